@@ -1,0 +1,42 @@
+// The module's entry points: the initialisation procedure the loader calls,
+// WEP at unload, and ENTRYPOINT1, through which the host reaches
+// everything else.
+#include <cstdint>
+
+#include "plugin/export_control.h"
+#include "plugin/export_state.h"
+#include "ui/message_boxes.h"
+#include "win16/windows.h"
+
+using namespace ham4q;
+
+extern "C" {
+
+__attribute__((visibility("default"))) std::int16_t LibMain(HINSTANCE instance, WORD /*dataSegment*/,
+                                                            WORD heapSize, LPSTR /*commandLine*/) {
+    // The heap's set-up leaves the data segment locked; it need not be.
+    if (heapSize != 0) UnlockSegment(static_cast<UINT>(-1));
+    state.instance = instance;
+    return 1;
+}
+
+__attribute__((visibility("default"))) std::int16_t WEP(std::int16_t /*exitCode*/) { return 1; }
+
+__attribute__((visibility("default"))) std::int16_t ENTRYPOINT1(std::int16_t selector, void* params,
+                                                                void* /*reserved*/,
+                                                                std::int16_t* result) {
+    state.params = params;
+    state.result = resultOk;
+    switch (selector) {
+        case selectorAbout: ShowAboutBox(); break;
+        case selectorStart: StartExport(); break;
+        case selectorContinue: ContinueExport(); break;
+        case selectorFinish: FinishExport(); break;
+        case selectorPrepare: PrepareExport(); break;
+        default: state.result = errUnknownSelector; break;
+    }
+    *result = state.result;
+    return state.result;
+}
+
+}  // extern "C"

@@ -1,0 +1,40 @@
+#include "resources/module_resources.h"
+
+#include <map>
+
+#include "resources/dialogs.h"
+#include "resources/registration.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
+#include "win16/dialog_template.h"
+#include "win16/string_bundle.h"
+#include "win16/version_block.h"
+
+namespace ham4q::resources {
+
+win16::ModuleInfo ModuleResources() {
+    using win16::ResourceId;
+    win16::ModuleInfo info;
+    info.heapSize = kLocalHeapSize;
+    info.name = kModuleName;
+    info.description = kModuleDescription;
+
+    auto add = [&info](ResourceId type, ResourceId name, std::vector<std::uint8_t> data) {
+        info.resources.push_back({std::move(type), std::move(name), std::move(data)});
+    };
+    add(ResourceId::Name("PIMI"), ResourceId::Number(1), ModuleInformationBlock());
+    add(ResourceId::Name("_4QEM"), ResourceId::Number(1), ExportCommandBlock());
+    add(ResourceId::Number(16), ResourceId::Number(1), win16::SerializeVersionInfo(VersionBlock()));
+    add(ResourceId::Number(5), ResourceId::Number(idAboutDialog),
+        win16::SerializeDialogTemplate(AboutTemplate()));
+    add(ResourceId::Number(5), ResourceId::Number(idSaveDialog),
+        win16::SerializeDialogTemplate(SaveTemplate()));
+
+    std::map<std::uint16_t, std::string> strings;
+    for (const auto& entry : StringTable()) strings[entry.id] = entry.text;
+    for (auto& [number, bundle] : win16::BuildStringBundles(strings))
+        add(ResourceId::Number(6), ResourceId::Number(number), std::move(bundle));
+    return info;
+}
+
+}  // namespace ham4q::resources

@@ -1,0 +1,43 @@
+// Fault injection, call counters and leak reports for tests.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "win16/windows.h"
+
+namespace win16::testing {
+
+// Which call should fail.  A count of n makes the n-th such call from now
+// fail (1 = the next one); 0 leaves the call alone.
+struct Faults {
+    int failGlobalAlloc = 0;
+    int failGlobalLock = 0;
+    int failOpenFile = 0;  // OpenFile and OpenTempFileBeside
+    int shortWrite = 0;    // that _lwrite writes shortWriteBytes bytes
+    UINT shortWriteBytes = 0;
+    int failCommit = 0;
+    int failClose = 0;  // the file is closed, but HFILE_ERROR is returned
+};
+
+struct Counters {
+    int globalAlloc = 0;
+    int globalLock = 0;
+    int globalFree = 0;
+    int openFile = 0;
+    int lwrite = 0;
+    int lcommit = 0;
+    int lclose = 0;
+};
+
+WIN16_API void SetFaults(const Faults& faults);
+WIN16_API void ClearFaults();
+WIN16_API Counters GetCounters();
+WIN16_API void ResetCounters();
+
+// Handles and instances still held: what a finished export must not leave.
+WIN16_API std::vector<HGLOBAL> LiveGlobalHandles();
+WIN16_API std::size_t LiveProcInstances();
+WIN16_API std::size_t LiveFiles();
+
+}  // namespace win16::testing
