@@ -1,6 +1,7 @@
 // Modules: loading a module file, its initialisation procedure and WEP,
 // exports by name and ordinal, and its resources.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -63,9 +64,10 @@ const ModuleInfo* LoadedModuleInfo(HINSTANCE instance) {
 extern "C" {
 
 HINSTANCE LoadLibrary(LPCSTR path) {
+    if (!path || access(path, F_OK) != 0) return kFileNotFound;
     std::string error;
     auto info = win16::ReadModuleInfo(path, &error);
-    if (!info) return errno == ENOENT ? kFileNotFound : kInvalidFormat;
+    if (!info) return kInvalidFormat;
     std::string openPath = std::strchr(path, '/') ? path : std::string("./") + path;
     void* library = dlopen(openPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {

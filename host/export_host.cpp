@@ -1,0 +1,100 @@
+#include "host/export_host.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "host/host_services.h"
+#include "plugin/export_state.h"
+#include "plugin/host_block.h"
+
+namespace ham4q::host {
+
+namespace {
+
+constexpr int kLargestSide = 32767;
+
+// A request the module may make: one whole row of the image, with the
+// planes of the colour mode.
+bool RequestIsOneRow(const ExportParamBlock& block, const ImageFormat& format) {
+    const int lastPlane = format.mode == ColorMode::Rgb ? 2 : 0;
+    return block.requestTop >= 0 && block.requestTop < format.height &&
+           block.requestBottom == block.requestTop + 1 && block.requestLeft == 0 &&
+           block.requestRight == format.width && block.firstPlane == 0 &&
+           block.lastPlane == lastPlane;
+}
+
+void FillBlock(ExportParamBlock& block, const ImageFormat& format, const ExportRequest& request,
+               const HostServices& services, const HostWindow& window) {
+    std::memset(&block, 0, sizeof block);
+    block.abortTest = services.abortTest();
+    block.progressReport = services.progressReport();
+    block.colorMode = static_cast<std::int16_t>(format.mode);
+    block.rowCount = static_cast<std::int16_t>(format.height);
+    block.columnCount = static_cast<std::int16_t>(format.width);
+    std::copy(format.red.begin(), format.red.end(), block.redTable);
+    std::copy(format.green.begin(), format.green.end(), block.greenTable);
+    std::copy(format.blue.begin(), format.blue.end(), block.blueTable);
+    const std::size_t nameBytes = std::min<std::size_t>(request.documentName.size(), 255);
+    std::memcpy(block.documentName, request.documentName.data(), nameBytes);
+    block.hostSignature = request.hostSignature;
+    block.hostCallback = services.hostCallback();
+    block.ownerInfo = window.ownerInfo();
+}
+
+}  // namespace
+
+ExportReport RunExport(const LoadedModule& module, const HostWindow& window, ImageSource& image,
+                       const ExportRequest& request) {
+    ExportReport report;
+    const ImageFormat& format = image.Format();
+    if (format.width < 0 || format.height < 0 || format.width > kLargestSide ||
+        format.height > kLargestSide) {
+        report.protocolError = "the image is larger than 32767 pixels per side";
+        report.result = errBadMode;
+        return report;
+    }
+
+    HostServices services({request.abortRequested, request.progress, request.answerChallenges});
+    ExportParamBlock block;
+    FillBlock(block, format, request, services, window);
+
+    std::vector<std::uint8_t> row(std::max<std::size_t>(format.RowBytes(), 1));
+    win16::FarMapping rowMapping(std::as_writable_bytes(std::span(row)));
+    block.rowData = rowMapping.address();
+
+    module.Call(selectorPrepare, &block);
+    report.moduleMemory = block.moduleMemory;
+
+    report.startResult = module.Call(selectorStart, &block);
+    report.result = report.startResult;
+    if (report.startResult == resultOk) {
+        // The module walks the image twice; anything beyond that is a fault.
+        const long longest = 2L * format.height + 1;
+        while (block.requestTop < block.requestBottom) {
+            if (!RequestIsOneRow(block, format) || report.rowsDelivered >= longest) {
+                report.protocolError = "the module asked for rows the host cannot deliver";
+                break;
+            }
+            image.ReadRow(block.requestTop, std::span(row).first(format.RowBytes()));
+            ++report.rowsDelivered;
+            std::int16_t result = module.Call(selectorContinue, &block);
+            if (result != resultOk) {
+                report.result = result;
+                break;
+            }
+        }
+        report.completed = report.result == resultOk && report.protocolError.empty();
+    }
+    report.finishResult = module.Call(selectorFinish, &block);
+    if (report.result == resultOk) report.result = report.finishResult;
+    if (report.finishResult != resultOk) report.completed = false;
+    return report;
+}
+
+std::int16_t ShowAbout(const LoadedModule& module, const HostWindow& window) {
+    AboutRecord record{window.ownerInfo()};
+    return module.Call(selectorAbout, &record);
+}
+
+}  // namespace ham4q::host

@@ -1,0 +1,43 @@
+// The host side of an export: fills the parameter block byte for byte,
+// provides the abort test, the progress report and the private service
+// function, delivers the rows the module asks for from an image source,
+// and drives Prepare, Start, Continue and Finish.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "host/host_window.h"
+#include "host/image_source.h"
+#include "host/loaded_module.h"
+
+namespace ham4q::host {
+
+struct ExportRequest {
+    std::string documentName;                         // at most 255 bytes are passed
+    std::function<bool()> abortRequested;             // asked before every row
+    std::function<void(std::int32_t done, std::int32_t total)> progress;
+    // What a foreign host would pass, for tests of the host check.
+    std::uint32_t hostSignature = 0x3451494D;  // '4QIM'
+    bool answerChallenges = true;
+};
+
+struct ExportReport {
+    std::int16_t result = 0;        // the first non-zero result, else Finish's
+    std::int16_t startResult = 0;
+    std::int16_t finishResult = 0;
+    std::int32_t moduleMemory = 0;  // Prepare's figure
+    int rowsDelivered = 0;
+    bool completed = false;         // the module asked for no more rows
+    std::string protocolError;      // a request the host could not serve
+};
+
+// Runs one whole export.  Boxes and dialogs go to the installed UI backend.
+ExportReport RunExport(const LoadedModule& module, const HostWindow& window, ImageSource& image,
+                       const ExportRequest& request);
+
+// Shows the module's About box.
+std::int16_t ShowAbout(const LoadedModule& module, const HostWindow& window);
+
+}  // namespace ham4q::host
