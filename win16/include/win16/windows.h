@@ -423,7 +423,18 @@ typedef struct OPENFILENAME {
 /* GetSaveFileName: runs the common Save dialog; TRUE with the chosen path
  * in lpstrFile, FALSE when the user cancelled or on an error. */
 WIN16_API BOOL GetSaveFileName(OPENFILENAME *ofn);
+/* CommDlgExtendedError: why the last common dialog call returned FALSE;
+ * 0 when the user cancelled. */
 WIN16_API DWORD CommDlgExtendedError(void);
+
+#define CDERR_STRUCTSIZE 0x0001
+#define CDERR_INITIALIZATION 0x0002
+#define CDERR_NOTEMPLATE 0x0003
+#define CDERR_NOHINSTANCE 0x0004
+#define CDERR_FINDRESFAILURE 0x0006
+#define CDERR_LOADRESFAILURE 0x0007
+#define CDERR_NOHOOK 0x000B
+#define FNERR_BUFFERTOOSMALL 0x3003
 
 #ifdef __cplusplus
 }
