@@ -1,0 +1,145 @@
+// The ILBM header: FORM, BMHD, ANNO, CAMG, CMAP and the BODY chunk header,
+// 168 bytes in all.  The BODY rows follow from the row driver.
+//
+//   Offset  Bytes  Field                 Value
+//   0       4      chunk id              "FORM"
+//   4       4      FORM length           160 + rowBytes * height
+//   8       4      form type             "ILBM"
+//   12      4      chunk id              "BMHD"
+//   16      4      chunk length          20
+//   20      2      width                 low 16 bits of width
+//   22      2      height                low 16 bits of height
+//   24      2      x origin              0
+//   26      2      y origin              0
+//   28      1      planes                6
+//   29      1      masking               0 (none)
+//   30      1      compression           0 (none)
+//   31      1      pad                   0
+//   32      2      transparent colour    0
+//   34      1      x aspect              20 interlaced, else 10
+//   35      1      y aspect              11
+//   36      2      page width            as offset 20
+//   38      2      page height           as offset 22
+//   40      4      chunk id              "ANNO"
+//   44      4      chunk length          44
+//   48      44     annotation            the text below, no NUL
+//   92      4      chunk id              "CAMG"
+//   96      4      chunk length          4
+//   100     4      display mode          0x804 interlaced (HAM | LACE), else 0x800
+//   104     4      chunk id              "CMAP"
+//   108     4      chunk length          48
+//   112     48     colour map            red, green, blue of base colours 0-15
+//   160     4      chunk id              "BODY"
+//   164     4      chunk length          rowBytes * height
+//   168     ...    rows                  height rows of rowBytes bytes
+//
+// The 160 is everything after the FORM length up to the rows.  All chunk
+// lengths are even, so no chunk needs a pad byte.
+//
+// The header goes into a new temporary file beside outputPath, never into
+// outputPath itself: FinishExport renames it over the target only once the
+// last row is in, so a failed or cancelled export leaves the target as it
+// was.
+#include "ilbm/ilbm_writer.h"
+
+#include <cstdint>
+
+#include "plugin/export_state.h"
+
+namespace ham4q {
+namespace {
+
+constexpr std::uint32_t ChunkId(const char (&id)[5]) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(id[0])) << 24 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(id[1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(id[2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(id[3]));
+}
+
+constexpr char kAnnotation[] = "Written by Kelvo Vandrelle HAM export (V2.5)";
+constexpr std::uint16_t kAnnotationLength = sizeof kAnnotation - 1;
+static_assert(kAnnotationLength == 44);
+
+constexpr std::uint32_t kHeaderAfterFormLength = 160;
+constexpr std::uint32_t kCamgHam = 0x800;
+constexpr std::uint32_t kCamgLace = 0x4;
+
+// One group of writes has been made: on a short write stop before the next.
+bool GroupFailed() {
+    if (state.result == 0) return false;
+    state.result = resultReported;
+    return true;
+}
+
+}  // namespace
+
+void WriteIlbmHeader() {
+    HFILE file = OpenTempFileBeside(state.outputPath, state.tempPath, sizeof state.tempPath);
+    if (file == HFILE_ERROR) {
+        state.result = resultReported;
+        return;
+    }
+    state.fileHandle = file;
+    state.fileComplete = false;
+
+    const bool interlaced = state.interlace == 1;
+    // Both products keep their low 32 bits, as the length fields do.
+    const std::uint32_t bodyLength =
+        static_cast<std::uint32_t>(state.rowBytes) * static_cast<std::uint32_t>(state.height);
+    const auto width = static_cast<std::uint16_t>(state.width);
+    const auto height = static_cast<std::uint16_t>(state.height);
+
+    WriteLong(file, ChunkId("FORM"));
+    if (GroupFailed()) return;
+    WriteLong(file, bodyLength + kHeaderAfterFormLength);
+    if (GroupFailed()) return;
+    WriteLong(file, ChunkId("ILBM"));
+    WriteLong(file, ChunkId("BMHD"));
+    WriteLong(file, 20);
+    if (GroupFailed()) return;
+    WriteWord(file, width);
+    WriteWord(file, height);
+    WriteWord(file, 0);
+    WriteWord(file, 0);
+    if (GroupFailed()) return;
+    WriteByte(file, 6);  // planes
+    WriteByte(file, 0);  // masking
+    WriteByte(file, 0);  // compression
+    WriteByte(file, 0);  // pad
+    if (GroupFailed()) return;
+    WriteWord(file, 0);  // transparent colour
+    if (GroupFailed()) return;
+    WriteByte(file, interlaced ? 20 : 10);
+    WriteByte(file, 11);
+    if (GroupFailed()) return;
+    WriteWord(file, width);
+    WriteWord(file, height);
+    if (GroupFailed()) return;
+    WriteLong(file, ChunkId("ANNO"));
+    if (GroupFailed()) return;
+    WriteLong(file, kAnnotationLength);
+    if (GroupFailed()) return;
+    WriteBytes(file, kAnnotation, kAnnotationLength);
+    if (GroupFailed()) return;
+    WriteLong(file, ChunkId("CAMG"));
+    WriteLong(file, 4);
+    if (GroupFailed()) return;
+    WriteLong(file, interlaced ? kCamgHam | kCamgLace : kCamgHam);
+    if (GroupFailed()) return;
+    WriteLong(file, ChunkId("CMAP"));
+    if (GroupFailed()) return;
+    WriteLong(file, 3 * kBaseColours);
+    if (GroupFailed()) return;
+    for (int colour = 0; colour < kBaseColours; ++colour) {
+        WriteByte(file, state.paletteRed[colour]);
+        WriteByte(file, state.paletteGreen[colour]);
+        WriteByte(file, state.paletteBlue[colour]);
+        if (GroupFailed()) return;
+    }
+    WriteLong(file, ChunkId("BODY"));
+    if (GroupFailed()) return;
+    WriteLong(file, bodyLength);
+    GroupFailed();
+}
+
+}  // namespace ham4q
