@@ -25,7 +25,7 @@
 namespace win16 {
 
 // A resource type or name: a number, or a text.
-struct ResourceId {
+struct WIN16_API ResourceId {
     bool isName = false;
     std::uint16_t number = 0;
     std::string name;
@@ -51,7 +51,7 @@ struct ModuleResource {
     std::vector<std::uint8_t> data;
 };
 
-struct ModuleInfo {
+struct WIN16_API ModuleInfo {
     std::uint16_t heapSize = 0;
     std::string name;
     std::string description;
