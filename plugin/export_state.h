@@ -70,9 +70,18 @@ struct ExportState {
     // renamed over it only when the export is complete.
     char tempPath[PATH_MAX] = {};
     bool fileComplete = false;  // the last encoding row has been written
+
+    // Where the export stands: Continue processes a row only while rows are
+    // wanted, and only the row the module itself asked for last.
+    std::uint16_t exportPhase = 0;  // phaseNoRows or phaseRows
+    std::int16_t requestedRow = 0;
 };
 
 extern ExportState state;
+
+// Export phases.
+inline constexpr std::uint16_t phaseNoRows = 0;  // no export, or it has ended
+inline constexpr std::uint16_t phaseRows = 1;    // between Start and the last row
 
 // Result codes.
 inline constexpr std::int16_t resultOk = 0;
