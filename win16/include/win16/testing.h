@@ -40,4 +40,9 @@ WIN16_API std::vector<HGLOBAL> LiveGlobalHandles();
 WIN16_API std::size_t LiveProcInstances();
 WIN16_API std::size_t LiveFiles();
 
+// USER: the screen's size in pixels (640 x 480 until set), and the windows
+// that exist, the desktop not counted.
+WIN16_API void SetScreenSize(int width, int height);
+WIN16_API std::size_t LiveWindows();
+
 }  // namespace win16::testing
