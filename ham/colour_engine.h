@@ -9,6 +9,8 @@ namespace ham4q {
 // Candidate census (first pass).
 void AllocCandidateTable();
 void CensusPixel();
+// Frees whatever candidate blocks are still held (an export stopped early).
+void ReleaseCandidateTable();
 
 // Base palette and nearest-colour table (between the passes).
 void BuildBasePalette();
