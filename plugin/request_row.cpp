@@ -1,0 +1,31 @@
+// The row request written into the host's block, and the byte copy of the
+// row driver.
+#include <cstdint>
+
+#include "plugin/export_control.h"
+#include "plugin/export_state.h"
+#include "plugin/host_block.h"
+
+namespace ham4q {
+
+// One whole row; a row at or past the last one gives the empty rectangle
+// rowCount to rowCount, which tells the host that no more rows are wanted.
+void RequestRow(std::int16_t row) {
+    ExportParamBlock& block = Block();
+    block.firstPlane = 0;
+    block.lastPlane = block.colorMode == 3 ? 2 : 0;
+    block.requestLeft = 0;
+    block.requestRight = block.columnCount;
+    block.requestTop = row;
+    const int below = row + 1;
+    block.requestBottom = block.rowCount < below ? block.rowCount : static_cast<std::int16_t>(below);
+    // The module's own record of the row: the block's fields are the host's
+    // to read and may not hold what was written here.
+    state.requestedRow = row;
+}
+
+void MoveBytes(const void* source, void* destination, std::uint32_t count) {
+    hmemcpy(destination, source, static_cast<LONG>(count));
+}
+
+}  // namespace ham4q

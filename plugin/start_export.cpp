@@ -1,0 +1,141 @@
+// The start of an export: host check, size warning, mode check, the save
+// dialog, the row buffers, the first row request and the candidate table.
+#include <cstdint>
+#include <cstring>
+
+#include "ham/colour_engine.h"
+#include "plugin/default_name.h"
+#include "plugin/export_control.h"
+#include "plugin/export_state.h"
+#include "plugin/host_block.h"
+#include "plugin/memory_blocks.h"
+#include "resources/string_ids.h"
+#include "ui/file_dialog.h"
+#include "ui/message_boxes.h"
+
+namespace ham4q {
+namespace {
+
+constexpr int kCancel = 2;
+
+bool IsStandardSize() {
+    struct Size {
+        std::int32_t width, height;
+    };
+    static constexpr Size kStandard[] = {{320, 200}, {320, 400}, {320, 240},
+                                         {320, 480}, {352, 240}, {352, 480}};
+    for (const Size& size : kStandard)
+        if (state.width == size.width && state.height == size.height) return true;
+    return false;
+}
+
+// Grayscale, indexed or RGB, and a size the buffers can be made for: no
+// negative count, and no rows without columns.
+bool CanConvert() {
+    const std::int16_t mode = Block().colorMode;
+    if (mode < 1 || mode > 3) return false;
+    if (state.width < 0 || state.height < 0) return false;
+    return !(state.width == 0 && state.height > 0);
+}
+
+void ReleaseBlock(std::int16_t*& block) {
+    FreeBlock(block);
+    block = nullptr;
+}
+
+void ReleasePlanarRow() {
+    FreeBlock(state.planarRow);
+    state.planarRow = nullptr;
+}
+
+// The planar row and the three error rows; on a failure everything taken
+// here is given back and result is errOutOfMemory.
+void AllocRowBuffers() {
+    const std::uint32_t errorRowBytes = 4 * static_cast<std::uint32_t>(state.width);
+    state.planarRow = static_cast<std::uint8_t*>(AllocBlock(static_cast<std::uint32_t>(state.rowBytes)));
+    if (state.planarRow == nullptr) {
+        state.result = errOutOfMemory;
+        return;
+    }
+    state.errRed = static_cast<std::int16_t*>(AllocBlock(errorRowBytes));
+    if (state.errRed == nullptr) {
+        ReleasePlanarRow();
+        state.result = errOutOfMemory;
+        return;
+    }
+    state.errGreen = static_cast<std::int16_t*>(AllocBlock(errorRowBytes));
+    if (state.errGreen == nullptr) {
+        ReleasePlanarRow();
+        ReleaseBlock(state.errRed);
+        state.result = errOutOfMemory;
+        return;
+    }
+    state.errBlue = static_cast<std::int16_t*>(AllocBlock(errorRowBytes));
+    if (state.errBlue == nullptr) {
+        ReleasePlanarRow();
+        ReleaseBlock(state.errRed);
+        ReleaseBlock(state.errGreen);
+        state.result = errOutOfMemory;
+        return;
+    }
+    // The blocks come zero-filled; clearing them keeps the start's
+    // promise of zero error whatever the allocator does.
+    const std::size_t entries = 2 * static_cast<std::size_t>(state.width);
+    std::memset(state.errRed, 0, entries * sizeof(std::int16_t));
+    std::memset(state.errGreen, 0, entries * sizeof(std::int16_t));
+    std::memset(state.errBlue, 0, entries * sizeof(std::int16_t));
+}
+
+}  // namespace
+
+void StartExport() {
+    state.exportPhase = phaseNoRows;
+    if (!VerifyHost()) {
+        state.result = resultReported;
+        return;
+    }
+    ExportParamBlock& block = Block();
+    state.height = block.rowCount;
+    state.width = block.columnCount;
+
+    if (!IsStandardSize() && AskOkCancel(idsSizeWarning) == kCancel) {
+        state.result = resultReported;
+        return;
+    }
+    // An unconvertible size is refused here too, so that it also comes
+    // after the size warning and before anything is held.
+    if (!CanConvert()) {
+        state.result = errBadMode;
+        return;
+    }
+    state.interlace = state.width < state.height ? 1 : 0;
+
+    // The document name field is 256 bytes; a name the host left without
+    // its NUL is cut at 255 characters.
+    char defaultName[256];
+    std::memcpy(defaultName, block.documentName, sizeof defaultName - 1);
+    defaultName[sizeof defaultName - 1] = '\0';
+    CutExtension(defaultName);
+
+    state.outputPath = RunFileDialog(state.instance, OwnerWindow(block.ownerInfo), defaultName);
+    if (state.outputPath == nullptr) {
+        state.result = resultReported;
+        return;
+    }
+
+    state.pass = 0;
+    state.planeRowBytes = 2 * ((state.width + 15) / 16);
+    state.rowBytes = 6 * state.planeRowBytes;
+    state.planeStride = state.planeRowBytes;
+    AllocRowBuffers();
+    if (state.result != 0) return;
+
+    state.fileComplete = false;
+    RequestRow(0);
+    AllocCandidateTable();
+    if (state.result != 0) return;  // the row buffers stay held until Finish
+    // A picture without rows is done already: the request is empty.
+    if (state.height > 0) state.exportPhase = phaseRows;
+}
+
+}  // namespace ham4q
