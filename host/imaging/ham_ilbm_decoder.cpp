@@ -1,0 +1,224 @@
+#include "host/imaging/ham_ilbm_decoder.h"
+
+#include <array>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "host/imaging/byterun1.h"
+#include "host/imaging/file_bytes.h"
+#include "host/imaging/image_limits.h"
+
+namespace ham4q::host {
+namespace {
+
+constexpr std::uint32_t kHamFlag = 0x800;
+constexpr int kHamPlanes = 6;
+constexpr int kMaskPlaneStored = 1;  // BMHD masking value: a mask plane follows the picture planes
+
+std::uint32_t Be32(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) | (std::uint32_t{bytes[at + 2]} << 8) |
+           bytes[at + 3];
+}
+
+int Be16(std::span<const std::uint8_t> bytes, std::size_t at) { return (bytes[at] << 8) | bytes[at + 1]; }
+
+std::string ChunkId(std::span<const std::uint8_t> bytes, std::size_t at) {
+    std::string id;
+    for (std::size_t i = at; i < at + 4; ++i) id += (bytes[i] >= 0x20 && bytes[i] < 0x7F) ? char(bytes[i]) : '?';
+    return id;
+}
+
+struct BitmapHeader {
+    int width = 0, height = 0, planes = 0, masking = 0, compression = 0;
+};
+
+// The chunks the decoder uses, as found before the first BODY.
+struct IlbmChunks {
+    std::optional<BitmapHeader> header;
+    std::optional<std::uint32_t> displayMode;
+    std::optional<std::span<const std::uint8_t>> colorMap;
+    std::optional<std::span<const std::uint8_t>> body;
+};
+
+bool FindChunks(std::span<const std::uint8_t> file, IlbmChunks& chunks, std::string& error) {
+    if (file.size() < 12 || std::memcmp(file.data(), "FORM", 4) != 0) {
+        error = "not an IFF file";
+        return false;
+    }
+    const std::uint32_t formLength = Be32(file, 4);
+    if (formLength > file.size() - 8) {
+        error = "FORM chunk claims " + std::to_string(formLength) + " bytes, but the file holds only " +
+                std::to_string(file.size() - 8) + " after its header (truncated file)";
+        return false;
+    }
+    if (formLength < 4 || std::memcmp(file.data() + 8, "ILBM", 4) != 0) {
+        error = "not an ILBM picture (form type '" + (formLength < 4 ? std::string() : ChunkId(file, 8)) + "')";
+        return false;
+    }
+    const std::size_t end = 8 + std::size_t{formLength};
+    std::size_t at = 12;
+    while (end - at >= 8) {
+        const std::string id = ChunkId(file, at);
+        const std::uint32_t length = Be32(file, at + 4);
+        if (length > end - at - 8) {
+            error = id + " chunk claims " + std::to_string(length) + " bytes, past the end of the FORM";
+            return false;
+        }
+        const auto data = file.subspan(at + 8, length);
+        if (id == "BMHD") {
+            if (length < 20) {
+                error = "BMHD chunk is " + std::to_string(length) + " bytes; it needs 20";
+                return false;
+            }
+            chunks.header = BitmapHeader{Be16(data, 0), Be16(data, 2), data[8], data[9], data[10]};
+        } else if (id == "CAMG") {
+            if (length < 4) {
+                error = "CAMG chunk is " + std::to_string(length) + " bytes; it needs 4";
+                return false;
+            }
+            chunks.displayMode = Be32(data, 0);
+        } else if (id == "CMAP") {
+            chunks.colorMap = data;
+        } else if (id == "BODY") {
+            chunks.body = data;
+            return true;
+        }
+        // Chunks of odd length are followed by a pad byte.
+        at += 8 + std::size_t{length} + (length & 1);
+        if (at > end) break;
+    }
+    return true;
+}
+
+bool CheckPicture(const IlbmChunks& chunks, std::string& error) {
+    if (!chunks.header) {
+        error = "no BMHD chunk before the BODY";
+        return false;
+    }
+    if (!chunks.body) {
+        error = "no BODY chunk";
+        return false;
+    }
+    const BitmapHeader& header = *chunks.header;
+    if (!FitsImageLimits(header.width, header.height)) {
+        error = ImageSizeError(header.width, header.height);
+        return false;
+    }
+    if (header.planes != kHamPlanes) {
+        error = "picture has " + std::to_string(header.planes) + " bitplanes; a HAM6 picture has 6";
+        return false;
+    }
+    if (!chunks.displayMode) {
+        error = "not a HAM picture (no CAMG chunk)";
+        return false;
+    }
+    if ((*chunks.displayMode & kHamFlag) == 0) {
+        error = "not a HAM picture (no HAM flag in CAMG)";
+        return false;
+    }
+    if (header.compression > 1) {
+        error = "unknown compression type " + std::to_string(header.compression);
+        return false;
+    }
+    if (chunks.colorMap && chunks.colorMap->size() < 3) {
+        error = "empty colour map";
+        return false;
+    }
+    return true;
+}
+
+// Turns one row of unpacked plane rows into RGB pixels.
+bool RenderRow(std::span<const std::uint8_t> planes, std::size_t planeBytes, const IlbmChunks& chunks, int width,
+               std::uint8_t* out, std::string& error) {
+    const std::size_t colorCount = chunks.colorMap ? chunks.colorMap->size() / 3 : 16;
+    std::array<std::uint8_t, 3> held{0, 0, 0};  // red, green, blue
+    for (int x = 0; x < width; ++x) {
+        const std::size_t byte = static_cast<std::size_t>(x) >> 3;
+        const int shift = 7 - (x & 7);
+        int code = 0;
+        for (int p = 0; p < kHamPlanes; ++p) code |= ((planes[p * planeBytes + byte] >> shift) & 1) << p;
+        const int level = code & 15;
+        switch (code >> 4) {
+        case 0:
+            if (static_cast<std::size_t>(level) >= colorCount) {
+                error = "colour index " + std::to_string(level) + " past the " + std::to_string(colorCount) +
+                        " entries of the colour map";
+                return false;
+            }
+            if (chunks.colorMap)
+                std::copy_n(chunks.colorMap->begin() + 3 * level, 3, held.begin());
+            else
+                held.fill(static_cast<std::uint8_t>(17 * level));
+            break;
+        case 1: held[2] = static_cast<std::uint8_t>((held[2] & 15) | (level << 4)); break;
+        case 2: held[0] = static_cast<std::uint8_t>((held[0] & 15) | (level << 4)); break;
+        case 3: held[1] = static_cast<std::uint8_t>((held[1] & 15) | (level << 4)); break;
+        }
+        out = std::copy(held.begin(), held.end(), out);
+    }
+    return true;
+}
+
+std::optional<RgbImage> Render(const IlbmChunks& chunks, std::string& error) {
+    const BitmapHeader& header = *chunks.header;
+    const std::span<const std::uint8_t> body = *chunks.body;
+    const std::size_t planeBytes = 2 * ((static_cast<std::size_t>(header.width) + 15) / 16);
+    const std::size_t storedPlanes = kHamPlanes + (header.masking == kMaskPlaneStored ? 1 : 0);
+    const std::size_t rowBytes = planeBytes * storedPlanes;
+    const auto height = static_cast<std::size_t>(header.height);
+
+    // The least BODY that can hold the picture: raw rows, or for ByteRun1
+    // one two-byte run per 128 bytes of each plane row. Checked before the
+    // picture is allocated.
+    const std::size_t needed =
+        header.compression == 0 ? rowBytes * height : storedPlanes * height * 2 * ((planeBytes + 127) / 128);
+    if (body.size() < needed) {
+        error = "BODY chunk of " + std::to_string(body.size()) + " bytes is too short for " +
+                std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels";
+        return std::nullopt;
+    }
+
+    RgbImage image{header.width, header.height, {}};
+    image.pixels.resize(static_cast<std::size_t>(header.width) * height * 3);
+    std::vector<std::uint8_t> row(rowBytes);
+    std::size_t offset = 0;
+    for (std::size_t y = 0; y < height; ++y) {
+        if (header.compression == 0) {
+            std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(y * rowBytes), rowBytes, row.begin());
+        } else {
+            for (std::size_t p = 0; p < storedPlanes; ++p) {
+                const auto result = UnpackByteRun1(body, offset, std::span(row).subspan(p * planeBytes, planeBytes));
+                if (result != UnpackResult::Ok) {
+                    error = (result == UnpackResult::DataEnds ? "BODY data ends in row " : "ByteRun1 run overruns a plane row in row ") +
+                            std::to_string(y);
+                    return std::nullopt;
+                }
+            }
+        }
+        if (!RenderRow(row, planeBytes, chunks, header.width, image.pixels.data() + y * header.width * 3, error))
+            return std::nullopt;
+    }
+    return image;
+}
+
+}  // namespace
+
+std::optional<RgbImage> DecodeHamIlbm(std::span<const std::uint8_t> file, std::string& error) {
+    IlbmChunks chunks;
+    if (!FindChunks(file, chunks, error) || !CheckPicture(chunks, error)) return std::nullopt;
+    try {
+        return Render(chunks, error);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for the picture";
+        return std::nullopt;
+    }
+}
+
+std::optional<RgbImage> ReadHamIlbm(const std::string& path, std::string& error) {
+    const auto bytes = ReadFileBytes(path, error);
+    if (!bytes) return std::nullopt;
+    return DecodeHamIlbm(*bytes, error);
+}
+
+}  // namespace ham4q::host
