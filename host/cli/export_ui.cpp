@@ -1,0 +1,68 @@
+#include "host/cli/export_ui.h"
+
+#include <iostream>
+
+namespace ham4q::cli {
+
+namespace {
+
+// The common Save dialog's question before it replaces a file.
+bool IsOverwriteQuestion(const win16::MessageBoxInfo& box) {
+    return (box.style & MB_TYPEMASK) == MB_YESNO &&
+           box.text.find("already exists") != std::string::npos;
+}
+
+}  // namespace
+
+ExportUi::ExportUi(ExportUiOptions options)
+    : presets_(options.presets.begin(), options.presets.end()) {
+    if (options.terminal && !options.yes) {
+        inner_ = std::make_unique<win16::TerminalBackend>(std::cin, std::cerr);
+        return;
+    }
+    win16::NonInteractiveOptions settings;
+    settings.yesToAll = options.yes;
+    if (!options.quiet) settings.transcript = &std::cerr;
+    settings.answer = [options](const win16::MessageBoxInfo& box) -> std::optional<int> {
+        // Quiet runs still show errors.
+        if (options.quiet && (box.style & MB_ICONMASK) == MB_ICONSTOP)
+            std::cerr << box.caption << ": " << box.text << "\n";
+        if (IsOverwriteQuestion(box) && !options.yes) return IDNO;
+        return std::nullopt;
+    };
+    inner_ = std::make_unique<win16::NonInteractiveBackend>(std::move(settings));
+}
+
+int ExportUi::AnswerMessageBox(const win16::MessageBoxInfo& box) {
+    int answer = inner_->AnswerMessageBox(box);
+    if (IsOverwriteQuestion(box) && answer == IDNO) overwriteRefused_ = true;
+    if (IsOverwriteQuestion(box) && answer == IDYES) overwriteRefused_ = false;
+    return answer;
+}
+
+win16::UserAction ExportUi::NextDialogAction(const win16::DialogView& dialog) {
+    if (const auto* name = dialog.Control(edt1)) lastName_ = name->text;
+    if (const auto* directory = dialog.Control(stc1)) lastDirectory_ = directory->text;
+    if (!presetsStarted_) {
+        presetsStarted_ = true;
+        presetDialog_ = dialog.dialog;
+    }
+    if (dialog.dialog == presetDialog_ && !presets_.empty()) {
+        win16::UserAction action = presets_.front();
+        presets_.pop_front();
+        return action;
+    }
+    return inner_->NextDialogAction(dialog);
+}
+
+std::string ExportUi::chosenPath() const {
+    std::string name = lastName_;
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    if (!name.empty() && name[0] == '/') return name;
+    std::string directory = lastDirectory_.empty() ? "." : lastDirectory_;
+    if (directory.back() != '/') directory += '/';
+    return directory + name;
+}
+
+}  // namespace ham4q::cli

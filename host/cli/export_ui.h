@@ -1,0 +1,45 @@
+// The UI of one export run by the command: the boxes and the save dialog
+// go to a terminal dialogue or, without a terminal, to the non-interactive
+// backend.  On the dialog's first showing the command's own choices (the
+// name from -o, the Interlace box) are entered first, as a user would.
+// The overwrite question is never answered Yes without a person or --yes.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win16/backends.h"
+
+namespace ham4q::cli {
+
+struct ExportUiOptions {
+    bool terminal = false;  // ask a person on the terminal
+    bool yes = false;       // answer every question Yes or OK
+    bool quiet = false;     // show only error boxes when not asking
+    std::vector<win16::UserAction> presets;
+};
+
+class ExportUi final : public win16::UiBackend {
+  public:
+    explicit ExportUi(ExportUiOptions options);
+    int AnswerMessageBox(const win16::MessageBoxInfo& box) override;
+    win16::UserAction NextDialogAction(const win16::DialogView& dialog) override;
+
+    bool overwriteRefused() const { return overwriteRefused_; }
+    // The file named in the save dialog when it was last left: its
+    // directory and name field.
+    std::string chosenPath() const;
+
+  private:
+    std::unique_ptr<win16::UiBackend> inner_;
+    std::deque<win16::UserAction> presets_;
+    HWND presetDialog_ = 0;
+    bool presetsStarted_ = false;
+    bool overwriteRefused_ = false;
+    std::string lastDirectory_;
+    std::string lastName_;
+};
+
+}  // namespace ham4q::cli
