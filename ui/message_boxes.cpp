@@ -1,0 +1,86 @@
+// Message boxes with texts from the module's string table, owned by the
+// host's main window and captioned "Amiga HAM Export".
+#include "ui/message_boxes.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plugin/export_state.h"
+#include "plugin/host_block.h"
+#include "resources/string_ids.h"
+
+namespace ham4q {
+
+namespace {
+
+constexpr int kTextSize = 256;
+constexpr int kShortCaptionSize = 128;
+
+int ShowStringBox(UINT stringId, UINT style) {
+    char text[kTextSize];
+    char caption[kShortCaptionSize];
+    LoadString(state.instance, stringId, text, sizeof text);
+    LoadString(state.instance, idsCaption, caption, sizeof caption);
+    return MessageBox(OwnerWindow(Block().ownerInfo), text, caption, style);
+}
+
+// Room for the whole formatted text: the format itself, every argument,
+// and for each field its width and a number's digits.
+std::size_t FormattedSize(const char* format, const std::vector<std::uintptr_t>& slots) {
+    std::size_t size = std::strlen(format) + 1;
+    std::size_t next = 0;
+    for (const char* f = format; *f; ++f) {
+        if (*f != '%' || *++f == '%') continue;
+        if (*f == '\0') break;
+        std::size_t width = 0;
+        while (*f == '-' || *f == '0') ++f;
+        while (*f >= '0' && *f <= '9') width = width * 10 + static_cast<std::size_t>(*f++ - '0');
+        if (*f == 'l') ++f;
+        const char* argument = next < slots.size() ? reinterpret_cast<const char*>(slots[next]) : "";
+        ++next;
+        size += width + (*f == 's' && argument ? std::strlen(argument) : 12);
+        if (*f == '\0') break;
+    }
+    return size;
+}
+
+std::size_t FieldCount(const char* format) {
+    std::size_t count = 0;
+    for (const char* f = format; *f; ++f)
+        if (*f == '%') {
+            if (f[1] == '%') ++f;
+            else if (f[1] != '\0') ++count;
+        }
+    return count;
+}
+
+}  // namespace
+
+int ShowErrorMessage(UINT stringId) { return ShowStringBox(stringId, MB_OK | MB_ICONSTOP); }
+
+int AskOkCancel(UINT stringId) {
+    return ShowStringBox(stringId, MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL ? 2 : 1;
+}
+
+// Uses the module's own instance for the strings: the save dialog that
+// calls it runs in this same module, so its record's instance is this one.
+int ShowFormattedMessage(HWND owner, UINT stringId, UINT style,
+                         std::initializer_list<const char*> arguments) {
+    char format[kTextSize];
+    char caption[kTextSize];
+    LoadString(state.instance, stringId, format, sizeof format);
+    LoadString(state.instance, idsCaption, caption, sizeof caption);
+    // One slot per field of the format at least, so that the formatter
+    // never reads past the arguments given.
+    std::vector<std::uintptr_t> slots;
+    for (const char* argument : arguments) slots.push_back(reinterpret_cast<std::uintptr_t>(argument));
+    while (slots.size() < FieldCount(format)) slots.push_back(reinterpret_cast<std::uintptr_t>(""));
+    // The text is not cut: a long file name is shown whole.
+    std::vector<char> text(FormattedSize(format, slots));
+    wvsprintf(text.data(), format, slots.data());
+    return MessageBox(owner, text.data(), caption, style);
+}
+
+}  // namespace ham4q
