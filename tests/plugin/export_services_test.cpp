@@ -1,0 +1,82 @@
+// Row requests, the memory figure and the default name.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "plugin/default_name.h"
+#include "plugin/export_control.h"
+#include "plugin/export_state.h"
+#include "test_host.h"
+
+namespace {
+
+using ham4q::state;
+using ham4q::testing::TestHost;
+
+TEST(RequestRowTest, RequestsOneWholeRowOrTheEmptyRectangle) {
+    struct Case {
+        std::int16_t colorMode, rows, columns, row;
+        std::int16_t top, bottom, lastPlane;
+    };
+    const Case cases[] = {
+        {3, 10, 7, 5, 5, 6, 2},  {3, 10, 7, 9, 9, 10, 2}, {3, 10, 7, 10, 10, 10, 2},
+        {1, 10, 7, 0, 0, 1, 0},  {2, 10, 7, 3, 3, 4, 0},  {3, 0, 7, 0, 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        TestHost host;
+        host.block().colorMode = c.colorMode;
+        host.block().rowCount = c.rows;
+        host.block().columnCount = c.columns;
+        host.block().requestLeft = 99;
+        host.block().firstPlane = 9;
+        ham4q::RequestRow(c.row);
+        const auto& b = host.block();
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " of " << c.rows << ", mode "
+                                        << c.colorMode);
+        EXPECT_EQ(b.requestTop, c.top) << "expected top " << c.top << ", got " << b.requestTop;
+        EXPECT_EQ(b.requestBottom, c.bottom)
+            << "expected bottom " << c.bottom << ", got " << b.requestBottom;
+        EXPECT_EQ(b.requestLeft, 0);
+        EXPECT_EQ(b.requestRight, c.columns);
+        EXPECT_EQ(b.firstPlane, 0);
+        EXPECT_EQ(b.lastPlane, c.lastPlane);
+        EXPECT_EQ(state.requestedRow, c.row);
+    }
+}
+
+TEST(PrepareExportTest, ReportsThirteenBytesPerColumnAndTheCandidateTable) {
+    const std::pair<std::int16_t, std::int32_t> cases[] = {
+        {320, 9160}, {3000, 44000}, {0, 5000}, {32767, 430971}};
+    for (const auto& [columns, expected] : cases) {
+        TestHost host;
+        host.block().columnCount = columns;
+        ham4q::PrepareExport();
+        EXPECT_EQ(host.block().moduleMemory, expected)
+            << columns << " columns: expected " << expected << ", got "
+            << host.block().moduleMemory;
+        EXPECT_EQ(state.result, ham4q::resultOk);
+    }
+}
+
+TEST(DefaultNameTest, CutsTheExtensionOfTheFileNameOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\PICS\\SUNSET.TIF", "C:\\PICS\\SUNSET"},
+        {"C:\\PICS\\SUNSET", "C:\\PICS\\SUNSET"},
+        {"C:\\MY.DIR\\PICTURE", "C:\\MY.DIR\\PICTURE"},
+        {"/home/me/my.pics/sunset.tif", "/home/me/my.pics/sunset"},
+        {"/home/me/my.pics/sunset", "/home/me/my.pics/sunset"},
+        {"archive.tar.gz", "archive.tar"},
+        {"C:\\MIXED/dir.x\\pic.bmp", "C:\\MIXED/dir.x\\pic"},
+        {"", ""},
+    };
+    for (const auto& [name, expected] : cases) {
+        char buffer[256];
+        std::strcpy(buffer, name);
+        ham4q::CutExtension(buffer);
+        EXPECT_STREQ(buffer, expected) << "from " << name;
+    }
+}
+
+}  // namespace

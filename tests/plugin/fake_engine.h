@@ -1,0 +1,29 @@
+// Stand-ins for the colour engine and the message boxes, so the row driver
+// and Finish can be watched pixel by pixel: what the driver hands over and
+// which code it gets back are the test's.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace ham4q::testing {
+
+struct PixelSeen {
+    std::int16_t column, red, green, blue;
+    std::uint32_t heldRed;
+    std::uint8_t prevCode;
+};
+
+struct EngineRecord {
+    std::vector<PixelSeen> census, encoded;
+    int palettes = 0, nearestTables = 0, candidateReleases = 0;
+    std::vector<unsigned> messages;
+    // The code for each encoded pixel, from its column; 0 when unset.
+    std::function<std::uint8_t(std::int16_t column)> codeFor;
+    // Called after each encoded pixel, to play the encoder's part.
+    std::function<void()> afterEncode;
+};
+EngineRecord& Engine();
+
+}  // namespace ham4q::testing
