@@ -1,0 +1,282 @@
+// End to end: the real ham4q command on real files in a temporary
+// directory, held against the host library and netpbm's ILBM tools.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <thread>
+
+#include "host/export_host.h"
+#include "host/imaging/image_reader.h"
+#include "host/imaging/png_writer.h"
+#include "host/imaging/rgb_image.h"
+#include "run_command.h"
+#include "win16/backends.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kHam4q = HAM4Q_BUILD_DIR "/ham4q";
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Spit(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Smooth ramps with a few hard coloured bars: the kind of picture HAM suits
+// and where it fringes.
+ham4q::host::RgbImage TestPicture(int width, int height) {
+    ham4q::host::RgbImage image{width, height, std::vector<std::uint8_t>(3u * width * height)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &image.pixels[3u * (static_cast<std::size_t>(y) * width + x)];
+            p[0] = static_cast<std::uint8_t>(255 * x / std::max(1, width - 1));
+            p[1] = static_cast<std::uint8_t>(255 * y / std::max(1, height - 1));
+            p[2] = static_cast<std::uint8_t>((x / 7 + y / 5) % 3 == 0 ? 230 : 40);
+        }
+    return image;
+}
+
+class Cli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ham4q-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path WritePicture(const std::string& name, int width, int height) {
+        std::string error;
+        fs::path path = dir / name;
+        EXPECT_TRUE(ham4q::host::WritePng(path.string(), TestPicture(width, height), error)) << error;
+        return path;
+    }
+    CommandResult Ham4q(std::vector<std::string> args) {
+        args.insert(args.begin(), kHam4q);
+        return RunCommand(args, dir.string());
+    }
+    // Files in the directory other than the given ones (temporary files too).
+    std::vector<std::string> Others(std::initializer_list<std::string> expected) {
+        std::vector<std::string> others;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            std::string name = entry.path().filename().string();
+            if (std::find(expected.begin(), expected.end(), name) == expected.end()) others.push_back(name);
+        }
+        return others;
+    }
+    static int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+    fs::path dir;
+};
+
+TEST_F(Cli, ExportWritesTheProposedNameThatIlbmtoppmReads) {
+    WritePicture("pic.png", 320, 200);
+    CommandResult run = Ham4q({"export", "pic.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(fs::exists(dir / "pic.ham")) << run.err;
+    EXPECT_EQ(fs::file_size(dir / "pic.ham"), 168u + 240u * 200u);
+    EXPECT_EQ(Shell("ilbmtoppm " + (dir / "pic.ham").string() + " > " + (dir / "pic.ppm").string() + " 2>/dev/null"), 0);
+    EXPECT_EQ(Others({"pic.png", "pic.ham", "pic.ppm"}), std::vector<std::string>{});
+}
+
+TEST_F(Cli, ExportGivesTheBytesTheHostLibraryMakes) {
+    fs::path input = WritePicture("pic.png", 200, 120);
+    ASSERT_EQ(Ham4q({"export", "pic.png", "--quiet"}).status, 0);
+
+    std::string error;
+    auto module = ham4q::host::LoadedModule::Load(HAM4Q_BUILD_DIR "/HAM.4QE", error);
+    ASSERT_TRUE(module) << error;
+    win16::NonInteractiveOptions options;
+    options.dialogActions = {win16::TypeText(edt1, (dir / "direct.ham").string())};
+    win16::SetUiBackend(std::make_shared<win16::NonInteractiveBackend>(options));
+    auto image = ham4q::host::OpenImage(input.string(), error);
+    ASSERT_TRUE(image) << error;
+    ham4q::host::HostWindow window;
+    ham4q::host::ExportRequest request;
+    request.documentName = input.string();
+    auto report = ham4q::host::RunExport(*module, window, *image, request);
+    win16::SetUiBackend(nullptr);
+    ASSERT_TRUE(report.completed) << report.result;
+    EXPECT_EQ(Slurp(dir / "pic.ham"), Slurp(dir / "direct.ham"));
+}
+
+TEST_F(Cli, OutputOptionInterlaceAndAnotherExtension) {
+    WritePicture("pic.png", 320, 200);
+    fs::create_directory(dir / "out");
+    CommandResult run = Ham4q({"export", "pic.png", "-o", "out/x.ham", "--interlace"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string file = Slurp(dir / "out/x.ham");
+    ASSERT_GE(file.size(), 168u);
+    EXPECT_EQ(static_cast<unsigned char>(file[34]), 20) << "x aspect of an interlaced picture";
+    EXPECT_EQ(file.substr(100, 4), std::string("\0\0\x08\x04", 4));
+
+    run = Ham4q({"export", "pic.png", "-o", "y.bmp", "--no-interlace"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("File extension: bmp was entered"), std::string::npos) << run.err;
+    ASSERT_TRUE(fs::exists(dir / "y.HAM")) << run.err;
+    EXPECT_EQ(Slurp(dir / "y.HAM").substr(100, 4), std::string("\0\0\x08\x00", 4));
+}
+
+TEST_F(Cli, ViewAgreesWithIlbmtoppm) {
+    WritePicture("pic.png", 96, 40);
+    ASSERT_EQ(Ham4q({"export", "pic.png", "--quiet"}).status, 0);
+    std::string ppm = (dir / "pic.ppm").string();
+    ASSERT_EQ(Shell("pngtopnm " + (dir / "pic.png").string() + " > " + ppm + " 2>/dev/null"), 0);
+    ASSERT_EQ(Shell("ppmtoilbm -ham6 " + ppm + " > " + (dir / "packed.ilbm").string() + " 2>/dev/null"), 0);
+    ASSERT_EQ(Shell("ppmtoilbm -ham6 -nocompress " + ppm + " > " + (dir / "raw.ilbm").string() + " 2>/dev/null"), 0);
+    for (std::string file : {"pic.ham", "packed.ilbm", "raw.ilbm"}) {
+        CommandResult run = Ham4q({"view", file, "-o", file + ".png"});
+        ASSERT_EQ(run.status, 0) << file << ": " << run.err;
+        ASSERT_EQ(Shell("ilbmtoppm " + (dir / file).string() + " > " + (dir / (file + ".ppm")).string() + " 2>/dev/null"), 0);
+        std::string error;
+        auto ours = ham4q::host::OpenImage((dir / (file + ".png")).string(), error);
+        auto theirs = ham4q::host::OpenImage((dir / (file + ".ppm")).string(), error);
+        ASSERT_TRUE(ours && theirs) << error;
+        EXPECT_TRUE(ham4q::host::ToRgb(*ours) == ham4q::host::ToRgb(*theirs)) << file;
+    }
+    CommandResult compare = Ham4q({"view", "pic.ham", "--compare", "pic.png"});
+    ASSERT_EQ(compare.status, 0) << compare.err;
+    EXPECT_NE(compare.out.find("PSNR"), std::string::npos) << compare.out;
+    EXPECT_TRUE(fs::exists(dir / "pic.png"));
+}
+
+TEST_F(Cli, UnreadableInputsEndWithStatusTwoAndNoOutput) {
+    std::mt19937 random(7);
+    std::string noise(4096, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    fs::path good = WritePicture("good.png", 64, 64);
+    std::string png = Slurp(good);
+    // A PNG whose header claims 40000 x 40000 pixels.
+    std::string huge = png.substr(0, 33);
+    for (int at : {16, 20}) {
+        huge[at] = 0, huge[at + 1] = 0, huge[at + 2] = static_cast<char>(40000 >> 8),
+        huge[at + 3] = static_cast<char>(40000 & 0xFF);
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty name content: a directory for "folder"
+        const char* reason;
+    } cases[] = {
+        {"empty.png", "", "empty"},
+        {"truncated.png", png.substr(0, png.size() / 2), "PNG"},
+        {"noise.png", noise, ""},
+        {"huge.png", huge, "32767"},
+    };
+    for (const auto& c : cases) Spit(dir / c.name, c.bytes);
+    fs::create_directory(dir / "folder");
+    std::vector<std::pair<std::string, std::string>> inputs = {{"missing.png", "No such file"},
+                                                               {"folder", "directory"}};
+    for (const auto& c : cases) inputs.emplace_back(c.name, c.reason);
+    for (const auto& [name, reason] : inputs) {
+        CommandResult run = Ham4q({"export", name});
+        EXPECT_EQ(run.status, 2) << name << ": " << run.err;
+        EXPECT_NE(run.err.find("ham4q: " + name + ": "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(reason), std::string::npos) << name << ": " << run.err;
+        std::string stem = fs::path(name).stem().string();
+        EXPECT_FALSE(fs::exists(dir / (stem + ".ham"))) << name;
+    }
+    for (const auto& [name, reason] : inputs) {
+        if (name == "folder" || name == "missing.png") continue;
+        CommandResult run = Ham4q({"view", name});
+        EXPECT_EQ(run.status, 2) << "view " << name << ": " << run.err;
+    }
+    EXPECT_EQ(Others({"good.png", "empty.png", "truncated.png", "noise.png", "huge.png", "folder"}),
+              std::vector<std::string>{});
+}
+
+TEST_F(Cli, AnExistingTargetSurvivesARefusedOverwrite) {
+    WritePicture("pic.png", 320, 200);
+    Spit(dir / "pic.ham", "an earlier file");
+    CommandResult run = Ham4q({"export", "pic.png"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("exists; --yes replaces it"), std::string::npos) << run.err;
+    EXPECT_EQ(Slurp(dir / "pic.ham"), "an earlier file");
+    EXPECT_EQ(Others({"pic.png", "pic.ham"}), std::vector<std::string>{});
+
+    run = Ham4q({"export", "pic.png", "--yes"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fs::file_size(dir / "pic.ham"), 168u + 240u * 200u);
+}
+
+TEST_F(Cli, CtrlCStopsALargeExportAndKeepsTheTarget) {
+    // A grayscale picture compresses well, so the large input is quick to make.
+    ham4q::host::RgbImage gray = TestPicture(6000, 6000);
+    std::string error;
+    ASSERT_TRUE(ham4q::host::WritePng((dir / "big.png").string(), gray, error)) << error;
+    Spit(dir / "big.ham", "keep me");
+    RunningCommand command({kHam4q, "export", "big.png", "--yes"}, dir.string());
+    // The temporary file appears when the encoding pass starts.
+    bool signalled = false;
+    for (int i = 0; i < 4000 && !signalled; ++i) {
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().rfind(".big.ham.", 0) == 0) signalled = true;
+        if (!signalled) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(signalled) << "the export never reached its encoding pass";
+    command.Signal(SIGINT);
+    CommandResult run = command.Wait();
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_EQ(Slurp(dir / "big.ham"), "keep me");
+    EXPECT_EQ(Others({"big.png", "big.ham"}), std::vector<std::string>{});
+}
+
+TEST_F(Cli, ParallelJobsGiveTheSameFilesAsOneAtATime) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        names.push_back("p" + std::to_string(i) + ".png");
+        WritePicture(names.back(), 64 + 16 * i, 48 + 8 * i);
+    }
+    std::vector<std::string> args = {"export", "--quiet"};
+    args.insert(args.end(), names.begin(), names.end());
+    ASSERT_EQ(Ham4q(args).status, 0);
+    std::vector<std::string> sequential;
+    for (int i = 0; i < 5; ++i) {
+        fs::path out = dir / ("p" + std::to_string(i) + ".ham");
+        sequential.push_back(Slurp(out));
+        fs::remove(out);
+    }
+    args.insert(args.end(), {"--jobs", "4"});
+    CommandResult run = Ham4q(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Slurp(dir / ("p" + std::to_string(i) + ".ham")), sequential[static_cast<std::size_t>(i)]) << i;
+}
+
+TEST_F(Cli, UsageErrorsAndModuleCommands) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* text;  // in standard output or standard error
+    } cases[] = {
+        {{}, 2, "usage"},
+        {{"export"}, 2, "no input"},
+        {{"export", "a.png", "b.png", "-o", "x.ham"}, 2, "-o takes one input"},
+        {{"export", "a.png", "--jobs", "0"}, 2, "--jobs"},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{"--version"}, 0, "ham4q"},
+        {{"export", "--help"}, 0, "--interlace"},
+        {{"info"}, 0, "Amiga HAM Kelvo export plugin"},
+        {{"info"}, 0, "  31  X2FIX"},
+        {{"info"}, 0, "menu entry:   Amiga HAM..."},
+        {{"about"}, 0, "Amiga HAM Export V 2.5"},
+        {{"--module", "/no/such.4QE", "about"}, 2, "no such module"},
+    };
+    for (const auto& c : cases) {
+        CommandResult run = Ham4q(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE((run.out + run.err).find(c.text), std::string::npos) << run.out << run.err;
+    }
+}
+
+}  // namespace
