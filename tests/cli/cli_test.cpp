@@ -11,6 +11,8 @@
 #include <random>
 #include <thread>
 
+#include <zlib.h>
+
 #include "host/export_host.h"
 #include "host/imaging/image_reader.h"
 #include "host/imaging/png_writer.h"
@@ -163,6 +165,8 @@ TEST_F(Cli, UnreadableInputsEndWithStatusTwoAndNoOutput) {
         huge[at] = 0, huge[at + 1] = 0, huge[at + 2] = static_cast<char>(40000 >> 8),
         huge[at + 3] = static_cast<char>(40000 & 0xFF);
     }
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17);
+    for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
     struct Case {
         const char* name;
         std::string bytes;  // empty name content: a directory for "folder"
@@ -210,10 +214,7 @@ TEST_F(Cli, AnExistingTargetSurvivesARefusedOverwrite) {
 }
 
 TEST_F(Cli, CtrlCStopsALargeExportAndKeepsTheTarget) {
-    // A grayscale picture compresses well, so the large input is quick to make.
-    ham4q::host::RgbImage gray = TestPicture(6000, 6000);
-    std::string error;
-    ASSERT_TRUE(ham4q::host::WritePng((dir / "big.png").string(), gray, error)) << error;
+    WritePicture("big.png", 6000, 6000);
     Spit(dir / "big.ham", "keep me");
     RunningCommand command({kHam4q, "export", "big.png", "--yes"}, dir.string());
     // The temporary file appears when the encoding pass starts.
