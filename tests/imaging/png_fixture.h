@@ -1,0 +1,22 @@
+// Test helper: small PNG files of any colour type and depth, written with
+// libpng from rows already in PNG's own sample layout.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ham4q::host::testing {
+
+struct PngFixture {
+    int width = 0;
+    int height = 0;
+    int colorType = 2;  // PNG_COLOR_TYPE_*
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<std::uint8_t> rows;     // height rows of packed samples, big-endian for 16 bits
+    std::vector<std::uint8_t> palette;  // red, green, blue per entry
+};
+
+std::vector<std::uint8_t> MakePng(const PngFixture& fixture);
+
+}  // namespace ham4q::host::testing
