@@ -1,0 +1,168 @@
+// Start: the size warning, the mode and size check, the Interlace
+// default, the save dialog and the buffers it holds.
+#include <cstring>
+#include <filesystem>
+#include <tuple>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "plugin/export_control.h"
+#include "plugin/export_state.h"
+#include "recording_backend.h"
+#include "resources/module_resources.h"
+#include "test_host.h"
+#include "win16/module_file.h"
+#include "win16/testing.h"
+
+namespace ham4q::testing {
+namespace {
+
+class StartTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        state = ExportState{};
+        state.instance = win16::RegisterModuleInfo(resources::ModuleResources());
+        backend_ = std::make_shared<RecordingBackend>();
+        win16::SetUiBackend(backend_);
+        char pattern[] = "/tmp/ham4q_start_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+    }
+    void TearDown() override {
+        win16::testing::ClearFaults();
+        host_.Enter();
+        FinishExport();
+        std::filesystem::remove_all(directory_);
+    }
+    std::int16_t Start(std::int16_t mode, std::int16_t width, std::int16_t height) {
+        image_ = HostImage{};
+        image_.colorMode = mode;
+        image_.width = width;
+        image_.height = height;
+        host_.Use(image_);
+        host_.SetDocumentName(directory_ + "/picture.tif");
+        host_.Enter();
+        StartExport();
+        return state.result;
+    }
+    void SaveTo(const std::string& name) { backend_->savePath = directory_ + "/" + name; }
+
+    TestHost host_;
+    HostImage image_;
+    std::shared_ptr<RecordingBackend> backend_;
+    std::string directory_;
+};
+
+TEST_F(StartTest, UnusualSizesGetTheWarningAndItsCancelStops) {
+    struct Case {
+        std::int16_t width, height;
+        bool warned;
+    };
+    const Case cases[] = {{320, 200, false}, {320, 400, false}, {320, 240, false},
+                          {320, 480, false}, {352, 240, false}, {352, 480, false},
+                          {640, 400, true},  {200, 320, true},  {320, 201, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        *backend_ = RecordingBackend{};
+        backend_->messageAnswer = IDCANCEL;
+        const std::int16_t result = Start(3, c.width, c.height);
+        EXPECT_EQ(result, resultReported);
+        EXPECT_EQ(backend_->messages.size(), c.warned ? 1u : 0u);
+        // Cancel in the warning ends before the dialog; without a warning
+        // the dialog comes (and is cancelled here).
+        EXPECT_EQ(backend_->dialogs, c.warned ? 0 : 1);
+        EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+    }
+}
+
+TEST_F(StartTest, InterlaceIsOfferedForTallImages) {
+    const std::tuple<std::int16_t, std::int16_t, bool> cases[] = {
+        {320, 400, true}, {320, 200, false}, {300, 300, false}};
+    for (const auto& [width, height, interlace] : cases) {
+        *backend_ = RecordingBackend{};
+        Start(3, width, height);
+        EXPECT_EQ(backend_->interlaceShown, interlace) << width << " x " << height;
+    }
+}
+
+TEST_F(StartTest, ImagesThatCannotBeConvertedAreRefusedAfterTheWarning) {
+    struct Case {
+        const char* name;
+        std::int16_t mode, width, height;
+        std::size_t warnings;
+    };
+    const Case cases[] = {
+        {"mode 0", 0, 320, 200, 0},      {"mode 4", 4, 320, 200, 0},
+        {"mode 4, odd size", 4, 33, 3, 1}, {"negative width", 3, -320, 200, 1},
+        {"negative height", 1, 320, -200, 1}, {"no columns", 3, 0, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *backend_ = RecordingBackend{};
+        EXPECT_EQ(Start(c.mode, c.width, c.height), errBadMode);
+        EXPECT_EQ(backend_->messages.size(), c.warnings);
+        EXPECT_EQ(backend_->dialogs, 0);
+        EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+    }
+}
+
+TEST_F(StartTest, SizesTheRowBuffersFromTheWidth) {
+    struct Case {
+        std::int16_t width;
+        std::int32_t planeRowBytes, rowBytes;
+    };
+    const Case cases[] = {{1, 2, 12}, {16, 2, 12}, {17, 4, 24}, {320, 40, 240},
+                          {32767, 4096, 24576}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "width " << c.width);
+        SaveTo("out.ham");
+        ASSERT_EQ(Start(3, c.width, 2), resultOk);
+        EXPECT_EQ(state.planeRowBytes, c.planeRowBytes);
+        EXPECT_EQ(state.planeStride, c.planeRowBytes);
+        EXPECT_EQ(state.rowBytes, c.rowBytes);
+        HGLOBAL handle;
+        std::memcpy(&handle, reinterpret_cast<std::uint8_t*>(state.errRed) - 2, sizeof handle);
+        EXPECT_EQ(GlobalSize(handle), 4u * c.width + 2);
+        EXPECT_EQ(host_.block().requestTop, 0);
+        EXPECT_EQ(host_.block().requestBottom, 1);
+        EXPECT_EQ(state.pass, 0);
+        host_.Enter();
+        FinishExport();
+        EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+    }
+}
+
+// The n-th allocation after the dialog fails: every block taken before it
+// is back, except the row buffers when the candidate table fails.
+TEST_F(StartTest, FailedAllocationGivesBackWhatStartTook) {
+    // Four row buffers, then the candidate table's first block.
+    for (int failing = 1; failing <= 5; ++failing) {
+        SCOPED_TRACE(::testing::Message() << "allocation " << failing << " after the dialog fails");
+        SaveTo("out.ham");
+        backend_->onSave = [failing] {
+            win16::testing::Faults faults;
+            faults.failGlobalAlloc = failing;
+            win16::testing::SetFaults(faults);
+        };
+        EXPECT_EQ(Start(3, 320, 200), errOutOfMemory);
+        win16::testing::ClearFaults();
+        EXPECT_EQ(win16::testing::LiveGlobalHandles().size(), failing == 5 ? 4u : 0u);
+        host_.Enter();
+        FinishExport();
+        EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+        host_.Enter();
+        ContinueExport();
+        EXPECT_EQ(state.result, resultReported) << "no rows after a failed Start";
+    }
+}
+
+TEST_F(StartTest, CancelInTheDialogHoldsNothing) {
+    EXPECT_EQ(Start(3, 320, 200), resultReported);
+    EXPECT_EQ(backend_->dialogs, 1);
+    EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+}
+
+}  // namespace
+}  // namespace ham4q::testing
