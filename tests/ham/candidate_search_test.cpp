@@ -1,0 +1,167 @@
+// The cached nearest-candidate search against the plain scan: the same
+// index and distance on random tables, on tables grown by appending, on
+// full tables, and over whole census runs.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/ham/engine_fixture.h"
+
+namespace ham4q_test {
+namespace {
+
+using ham4q::CandidateSearch;
+using ham4q::state;
+
+using CandidateSearchTest = EngineTest;
+
+int RandomLevel(std::mt19937& rng) { return 16 * static_cast<int>(rng() % 16); }
+
+// Colours from a small set, so that equal distances and duplicates are common.
+Rgb ClusteredColour(std::mt19937& rng) {
+    static const int levels[] = {0, 64, 128, 192, 240};
+    return {levels[rng() % 5], levels[rng() % 5], levels[rng() % 5]};
+}
+
+Rgb RandomColour(std::mt19937& rng, bool clustered) {
+    if (clustered) return ClusteredColour(rng);
+    return {RandomLevel(rng), RandomLevel(rng), RandomLevel(rng)};
+}
+
+void Append(const Rgb& c) {
+    const std::uint32_t i = state.candTotal++;
+    state.candRed[i] = static_cast<std::uint8_t>(c.red);
+    state.candGreen[i] = static_cast<std::uint8_t>(c.green);
+    state.candBlue[i] = static_cast<std::uint8_t>(c.blue);
+    state.candCount[i] = 1;
+}
+
+void ExpectSameAnswer(const Rgb& q, const std::string& where) {
+    const ham4q::CandidateMatch plain = ham4q::SearchCandidatesScalar(q.red, q.green, q.blue);
+    const ham4q::CandidateMatch cached = ham4q::SearchCandidatesCached(q.red, q.green, q.blue);
+    ASSERT_EQ(cached.index, plain.index)
+        << where << ": expected index " << plain.index << ", got " << cached.index;
+    ASSERT_EQ(cached.distance, plain.distance)
+        << where << ": expected distance " << plain.distance << ", got " << cached.distance;
+}
+
+TEST_F(CandidateSearchTest, RandomTables) {
+    std::mt19937 rng(20240611);
+    for (int trial = 0; trial < 120; ++trial) {
+        ham4q::AllocCandidateTable();
+        const bool clustered = trial % 2 == 1;
+        const std::uint32_t total = trial % 10 == 0 ? 999 : 2 + rng() % 998;
+        while (state.candTotal < total) Append(RandomColour(rng, clustered));
+        for (int query = 0; query < 300; ++query)
+            ExpectSameAnswer(RandomColour(rng, clustered && query % 3 != 0),
+                             "trial " + std::to_string(trial) + ", candTotal " + std::to_string(total));
+        ham4q::ReleaseCandidateTable();
+    }
+}
+
+TEST_F(CandidateSearchTest, EveryColourOnFullTables) {
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 3; ++trial) {
+        ham4q::AllocCandidateTable();
+        while (state.candTotal < 999) Append(RandomColour(rng, trial == 1));
+        for (int key = 0; key < 4096; ++key)
+            ExpectSameAnswer({(key >> 8) * 16, ((key >> 4) & 15) * 16, (key & 15) * 16},
+                             "trial " + std::to_string(trial) + ", key " + std::to_string(key));
+        ham4q::ReleaseCandidateTable();
+    }
+}
+
+TEST_F(CandidateSearchTest, TablesGrownByAppending) {
+    std::mt19937 rng(99);
+    for (int trial = 0; trial < 20; ++trial) {
+        ham4q::AllocCandidateTable();
+        const bool clustered = trial % 2 == 0;
+        while (state.candTotal < 999) {
+            // Queries between appends, sometimes several appends in a row.
+            const int appends = 1 + static_cast<int>(rng() % 4);
+            for (int a = 0; a < appends && state.candTotal < 999; ++a) Append(RandomColour(rng, clustered));
+            for (int query = 0; query < 3; ++query)
+                ExpectSameAnswer(RandomColour(rng, clustered),
+                                 "trial " + std::to_string(trial) + ", candTotal " +
+                                     std::to_string(state.candTotal));
+        }
+        ham4q::ReleaseCandidateTable();
+    }
+}
+
+TEST_F(CandidateSearchTest, ResetAfterChangesInPlace) {
+    std::mt19937 rng(5);
+    ham4q::AllocCandidateTable();
+    while (state.candTotal < 400) Append(RandomColour(rng, false));
+    for (int query = 0; query < 200; ++query) ExpectSameAnswer(RandomColour(rng, false), "before");
+    for (std::uint32_t i = 2; i < state.candTotal; ++i) {
+        const Rgb c = RandomColour(rng, true);
+        state.candRed[i] = static_cast<std::uint8_t>(c.red);
+        state.candGreen[i] = static_cast<std::uint8_t>(c.green);
+        state.candBlue[i] = static_cast<std::uint8_t>(c.blue);
+    }
+    state.candTotal = 150;
+    ham4q::ResetCandidateCache();
+    for (int query = 0; query < 500; ++query) ExpectSameAnswer(RandomColour(rng, query % 2 == 0), "after");
+}
+
+struct CensusOutcome {
+    std::vector<Rgb> candidates;
+    std::vector<std::uint16_t> counts;
+    Rgb held;
+};
+
+CensusOutcome RunCensus(CandidateSearch search, const std::vector<Row>& rows) {
+    state = ham4q::ExportState{};
+    ham4q::SelectCandidateSearch(search);
+    ham4q::AllocCandidateTable();
+    CensusRows(rows);
+    CensusOutcome outcome{{}, {}, Held()};
+    for (std::uint32_t i = 0; i < state.candTotal; ++i) {
+        outcome.candidates.push_back(Candidate(i));
+        outcome.counts.push_back(state.candCount[i]);
+    }
+    ham4q::ReleaseCandidateTable();
+    return outcome;
+}
+
+std::vector<Row> NoisePicture(std::mt19937& rng, int width, int height) {
+    std::vector<Row> rows(height, Row(width));
+    for (Row& row : rows)
+        for (Rgb& p : row) p = {int(rng() % 256), int(rng() % 256), int(rng() % 256)};
+    return rows;
+}
+
+// Gradients with a little noise: few candidates, many reachable pixels.
+std::vector<Row> SmoothPicture(std::mt19937& rng, int width, int height) {
+    std::vector<Row> rows(height, Row(width));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rows[y][x] = {(x * 255 / width + int(rng() % 8)) % 256, y * 255 / height,
+                          ((x + y) * 2 + int(rng() % 8)) % 256};
+    return rows;
+}
+
+TEST_F(CandidateSearchTest, WholeCensusRunsAgree) {
+    std::mt19937 rng(1234);
+    const std::vector<std::pair<const char*, std::vector<Row>>> pictures = {
+        {"noise 160 x 100", NoisePicture(rng, 160, 100)},
+        {"noise 320 x 200", NoisePicture(rng, 320, 200)},
+        {"smooth 320 x 200", SmoothPicture(rng, 320, 200)},
+    };
+    for (const auto& [name, rows] : pictures) {
+        SCOPED_TRACE(name);
+        const CensusOutcome plain = RunCensus(CandidateSearch::scalar, rows);
+        const CensusOutcome cached = RunCensus(CandidateSearch::cached, rows);
+        EXPECT_GT(plain.candidates.size(), 2u);
+        EXPECT_EQ(cached.candidates, plain.candidates);
+        EXPECT_EQ(cached.counts, plain.counts);
+        EXPECT_EQ(cached.held, plain.held);
+    }
+}
+
+}  // namespace
+}  // namespace ham4q_test
