@@ -1,0 +1,213 @@
+// The module's save dialog around the common dialog: the file type it
+// enforces, its questions, the Interlace box and its procedure instance.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin/export_state.h"
+#include "resources/module_resources.h"
+#include "temp_directory.h"
+#include "ui/file_dialog.h"
+#include "win16/backends.h"
+#include "win16/module_file.h"
+#include "win16/testing.h"
+
+namespace {
+
+using commdlg_test::TempDirectory;
+using win16::DialogView;
+
+constexpr UINT kWrongExtensionStyle = MB_YESNO | MB_ICONQUESTION;
+constexpr UINT kOverwriteStyle = MB_YESNO | MB_ICONEXCLAMATION;
+
+std::string WrongExtensionText(const std::string& entered, const std::string& corrected) {
+    return "File extension: " + entered + " was entered, which is not allowed.\r\rIf you continue, "
+           "your file will be saved as " + corrected + "\r\rDo you want to continue?";
+}
+
+std::string OverwriteText(const std::string& path) {
+    return path + " already exists.\rDo you want to replace it?";
+}
+
+std::string Text(const DialogView& view, int id) {
+    const win16::ControlView* control = view.Control(id);
+    return control ? control->text : "(no control)";
+}
+
+class FileDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        instance = win16::RegisterModuleInfo(ham4q::resources::ModuleResources());
+        ham4q::state.instance = instance;
+        ham4q::state.interlace = 1;
+        procInstancesBefore = win16::testing::LiveProcInstances();
+        NewScript();
+    }
+    void TearDown() override {
+        CheckScript();
+        EXPECT_EQ(win16::testing::LiveProcInstances(), procInstancesBefore)
+            << "a procedure instance is still held";
+    }
+    void NewScript() {
+        ui = std::make_shared<win16::ScriptedBackend>();
+        win16::SetUiBackend(ui);
+    }
+    void CheckScript() {
+        for (const auto& error : ui->Errors()) ADD_FAILURE() << error;
+        EXPECT_EQ(ui->Pending(), 0u) << "script steps left unplayed";
+    }
+    void TypeAndEnter(const std::string& name) {
+        ui->ExpectDialogAction(win16::TypeText(edt1, name));
+        ui->ExpectDialogAction(win16::KeyEnter());
+    }
+    void ExpectWrongExtension(const std::string& entered, const std::string& corrected, int answer) {
+        ui->ExpectMessageBox("Amiga HAM Export", WrongExtensionText(entered, corrected),
+                             kWrongExtensionStyle, answer);
+    }
+    std::string Run(const std::string& initialName) {
+        char* chosen = ham4q::RunFileDialog(instance, 0, initialName.c_str());
+        return chosen ? chosen : "(cancelled)";
+    }
+
+    TempDirectory dir;
+    HINSTANCE instance = 0;
+    std::size_t procInstancesBefore = 0;
+    std::shared_ptr<win16::ScriptedBackend> ui;
+};
+
+TEST_F(FileDialogTest, OpensInTheInitialNamesDirectoryWithTheNameBroughtToHam) {
+    dir.AddFile("Old.HAM");
+    dir.AddFile("other.png");
+    std::string initial = dir / "SUNSET";
+    char callerBuffer[512];
+    std::snprintf(callerBuffer, sizeof callerBuffer, "%s", initial.c_str());
+
+    ui->ExpectDialogAction(win16::KeyEscape());
+    EXPECT_EQ(ham4q::RunFileDialog(instance, 0, callerBuffer), nullptr);
+    EXPECT_EQ(std::string(callerBuffer), initial) << "the caller's buffer changed";
+
+    ASSERT_FALSE(ui->Views().empty());
+    const DialogView& view = ui->Views().front();
+    EXPECT_EQ(view.caption, "Save");
+    EXPECT_EQ(Text(view, stc2), "Save File as Format &Type:");
+    EXPECT_EQ(Text(view, stc1), dir.path().string());
+    EXPECT_EQ(Text(view, edt1), "sunset.ham");
+    EXPECT_EQ(Text(view, cmb1), "Amiga HAM(*.HAM)");
+    ASSERT_NE(view.Control(lst1), nullptr);
+    EXPECT_EQ(view.Control(lst1)->items, std::vector<std::string>{"old.ham"});
+    ASSERT_NE(view.Control(chx1), nullptr);
+    EXPECT_TRUE(view.Control(chx1)->checked) << "the Interlace box shows interlace";
+    ASSERT_NE(view.Control(pshHelp), nullptr);
+    EXPECT_FALSE(view.Control(pshHelp)->visible);
+}
+
+TEST_F(FileDialogTest, HamExtensionInAnyCaseIsAcceptedWithoutAQuestion) {
+    for (std::string name : {"pic.ham", "pic.HaM", "pic.HAM"}) {
+        SCOPED_TRACE(name);
+        NewScript();
+        TypeAndEnter(name);
+        EXPECT_EQ(Run(dir / "sunset"), dir / name);
+        EXPECT_TRUE(ui->Boxes().empty());
+        CheckScript();
+    }
+}
+
+TEST_F(FileDialogTest, WrongExtensionIsOfferedBackCorrectedAndYesTakesIt) {
+    const std::string longName = "a_picture_name_longer_than_thirty_one_characters";
+    struct Case {
+        std::string typed;
+        std::string entered;
+        std::string corrected;
+    };
+    const Case cases[] = {
+        {"pic.bmp", "bmp", "pic.HAM"},
+        {"Pic.Bmp", "Bmp", "Pic.HAM"},
+        {"pic.jpeg2000", "jpeg2000", "pic.HAM"},
+        {longName + ".bmp", "bmp", longName + ".HAM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        NewScript();
+        TypeAndEnter(c.typed);
+        ExpectWrongExtension(c.entered, c.corrected, IDYES);
+        EXPECT_EQ(Run(dir / "sunset"), dir / c.corrected);
+        CheckScript();
+    }
+}
+
+TEST_F(FileDialogTest, YesOnAnExistingCorrectedNameLetsTheOverwriteQuestionDecide) {
+    dir.AddFile("pic.HAM");
+    struct Case {
+        int overwrite;
+        std::string result;
+    };
+    for (const Case& c : {Case{IDYES, dir / "pic.HAM"}, Case{IDNO, "(cancelled)"}}) {
+        SCOPED_TRACE(c.overwrite);
+        NewScript();
+        TypeAndEnter("pic.bmp");
+        ExpectWrongExtension("bmp", "pic.HAM", IDYES);
+        // The dialog comes back and at once asks its own question.
+        ui->ExpectMessageBox("Save As", OverwriteText(dir / "pic.HAM"), kOverwriteStyle, c.overwrite);
+        if (c.overwrite == IDNO) ui->ExpectDialogAction(win16::KeyEscape());  // still open
+        EXPECT_EQ(Run(dir / "sunset"), c.result);
+        CheckScript();
+    }
+}
+
+TEST_F(FileDialogTest, NoBringsTheDialogBackWithTheCorrectedNameInLowerCase) {
+    TypeAndEnter("Pic.BMP");
+    ExpectWrongExtension("BMP", "Pic.HAM", IDNO);
+    ui->ExpectDialogAction(win16::KeyEnter());
+    EXPECT_EQ(Run(dir / "sunset"), dir / "pic.ham");
+    ASSERT_EQ(ui->Views().size(), 3u);
+    EXPECT_EQ(Text(ui->Views()[2], edt1), "pic.ham");
+    EXPECT_EQ(Text(ui->Views()[2], stc1), dir.path().string()) << "the second showing's directory";
+}
+
+TEST_F(FileDialogTest, InterlaceIsTakenOnOkAndKeptOnCancel) {
+    struct Case {
+        std::uint16_t before;
+        bool ticked;
+        win16::UserAction end;
+        std::uint16_t after;
+    };
+    const Case cases[] = {
+        {1, false, win16::KeyEscape(), 1},
+        {1, false, win16::KeyEnter(), 0},
+        {0, true, win16::KeyEnter(), 1},
+        {0, true, win16::PressButton(IDCANCEL), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + (c.ticked ? " ticked" : " unticked"));
+        NewScript();
+        ham4q::state.interlace = c.before;
+        ui->ExpectDialogAction(win16::SetCheck(chx1, c.ticked));
+        ui->ExpectDialogAction(c.end);
+        Run(dir / "sunset");
+        EXPECT_EQ(ham4q::state.interlace, c.after);
+        CheckScript();
+    }
+}
+
+TEST_F(FileDialogTest, LongPathsAreReturnedWhole) {
+    std::string deep;
+    for (int level = 0; level < 6; ++level) deep += (level ? "/" : "") + std::string(50, 'a' + level);
+    dir.AddDirectory(deep);
+    const std::string initial = dir / (deep + "/sunset");
+    ASSERT_GT(initial.size(), 300u);
+    ui->ExpectDialogAction(win16::KeyEnter());
+    EXPECT_EQ(Run(initial), dir / (deep + "/sunset.ham"));
+}
+
+TEST_F(FileDialogTest, NameWithoutDirectoryStartsInTheDialogsDirectory) {
+    ui->ExpectDialogAction(win16::KeyEscape());
+    Run("sunset");
+    ASSERT_FALSE(ui->Views().empty());
+    EXPECT_EQ(Text(ui->Views().front(), stc1), std::filesystem::current_path().string());
+    EXPECT_EQ(Text(ui->Views().front(), edt1), "sunset.ham");
+}
+
+}  // namespace
