@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,10 @@ TEST_F(Files, TempFileBesideIsNewHiddenAndInTheTargetsDirectory) {
     EXPECT_EQ(std::filesystem::path(first).parent_path(), std::filesystem::path(dir.path()));
     EXPECT_EQ(std::filesystem::path(first).filename().string().rfind(".picture.ham.", 0), 0u);
     EXPECT_FALSE(std::filesystem::exists(target));
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(first).permissions()), 0666 & ~mask)
+        << "the file gets the permissions of an ordinary new file";
     _lclose(a);
     _lclose(b);
     char tooSmall[8];

@@ -108,6 +108,11 @@ HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size) {
         pathOut[0] = '\0';
         return HFILE_ERROR;
     }
+    // mkostemp makes the file private; give it the permissions a file made
+    // by OpenFile would have, since it may be renamed into its target.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
     HFILE file = Track(fd);
     if (file == HFILE_ERROR) {
         unlink(pathOut);
