@@ -214,6 +214,27 @@ TEST(NonInteractiveBackendTest, DialogStillOpenAfterEnterGetsEscape) {
     win16::SetUiBackend(nullptr);
 }
 
+// Answers the first action of a showing itself, then hands over.
+class TypesFirst : public win16::UiBackend {
+  public:
+    win16::NonInteractiveBackend inner;
+    int AnswerMessageBox(const win16::MessageBoxInfo& box) override { return inner.AnswerMessageBox(box); }
+    win16::UserAction NextDialogAction(const win16::DialogView& dialog) override {
+        if (dialog.showing == 0) return win16::TypeText(kName, "x.ham");
+        return inner.NextDialogAction(dialog);
+    }
+};
+
+TEST(NonInteractiveBackendTest, TakesOverAShowingAnotherBackendBegan) {
+    win16::SetUiBackend(std::make_shared<TypesFirst>());
+    for (int showing = 0; showing < 2; ++showing) {
+        Outcome outcome = RunNameDialog();
+        EXPECT_EQ(outcome.result, IDOK) << "showing " << showing << ": Enter, not Escape";
+        EXPECT_EQ(outcome.name, "x.ham");
+    }
+    win16::SetUiBackend(nullptr);
+}
+
 TEST(ScriptedBackendTest, MismatchesAndSurprisesAreErrorsAnsweredWithCancel) {
     win16::ScriptedBackend script;
     script.ExpectMessageBox("Amiga HAM Export", "Disk error. Cannot continue.", 0x10, IDOK);

@@ -26,12 +26,15 @@ int NonInteractiveBackend::AnswerMessageBox(const MessageBoxInfo& box) {
 }
 
 UserAction NonInteractiveBackend::NextDialogAction(const DialogView& dialog) {
-    // A showing starts at 0; only the first dialog's first showing gets
-    // the options' actions.
-    if (dialog.showing == 0) appliesActions_[dialog.dialog] = dialogsSeen_++ == 0;
-    bool applies = appliesActions_[dialog.dialog];
-    std::size_t planned = applies ? options_.dialogActions.size() : 0;
-    auto step = static_cast<std::size_t>(dialog.showing);
+    // A showing starts at 0, or where this backend first sees the dialog
+    // (a wrapping backend may have answered its first actions).  Only the
+    // first dialog's first showing gets the options' actions.
+    auto known = progress_.find(dialog.dialog);
+    if (dialog.showing == 0 || known == progress_.end())
+        known = progress_.insert_or_assign(dialog.dialog, Progress{dialogsSeen_++ == 0, 0}).first;
+    Progress& progress = known->second;
+    std::size_t planned = progress.appliesActions ? options_.dialogActions.size() : 0;
+    std::size_t step = progress.given++;
     if (step < planned) return options_.dialogActions[step];
     if (step == planned) return KeyEnter();
     return KeyEscape();

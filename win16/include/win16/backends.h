@@ -71,9 +71,13 @@ class WIN16_API NonInteractiveBackend : public UiBackend {
     UserAction NextDialogAction(const DialogView& dialog) override;
 
   private:
+    struct Progress {
+        bool appliesActions = false;
+        std::size_t given = 0;  // actions answered in this showing
+    };
     NonInteractiveOptions options_;
     int dialogsSeen_ = 0;
-    std::map<HWND, bool> appliesActions_;  // per dialog being shown
+    std::map<HWND, Progress> progress_;  // per dialog being shown
 };
 
 // Plays a test's script: a queue of expected interactions, each with its
