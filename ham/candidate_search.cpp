@@ -1,22 +1,29 @@
 // The nearest-candidate search, plain and cached.
 //
 // The cache holds, for each of the 4096 quantised colours, the best
-// candidate among the first cacheThrough entries and its distance.  The
+// candidate among the first `through` entries and its distance.  The
 // table only ever grows by appending, so bringing it up to date means
 // folding each new candidate into all 4096 answers: the new one replaces
 // an answer only when it is strictly nearer, which keeps the lowest index
 // among equal distances, exactly as the plain scan in index order does.
-// Folding one candidate is one branch-free pass over 4096 16-bit lanes,
-// which the compiler turns into vector instructions; a search is then a
-// single lookup.  On a noisy picture with several hundred candidates that
-// replaces a scan of the whole table for most pixels.
+// A search is then a single lookup.  On a noisy picture with several
+// hundred candidates that replaces a scan of the whole table for most
+// pixels.
+//
+// Candidate levels and quantised levels are multiples of 16, so distances
+// are kept in units of 16 (at most 45) in bytes.  The keys are laid out as
+// 256 rows of the 16 blue levels for one red and green, one 16-byte vector
+// per row: folding a candidate adds its blue distances to the row's red
+// and green distance, compares and keeps the minimum, 16 keys at a time.
+// The 16-bit indices change only where a row improves, which after the
+// first few candidates is rare.
 //
 // The cache is static storage beside the table, like the nearest-colour
 // table, not a buffer of the export.
 #include "ham/candidate_search.h"
 
-#include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "plugin/export_state.h"
 
@@ -24,60 +31,55 @@ namespace ham4q {
 
 namespace {
 
-constexpr int kKeys = kNearestKeys;
-constexpr std::uint16_t kNoDistance = 1024;  // above any distance (at most 720)
+using Lanes = std::uint8_t __attribute__((vector_size(16)));  // the 16 blue levels of a row
 
-// The colour of every key, one column per component: key = r*256 + g*16 + b
-// for the nibbles r, g, b, and the component levels are 16 times those.
-struct KeyColours {
-    alignas(64) std::int16_t red[kKeys];
-    alignas(64) std::int16_t green[kKeys];
-    alignas(64) std::int16_t blue[kKeys];
-};
-
-constexpr KeyColours MakeKeyColours() {
-    KeyColours colours{};
-    for (int key = 0; key < kKeys; ++key) {
-        colours.red[key] = static_cast<std::int16_t>((key >> 8) * 16);
-        colours.green[key] = static_cast<std::int16_t>(((key >> 4) & 15) * 16);
-        colours.blue[key] = static_cast<std::int16_t>((key & 15) * 16);
-    }
-    return colours;
-}
-
-constexpr KeyColours keyColours = MakeKeyColours();
+constexpr int kRows = 256;                     // red nibble * 16 + green nibble
+constexpr std::uint16_t kNoDistance = 1024;    // above any distance (at most 720)
+constexpr std::uint8_t kNoDistanceUnits = kNoDistance / 16;
 
 struct AnswerCache {
-    alignas(64) std::int16_t distance[kKeys];
-    alignas(64) std::int16_t index[kKeys];
-    std::uint32_t through = 0;               // candidates folded in so far
-    const std::uint8_t* table = nullptr;     // the candRed block they came from
+    Lanes distance[kRows];  // in units of 16 levels
+    std::uint16_t index[kNearestKeys];
+    std::uint32_t through = 0;            // candidates folded in so far
+    const std::uint8_t* table = nullptr;  // the candRed block they came from
 };
 
 AnswerCache cache;
 CandidateSearch selectedSearch = CandidateSearch::cached;
 
 void ClearAnswers() {
-    for (int key = 0; key < kKeys; ++key) {
-        cache.distance[key] = kNoDistance;
-        cache.index[key] = 0;
-    }
+    for (Lanes& row : cache.distance)
+        for (int b = 0; b < 16; ++b) row[b] = kNoDistanceUnits;
+    std::memset(cache.index, 0, sizeof cache.index);
     cache.through = 0;
     cache.table = state.candRed;
 }
 
+bool AnyLane(Lanes mask) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
 void FoldCandidate(std::uint32_t candidate) {
-    const std::int16_t red = state.candRed[candidate];
-    const std::int16_t green = state.candGreen[candidate];
-    const std::int16_t blue = state.candBlue[candidate];
-    const auto index = static_cast<std::int16_t>(candidate);
-    for (int key = 0; key < kKeys; ++key) {
-        const auto d = static_cast<std::int16_t>(std::abs(keyColours.red[key] - red) +
-                                                 std::abs(keyColours.green[key] - green) +
-                                                 std::abs(keyColours.blue[key] - blue));
-        const bool nearer = d < cache.distance[key];
-        cache.distance[key] = nearer ? d : cache.distance[key];
-        cache.index[key] = nearer ? index : cache.index[key];
+    const int red = state.candRed[candidate] >> 4;
+    const int green = state.candGreen[candidate] >> 4;
+    const int blue = state.candBlue[candidate] >> 4;
+    Lanes blueDistance;
+    for (int b = 0; b < 16; ++b) blueDistance[b] = static_cast<std::uint8_t>(std::abs(b - blue));
+    const auto index = static_cast<std::uint16_t>(candidate);
+
+    for (int r = 0; r < 16; ++r) {
+        const int redDistance = std::abs(r - red);
+        for (int g = 0; g < 16; ++g) {
+            const int row = r * 16 + g;
+            const Lanes d = blueDistance + static_cast<std::uint8_t>(redDistance + std::abs(g - green));
+            const Lanes nearer = reinterpret_cast<Lanes>(d < cache.distance[row]);
+            if (!AnyLane(nearer)) continue;
+            cache.distance[row] = (d & nearer) | (cache.distance[row] & ~nearer);
+            for (int b = 0; b < 16; ++b)
+                if (nearer[b]) cache.index[row * 16 + b] = index;
+        }
     }
 }
 
@@ -100,9 +102,9 @@ CandidateMatch SearchCandidatesCached(int qRed, int qGreen, int qBlue) {
     // A different table, or one that shrank, cannot build on the answers held.
     if (cache.table != state.candRed || state.candTotal < cache.through) ClearAnswers();
     while (cache.through < state.candTotal) FoldCandidate(cache.through++);
-    const int key = qRed * 16 + qGreen + (qBlue >> 4);
-    return {static_cast<std::uint16_t>(cache.index[key]),
-            static_cast<std::uint16_t>(cache.distance[key])};
+    const int row = qRed + (qGreen >> 4);
+    const int b = qBlue >> 4;
+    return {cache.index[row * 16 + b], static_cast<std::uint16_t>(cache.distance[row][b] * 16)};
 }
 
 CandidateMatch SearchCandidates(int qRed, int qGreen, int qBlue) {

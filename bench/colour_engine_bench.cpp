@@ -1,0 +1,158 @@
+// The colour engine's hot paths: the census pass (plain and cached
+// candidate search, on a smooth picture and on noise), the encoding pass
+// and the nearest-colour table build.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "bench/test_pictures.h"
+#include "ham/candidate_search.h"
+#include "ham/colour_engine.h"
+#include "plugin/export_state.h"
+
+namespace {
+
+using ham4q::state;
+using ham4q_bench::Picture;
+
+const Picture& Smooth() {
+    static const Picture picture = ham4q_bench::SmoothPicture(320, 200, 1);
+    return picture;
+}
+
+const Picture& Noise() {
+    static const Picture picture = ham4q_bench::NoisePicture(320, 200, 2);
+    return picture;
+}
+
+const Picture& LargeNoise() {
+    static const Picture picture = ham4q_bench::NoisePicture(640, 480, 3);
+    return picture;
+}
+
+// One census pass as the row driver makes it.
+void CensusPass(const Picture& p) {
+    const std::uint8_t* pixel = p.rgb.data();
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x, pixel += 3) {
+            state.column = static_cast<std::int16_t>(x);
+            state.curRed = pixel[0];
+            state.curGreen = pixel[1];
+            state.curBlue = pixel[2];
+            ham4q::CensusPixel();
+        }
+    }
+}
+
+std::int16_t WithError(std::uint8_t source, std::int16_t entry) {
+    return static_cast<std::int16_t>(std::clamp(source + (entry >> 4), 0, 255));
+}
+
+// One encoding pass as the row driver makes it, without the bit packing.
+void EncodingPass(const Picture& p, std::vector<std::int16_t>& red, std::vector<std::int16_t>& green,
+                  std::vector<std::int16_t>& blue) {
+    const std::uint8_t* pixel = p.rgb.data();
+    const std::size_t half = std::size_t(p.width);
+    for (int y = 0; y < p.height; ++y) {
+        for (auto* rows : {&red, &green, &blue}) {
+            std::memmove(rows->data(), rows->data() + half, half * 2);
+            std::fill(rows->begin() + half, rows->end(), 0);
+        }
+        state.heldRed = state.heldGreen = state.heldBlue = 0;
+        state.prevCode = 0;
+        for (int x = 0; x < p.width; ++x, pixel += 3) {
+            state.column = static_cast<std::int16_t>(x);
+            state.curRed = WithError(pixel[0], red[x]);
+            state.curGreen = WithError(pixel[1], green[x]);
+            state.curBlue = WithError(pixel[2], blue[x]);
+            ham4q::EncodePixel();
+            benchmark::DoNotOptimize(state.code);
+        }
+    }
+}
+
+void RunCensus(benchmark::State& bench, const Picture& p, ham4q::CandidateSearch search) {
+    state = ham4q::ExportState{};
+    ham4q::SelectCandidateSearch(search);
+    for (auto _ : bench) {
+        state.result = 0;
+        ham4q::AllocCandidateTable();
+        if (state.result != 0) {
+            bench.SkipWithError("AllocCandidateTable failed");
+            break;
+        }
+        CensusPass(p);
+        benchmark::DoNotOptimize(state.candCount);
+        bench.counters["candidates"] = double(state.candTotal);
+        ham4q::ReleaseCandidateTable();
+    }
+    ham4q::SelectCandidateSearch(ham4q::CandidateSearch::cached);
+    bench.SetItemsProcessed(bench.iterations() * std::int64_t(p.width) * p.height);
+}
+
+void BM_CensusSmooth_Scalar(benchmark::State& s) { RunCensus(s, Smooth(), ham4q::CandidateSearch::scalar); }
+void BM_CensusSmooth_Cached(benchmark::State& s) { RunCensus(s, Smooth(), ham4q::CandidateSearch::cached); }
+void BM_CensusNoise_Scalar(benchmark::State& s) { RunCensus(s, Noise(), ham4q::CandidateSearch::scalar); }
+void BM_CensusNoise_Cached(benchmark::State& s) { RunCensus(s, Noise(), ham4q::CandidateSearch::cached); }
+void BM_CensusNoise640x480_Scalar(benchmark::State& s) {
+    RunCensus(s, LargeNoise(), ham4q::CandidateSearch::scalar);
+}
+void BM_CensusNoise640x480_Cached(benchmark::State& s) {
+    RunCensus(s, LargeNoise(), ham4q::CandidateSearch::cached);
+}
+
+// The palette and table the encoding pass would have for this picture.
+void PrepareEncoding(const Picture& p) {
+    state = ham4q::ExportState{};
+    state.width = p.width;
+    ham4q::AllocCandidateTable();
+    CensusPass(p);
+    ham4q::BuildBasePalette();
+    ham4q::BuildNearestTable();
+}
+
+void RunEncoding(benchmark::State& bench, const Picture& p) {
+    PrepareEncoding(p);
+    std::vector<std::int16_t> red(2 * std::size_t(p.width)), green(red.size()), blue(red.size());
+    state.errRed = red.data();
+    state.errGreen = green.data();
+    state.errBlue = blue.data();
+    for (auto _ : bench) {
+        std::fill(red.begin(), red.end(), 0);
+        std::fill(green.begin(), green.end(), 0);
+        std::fill(blue.begin(), blue.end(), 0);
+        EncodingPass(p, red, green, blue);
+    }
+    state.errRed = state.errGreen = state.errBlue = nullptr;
+    bench.SetItemsProcessed(bench.iterations() * std::int64_t(p.width) * p.height);
+}
+
+void BM_EncodeSmooth(benchmark::State& s) { RunEncoding(s, Smooth()); }
+void BM_EncodeNoise(benchmark::State& s) { RunEncoding(s, Noise()); }
+
+void BM_BuildNearestTable(benchmark::State& bench) {
+    PrepareEncoding(Smooth());
+    for (auto _ : bench) {
+        ham4q::BuildNearestTable();
+        benchmark::DoNotOptimize(state.nearestIndex);
+    }
+    // Items are distance evaluations: 16 base colours for each of 4096 keys.
+    bench.SetItemsProcessed(bench.iterations() * std::int64_t(ham4q::kNearestKeys) * ham4q::kBaseColours);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CensusSmooth_Scalar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CensusSmooth_Cached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CensusNoise_Scalar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CensusNoise_Cached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CensusNoise640x480_Scalar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CensusNoise640x480_Cached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeSmooth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeNoise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildNearestTable)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
