@@ -19,21 +19,27 @@ int Difference(int level, std::uint32_t held) { return std::abs(level - static_c
 
 int Error(int level, std::uint32_t held) { return level - static_cast<std::int16_t>(held); }
 
-void AddShare(std::int16_t* row, std::int32_t entry, int share) {
-    row[entry] = static_cast<std::int16_t>(row[entry] + share);
+struct PixelError {
+    int red, green, blue;
+};
+
+void AddShare(std::int32_t entry, int weight, const PixelError& e) {
+    state.errRed[entry] = static_cast<std::int16_t>(state.errRed[entry] + weight * e.red);
+    state.errGreen[entry] = static_cast<std::int16_t>(state.errGreen[entry] + weight * e.green);
+    state.errBlue[entry] = static_cast<std::int16_t>(state.errBlue[entry] + weight * e.blue);
 }
 
 // The shares are 16 times the error, divided by 16 when the row driver uses
 // them; those that fall outside the row are dropped, not redistributed.
-void DiffuseError(std::int16_t* row, int error) {
+void DiffuseError(const PixelError& e) {
     const std::int32_t x = state.column;
     const std::int32_t w = state.width;
     if (x < w - 1) {
-        AddShare(row, x + 1, 7 * error);
-        AddShare(row, w + x + 1, error);
+        AddShare(x + 1, 7, e);
+        AddShare(w + x + 1, 1, e);
     }
-    AddShare(row, w + x, 5 * error);
-    if (x != 0) AddShare(row, w + x - 1, 3 * error);
+    AddShare(w + x, 5, e);
+    if (x != 0) AddShare(w + x - 1, 3, e);
 }
 
 }  // namespace
@@ -76,9 +82,8 @@ void EncodePixel() {
     }
     state.prevCode = state.code;
 
-    DiffuseError(state.errRed, Error(state.curRed, state.heldRed));
-    DiffuseError(state.errGreen, Error(state.curGreen, state.heldGreen));
-    DiffuseError(state.errBlue, Error(state.curBlue, state.heldBlue));
+    DiffuseError({Error(state.curRed, state.heldRed), Error(state.curGreen, state.heldGreen),
+                  Error(state.curBlue, state.heldBlue)});
 }
 
 }  // namespace ham4q
