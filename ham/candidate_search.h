@@ -19,7 +19,8 @@ struct CandidateMatch {
 
 enum class CandidateSearch { scalar, cached };
 
-// The components are quantised levels: multiples of 16 from 0 to 240.
+// The components are quantised levels, multiples of 16 from 0 to 240, and
+// so are the candidates' levels (the cached form relies on both).
 CandidateMatch SearchCandidatesScalar(int qRed, int qGreen, int qBlue);
 CandidateMatch SearchCandidatesCached(int qRed, int qGreen, int qBlue);
 CandidateMatch SearchCandidates(int qRed, int qGreen, int qBlue);

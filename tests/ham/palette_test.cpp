@@ -51,6 +51,11 @@ TEST_F(PaletteTest, FewCandidatesFillSlotsOverTheGreyRamp) {
     for (int k = 3; k < 16; ++k) expected.push_back({16 * k, 16 * k, 16 * k});
     for (int k = 0; k < 16; ++k) EXPECT_EQ(Slot(k), expected[k]) << "slot " << k;
     ExpectTableReleased();
+
+    // Finish releases the table again: nothing is freed twice.
+    const int freed = win16::testing::GetCounters().globalFree;
+    ham4q::ReleaseCandidateTable();
+    EXPECT_EQ(win16::testing::GetCounters().globalFree, freed);
 }
 
 TEST_F(PaletteTest, SeventeenCandidatesDropTheLeastPopularHighestIndex) {
