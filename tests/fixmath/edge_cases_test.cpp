@@ -23,10 +23,10 @@ std::string Text(const Bytes& bytes) {
     return text;
 }
 
-class EdgeCases : public BothPaths {};
-INSTANTIATE_ON_BOTH_PATHS(EdgeCases);
+class FixmathEdgeCases : public BothPaths {};
+INSTANTIATE_ON_BOTH_PATHS(FixmathEdgeCases);
 
-TEST_P(EdgeCases, Num2CompStoresHighHalfFirst) {
+TEST_P(FixmathEdgeCases, Num2CompStoresHighHalfFirst) {
     const struct {
         uint64_t argument;
         Bytes expected;
@@ -51,7 +51,7 @@ TEST_P(EdgeCases, Num2CompStoresHighHalfFirst) {
     }
 }
 
-TEST_P(EdgeCases, LongMulStoresExactProductHighHalfFirst) {
+TEST_P(FixmathEdgeCases, LongMulStoresExactProductHighHalfFirst) {
     const struct {
         int32_t a, b;
         Bytes expected;
@@ -72,7 +72,7 @@ TEST_P(EdgeCases, LongMulStoresExactProductHighHalfFirst) {
     }
 }
 
-TEST_P(EdgeCases, SpecialDoublesConvertByExponentAndSign) {
+TEST_P(FixmathEdgeCases, SpecialDoublesConvertByExponentAndSign) {
     const struct {
         uint64_t argument;
         int32_t long_, fixed, fract;
@@ -99,7 +99,7 @@ TEST_P(EdgeCases, SpecialDoublesConvertByExponentAndSign) {
     }
 }
 
-TEST_P(EdgeCases, DivisionByLargeDivisors) {
+TEST_P(FixmathEdgeCases, DivisionByLargeDivisors) {
     const struct {
         const char* routine;
         int32_t (*function)(int32_t, int32_t);
@@ -125,7 +125,7 @@ TEST_P(EdgeCases, DivisionByLargeDivisors) {
     }
 }
 
-TEST_P(EdgeCases, HypotenuseNearTheRootLimit) {
+TEST_P(FixmathEdgeCases, HypotenuseNearTheRootLimit) {
     const struct {
         int32_t a, b, expected;
     } cases[] = {
@@ -143,11 +143,11 @@ TEST_P(EdgeCases, HypotenuseNearTheRootLimit) {
 
 // The true quotient 32768.0 does not fit; it must not trap, and both
 // paths give 0x80000000.
-TEST_P(EdgeCases, FixRatioOfMostNegativeByMinusOneDoesNotTrap) {
+TEST_P(FixmathEdgeCases, FixRatioOfMostNegativeByMinusOneDoesNotTrap) {
     EXPECT_EQ(FIXRATIO(-32768, -1), Raw(0x80000000));
 }
 
-TEST_P(EdgeCases, FixAtan2OfZeroVectorGivesTheValueOfItsSteps) {
+TEST_P(FixmathEdgeCases, FixAtan2OfZeroVectorGivesTheValueOfItsSteps) {
     EXPECT_EQ(FIXATAN2(0, 0), 45990);
 }
 

@@ -7,8 +7,8 @@
 namespace fixmath_test {
 namespace {
 
-class Examples : public BothPaths {};
-INSTANTIATE_ON_BOTH_PATHS(Examples);
+class FixmathExamples : public BothPaths {};
+INSTANTIATE_ON_BOTH_PATHS(FixmathExamples);
 
 struct UnaryCase {
     const char* routine;
@@ -17,7 +17,7 @@ struct UnaryCase {
     int32_t expected;
 };
 
-TEST_P(Examples, OneLongArgument) {
+TEST_P(FixmathExamples, OneLongArgument) {
     const UnaryCase cases[] = {
         {"FIX2FRAC", FIX2FRAC, Fix(2.0), 0},
         {"FIX2FRAC", FIX2FRAC, Fix(3.0), Frac(1.0)},
@@ -83,7 +83,7 @@ struct BinaryCase {
     int32_t expected;
 };
 
-TEST_P(Examples, TwoLongArguments) {
+TEST_P(FixmathExamples, TwoLongArguments) {
     const BinaryCase cases[] = {
         {"FIXMUL", FIXMUL, Fix(1.5), Fix(-1.5), Raw(0xFFFDC000)},
         {"FIXMUL", FIXMUL, Fix(200.0), Fix(200.0), 0x1C400000},
@@ -146,7 +146,7 @@ struct ShortCase {
     int32_t expected;
 };
 
-TEST_P(Examples, TwoShortArguments) {
+TEST_P(FixmathExamples, TwoShortArguments) {
     const ShortCase cases[] = {
         {"SHORTMUL", SHORTMUL, -32768, -32768, 0x40000000},
         {"SHORTMUL", SHORTMUL, -1, 32767, -32767},
@@ -179,7 +179,7 @@ struct ToDoubleCase {
     uint64_t expectedBits;
 };
 
-TEST_P(Examples, ToDouble) {
+TEST_P(FixmathExamples, ToDouble) {
     const ToDoubleCase cases[] = {
         {"LONG2X", LONG2X, 1, 0x3FF0000000000000},
         {"LONG2X", LONG2X, Raw(0x80000000), 0xC1E0000000000000},
@@ -204,7 +204,7 @@ struct FromDoubleCase {
     int32_t expected;
 };
 
-TEST_P(Examples, FromDouble) {
+TEST_P(FixmathExamples, FromDouble) {
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     const FromDoubleCase cases[] = {
         {"X2LONG", X2LONG, 2.5, 2},
@@ -231,7 +231,7 @@ TEST_P(Examples, FromDouble) {
     }
 }
 
-TEST_P(Examples, FixRound) {
+TEST_P(FixmathExamples, FixRound) {
     const struct {
         int32_t argument;
         int16_t expected;

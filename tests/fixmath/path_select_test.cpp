@@ -8,7 +8,7 @@
 namespace fixmath_test {
 namespace {
 
-class PathSelection : public ::testing::Test {
+class FixmathPathSelection : public ::testing::Test {
 protected:
     void SetUp() override { cpuPath = 0; }
     void TearDown() override {
@@ -17,7 +17,7 @@ protected:
     }
 };
 
-TEST_F(PathSelection, FlagsWithThe286BitSelectTheNarrowPath) {
+TEST_F(FixmathPathSelection, FlagsWithThe286BitSelectTheNarrowPath) {
     const struct {
         DWORD flags;
         int16_t expected;
@@ -39,7 +39,7 @@ TEST_F(PathSelection, FlagsWithThe286BitSelectTheNarrowPath) {
     }
 }
 
-TEST_F(PathSelection, EveryTwoPathRoutineDetectsOnItsFirstCall) {
+TEST_F(FixmathPathSelection, EveryTwoPathRoutineDetectsOnItsFirstCall) {
     Comp comp;
     const struct {
         const char* routine;
@@ -67,7 +67,7 @@ TEST_F(PathSelection, EveryTwoPathRoutineDetectsOnItsFirstCall) {
     }
 }
 
-TEST_F(PathSelection, OnePathRoutinesLeaveThePathUnknown) {
+TEST_F(FixmathPathSelection, OnePathRoutinesLeaveThePathUnknown) {
     SetWinFlags(WF_CPU286);
     FIX2LONG(Fix(1.5));
     LONG2FIX(3);
@@ -76,7 +76,7 @@ TEST_F(PathSelection, OnePathRoutinesLeaveThePathUnknown) {
     EXPECT_EQ(cpuPath, 0);
 }
 
-TEST_F(PathSelection, TheChoiceIsMadeOnce) {
+TEST_F(FixmathPathSelection, TheChoiceIsMadeOnce) {
     SetWinFlags(WF_CPU286);
     FIXDIV(Fix(1.0), Fix(3.0));
     SetWinFlags(WF_CPU386 | WF_ENHANCED);
