@@ -19,22 +19,15 @@ constexpr int kReachLimit = 16;      // remaining error up to this: HAM reaches 
 constexpr int kNewCandidateDistance = 32;
 constexpr std::uint16_t kCountLimit = 65535;
 
-template <typename T>
-void ReleaseIfHeld(T*& block) {
-    if (block == nullptr) return;
-    FreeBlock(block);
-    block = nullptr;
-}
-
 int Difference(int level, std::uint32_t held) { return std::abs(level - static_cast<std::int16_t>(held)); }
 
 }  // namespace
 
 void ReleaseCandidateTable() {
-    ReleaseIfHeld(state.candCount);
-    ReleaseIfHeld(state.candRed);
-    ReleaseIfHeld(state.candGreen);
-    ReleaseIfHeld(state.candBlue);
+    ReleaseBlock(state.candCount);
+    ReleaseBlock(state.candRed);
+    ReleaseBlock(state.candGreen);
+    ReleaseBlock(state.candBlue);
     ResetCandidateCache();
 }
 

@@ -16,13 +16,6 @@
 namespace ham4q {
 namespace {
 
-template <class T>
-void ReleaseIfHeld(T*& block) {
-    if (block == nullptr) return;
-    FreeBlock(block);
-    block = nullptr;
-}
-
 // Closes the output file; true when the target now holds the new picture
 // or the export never meant it to (a partial file is removed quietly).
 bool CloseOutputFile() {
@@ -42,10 +35,10 @@ bool CloseOutputFile() {
 
 void FinishExport() {
     state.exportPhase = phaseNoRows;
-    ReleaseIfHeld(state.planarRow);
-    ReleaseIfHeld(state.errRed);
-    ReleaseIfHeld(state.errGreen);
-    ReleaseIfHeld(state.errBlue);
+    ReleaseBlock(state.planarRow);
+    ReleaseBlock(state.errRed);
+    ReleaseBlock(state.errGreen);
+    ReleaseBlock(state.errBlue);
     // An export stopped in the census pass still holds the candidates.
     ReleaseCandidateTable();
 

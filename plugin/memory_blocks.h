@@ -12,4 +12,13 @@ void* AllocBlock(std::uint32_t size);
 // Releases a block from AllocBlock.
 void FreeBlock(void* block);
 
+// Releases a held block and sets its pointer to null; a null pointer is
+// left alone, so nothing is released twice.
+template <class T>
+void ReleaseBlock(T*& block) {
+    if (block == nullptr) return;
+    FreeBlock(block);
+    block = nullptr;
+}
+
 }  // namespace ham4q

@@ -38,16 +38,6 @@ bool CanConvert() {
     return !(state.width == 0 && state.height > 0);
 }
 
-void ReleaseBlock(std::int16_t*& block) {
-    FreeBlock(block);
-    block = nullptr;
-}
-
-void ReleasePlanarRow() {
-    FreeBlock(state.planarRow);
-    state.planarRow = nullptr;
-}
-
 // The planar row and the three error rows; on a failure everything taken
 // here is given back and result is errOutOfMemory.
 void AllocRowBuffers() {
@@ -59,20 +49,20 @@ void AllocRowBuffers() {
     }
     state.errRed = static_cast<std::int16_t*>(AllocBlock(errorRowBytes));
     if (state.errRed == nullptr) {
-        ReleasePlanarRow();
+        ReleaseBlock(state.planarRow);
         state.result = errOutOfMemory;
         return;
     }
     state.errGreen = static_cast<std::int16_t*>(AllocBlock(errorRowBytes));
     if (state.errGreen == nullptr) {
-        ReleasePlanarRow();
+        ReleaseBlock(state.planarRow);
         ReleaseBlock(state.errRed);
         state.result = errOutOfMemory;
         return;
     }
     state.errBlue = static_cast<std::int16_t*>(AllocBlock(errorRowBytes));
     if (state.errBlue == nullptr) {
-        ReleasePlanarRow();
+        ReleaseBlock(state.planarRow);
         ReleaseBlock(state.errRed);
         ReleaseBlock(state.errGreen);
         state.result = errOutOfMemory;
