@@ -13,6 +13,7 @@
 
 #include <zlib.h>
 
+#include "common/temp_dir.h"
 #include "host/export_host.h"
 #include "host/imaging/image_reader.h"
 #include "host/imaging/png_writer.h"
@@ -51,13 +52,6 @@ ham4q::host::RgbImage TestPicture(int width, int height) {
 
 class Cli : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ham4q-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     fs::path WritePicture(const std::string& name, int width, int height) {
         std::string error;
         fs::path path = dir / name;
@@ -66,12 +60,12 @@ class Cli : public ::testing::Test {
     }
     CommandResult Ham4q(std::vector<std::string> args) {
         args.insert(args.begin(), kHam4q);
-        return RunCommand(args, dir.string());
+        return RunCommand(args, dir.path().string());
     }
     // Files in the directory other than the given ones (temporary files too).
     std::vector<std::string> Others(std::initializer_list<std::string> expected) {
         std::vector<std::string> others;
-        for (const auto& entry : fs::directory_iterator(dir)) {
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
             std::string name = entry.path().filename().string();
             if (std::find(expected.begin(), expected.end(), name) == expected.end()) others.push_back(name);
         }
@@ -79,7 +73,7 @@ class Cli : public ::testing::Test {
     }
     static int Shell(const std::string& command) { return std::system(command.c_str()); }
 
-    fs::path dir;
+    TempDir dir;
 };
 
 TEST_F(Cli, ExportWritesTheProposedNameThatIlbmtoppmReads) {
@@ -88,7 +82,7 @@ TEST_F(Cli, ExportWritesTheProposedNameThatIlbmtoppmReads) {
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(fs::exists(dir / "pic.ham")) << run.err;
     EXPECT_EQ(fs::file_size(dir / "pic.ham"), 168u + 240u * 200u);
-    EXPECT_EQ(Shell("ilbmtoppm " + (dir / "pic.ham").string() + " > " + (dir / "pic.ppm").string() + " 2>/dev/null"), 0);
+    EXPECT_EQ(Shell("ilbmtoppm " + (dir / "pic.ham") + " > " + (dir / "pic.ppm") + " 2>/dev/null"), 0);
     EXPECT_EQ(Others({"pic.png", "pic.ham", "pic.ppm"}), std::vector<std::string>{});
 }
 
@@ -100,7 +94,7 @@ TEST_F(Cli, ExportGivesTheBytesTheHostLibraryMakes) {
     auto module = ham4q::host::LoadedModule::Load(HAM4Q_BUILD_DIR "/HAM.4QE", error);
     ASSERT_TRUE(module) << error;
     win16::NonInteractiveOptions options;
-    options.dialogActions = {win16::TypeText(edt1, (dir / "direct.ham").string())};
+    options.dialogActions = {win16::TypeText(edt1, dir / "direct.ham")};
     win16::SetUiBackend(std::make_shared<win16::NonInteractiveBackend>(options));
     auto image = ham4q::host::OpenImage(input.string(), error);
     ASSERT_TRUE(image) << error;
@@ -133,17 +127,17 @@ TEST_F(Cli, OutputOptionInterlaceAndAnotherExtension) {
 TEST_F(Cli, ViewAgreesWithIlbmtoppm) {
     WritePicture("pic.png", 96, 40);
     ASSERT_EQ(Ham4q({"export", "pic.png", "--quiet"}).status, 0);
-    std::string ppm = (dir / "pic.ppm").string();
-    ASSERT_EQ(Shell("pngtopnm " + (dir / "pic.png").string() + " > " + ppm + " 2>/dev/null"), 0);
-    ASSERT_EQ(Shell("ppmtoilbm -ham6 " + ppm + " > " + (dir / "packed.ilbm").string() + " 2>/dev/null"), 0);
-    ASSERT_EQ(Shell("ppmtoilbm -ham6 -nocompress " + ppm + " > " + (dir / "raw.ilbm").string() + " 2>/dev/null"), 0);
+    std::string ppm = dir / "pic.ppm";
+    ASSERT_EQ(Shell("pngtopnm " + (dir / "pic.png") + " > " + ppm + " 2>/dev/null"), 0);
+    ASSERT_EQ(Shell("ppmtoilbm -ham6 " + ppm + " > " + (dir / "packed.ilbm") + " 2>/dev/null"), 0);
+    ASSERT_EQ(Shell("ppmtoilbm -ham6 -nocompress " + ppm + " > " + (dir / "raw.ilbm") + " 2>/dev/null"), 0);
     for (std::string file : {"pic.ham", "packed.ilbm", "raw.ilbm"}) {
         CommandResult run = Ham4q({"view", file, "-o", file + ".png"});
         ASSERT_EQ(run.status, 0) << file << ": " << run.err;
-        ASSERT_EQ(Shell("ilbmtoppm " + (dir / file).string() + " > " + (dir / (file + ".ppm")).string() + " 2>/dev/null"), 0);
+        ASSERT_EQ(Shell("ilbmtoppm " + (dir / file) + " > " + (dir / (file + ".ppm")) + " 2>/dev/null"), 0);
         std::string error;
-        auto ours = ham4q::host::OpenImage((dir / (file + ".png")).string(), error);
-        auto theirs = ham4q::host::OpenImage((dir / (file + ".ppm")).string(), error);
+        auto ours = ham4q::host::OpenImage(dir / (file + ".png"), error);
+        auto theirs = ham4q::host::OpenImage(dir / (file + ".ppm"), error);
         ASSERT_TRUE(ours && theirs) << error;
         EXPECT_TRUE(ham4q::host::ToRgb(*ours) == ham4q::host::ToRgb(*theirs)) << file;
     }
@@ -216,11 +210,11 @@ TEST_F(Cli, AnExistingTargetSurvivesARefusedOverwrite) {
 TEST_F(Cli, CtrlCStopsALargeExportAndKeepsTheTarget) {
     WritePicture("big.png", 6000, 6000);
     Spit(dir / "big.ham", "keep me");
-    RunningCommand command({kHam4q, "export", "big.png", "--yes"}, dir.string());
+    RunningCommand command({kHam4q, "export", "big.png", "--yes"}, dir.path().string());
     // The temporary file appears when the encoding pass starts.
     bool signalled = false;
     for (int i = 0; i < 4000 && !signalled; ++i) {
-        for (const auto& entry : fs::directory_iterator(dir))
+        for (const auto& entry : fs::directory_iterator(dir.path()))
             if (entry.path().filename().string().rfind(".big.ham.", 0) == 0) signalled = true;
         if (!signalled) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -9,7 +9,7 @@
 
 #include "plugin/export_state.h"
 #include "resources/module_resources.h"
-#include "temp_directory.h"
+#include "scripted_dialog_test.h"
 #include "ui/file_dialog.h"
 #include "win16/backends.h"
 #include "win16/module_file.h"
@@ -17,7 +17,6 @@
 
 namespace {
 
-using commdlg_test::TempDirectory;
 using win16::DialogView;
 
 constexpr UINT kWrongExtensionStyle = MB_YESNO | MB_ICONQUESTION;
@@ -32,12 +31,7 @@ std::string OverwriteText(const std::string& path) {
     return path + " already exists.\rDo you want to replace it?";
 }
 
-std::string Text(const DialogView& view, int id) {
-    const win16::ControlView* control = view.Control(id);
-    return control ? control->text : "(no control)";
-}
-
-class FileDialogTest : public ::testing::Test {
+class FileDialogTest : public commdlg_test::ScriptedDialogTest {
   protected:
     void SetUp() override {
         instance = win16::RegisterModuleInfo(ham4q::resources::ModuleResources());
@@ -51,18 +45,6 @@ class FileDialogTest : public ::testing::Test {
         EXPECT_EQ(win16::testing::LiveProcInstances(), procInstancesBefore)
             << "a procedure instance is still held";
     }
-    void NewScript() {
-        ui = std::make_shared<win16::ScriptedBackend>();
-        win16::SetUiBackend(ui);
-    }
-    void CheckScript() {
-        for (const auto& error : ui->Errors()) ADD_FAILURE() << error;
-        EXPECT_EQ(ui->Pending(), 0u) << "script steps left unplayed";
-    }
-    void TypeAndEnter(const std::string& name) {
-        ui->ExpectDialogAction(win16::TypeText(edt1, name));
-        ui->ExpectDialogAction(win16::KeyEnter());
-    }
     void ExpectWrongExtension(const std::string& entered, const std::string& corrected, int answer) {
         ui->ExpectMessageBox("Amiga HAM Export", WrongExtensionText(entered, corrected),
                              kWrongExtensionStyle, answer);
@@ -72,10 +54,8 @@ class FileDialogTest : public ::testing::Test {
         return chosen ? chosen : "(cancelled)";
     }
 
-    TempDirectory dir;
     HINSTANCE instance = 0;
     std::size_t procInstancesBefore = 0;
-    std::shared_ptr<win16::ScriptedBackend> ui;
 };
 
 TEST_F(FileDialogTest, OpensInTheInitialNamesDirectoryWithTheNameBroughtToHam) {

@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "resources/module_resources.h"
-#include "temp_directory.h"
+#include "scripted_dialog_test.h"
 #include "win16/backends.h"
 #include "win16/module_file.h"
 #include "win16/windows.h"
 
 namespace {
 
-using commdlg_test::TempDirectory;
 using win16::DialogView;
 using win16::UserAction;
 
@@ -28,11 +27,6 @@ constexpr UINT kNotice = MB_OK | MB_ICONEXCLAMATION;
 std::vector<std::string> Items(const DialogView& view, int id) {
     const win16::ControlView* control = view.Control(id);
     return control ? control->items : std::vector<std::string>{};
-}
-
-std::string Text(const DialogView& view, int id) {
-    const win16::ControlView* control = view.Control(id);
-    return control ? control->text : "(no control)";
 }
 
 // An action on the list entry that shows `text`.
@@ -47,7 +41,7 @@ win16::ScriptedBackend::DialogStep OnEntry(UserAction (*make)(int, int), int lis
     return step;
 }
 
-class SaveDialogTest : public ::testing::Test {
+class SaveDialogTest : public commdlg_test::ScriptedDialogTest {
   protected:
     void SetUp() override {
         dir.AddFile("a.ham");
@@ -70,26 +64,12 @@ class SaveDialogTest : public ::testing::Test {
     }
     void TearDown() override { CheckScript(); }
 
-    void NewScript() {
-        ui = std::make_shared<win16::ScriptedBackend>();
-        win16::SetUiBackend(ui);
-    }
-    void CheckScript() {
-        for (const auto& error : ui->Errors()) ADD_FAILURE() << error;
-        EXPECT_EQ(ui->Pending(), 0u) << "script steps left unplayed";
-    }
-    void TypeAndEnter(const std::string& name) {
-        ui->ExpectDialogAction(win16::TypeText(edt1, name));
-        ui->ExpectDialogAction(win16::KeyEnter());
-    }
     const DialogView& FirstView() {
         static const DialogView none;
         return ui->Views().empty() ? none : ui->Views().front();
     }
 
-    TempDirectory dir;
     std::string start = dir.path().string();
-    std::shared_ptr<win16::ScriptedBackend> ui;
     char file[512] = {};
     char title[64] = {};
     OPENFILENAME ofn{};

@@ -16,14 +16,6 @@ using ham4q::state;
 
 using CensusTest = EngineTest;
 
-void AddCandidate(const Rgb& c, std::uint16_t count) {
-    const std::uint32_t i = state.candTotal++;
-    state.candRed[i] = static_cast<std::uint8_t>(c.red);
-    state.candGreen[i] = static_cast<std::uint8_t>(c.green);
-    state.candBlue[i] = static_cast<std::uint8_t>(c.blue);
-    state.candCount[i] = count;
-}
-
 std::uint64_t CountSum() {
     return std::accumulate(state.candCount, state.candCount + state.candTotal, std::uint64_t{0});
 }
@@ -40,11 +32,7 @@ TEST_F(CensusTest, AllocationSeedsBlackAndGrey) {
     EXPECT_EQ(win16::testing::LiveGlobalHandles().size(), 4u);
 
     ham4q::ReleaseCandidateTable();
-    EXPECT_EQ(state.candRed, nullptr);
-    EXPECT_EQ(state.candGreen, nullptr);
-    EXPECT_EQ(state.candBlue, nullptr);
-    EXPECT_EQ(state.candCount, nullptr);
-    EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+    ExpectTableReleased();
 }
 
 TEST_F(CensusTest, FailedAllocationReleasesWhatItTook) {
@@ -58,11 +46,7 @@ TEST_F(CensusTest, FailedAllocationReleasesWhatItTook) {
         ham4q::AllocCandidateTable();
 
         EXPECT_EQ(state.result, ham4q::errOutOfMemory);
-        EXPECT_EQ(state.candRed, nullptr);
-        EXPECT_EQ(state.candGreen, nullptr);
-        EXPECT_EQ(state.candBlue, nullptr);
-        EXPECT_EQ(state.candCount, nullptr);
-        EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+        ExpectTableReleased();
         win16::testing::ClearFaults();
     }
 }

@@ -64,6 +64,24 @@ inline Rgb Candidate(std::uint32_t i) {
     return {ham4q::state.candRed[i], ham4q::state.candGreen[i], ham4q::state.candBlue[i]};
 }
 
+// Puts a candidate with its count straight into the table, past the census.
+inline void AddCandidate(const Rgb& c, std::uint16_t count) {
+    const std::uint32_t i = ham4q::state.candTotal++;
+    ham4q::state.candRed[i] = static_cast<std::uint8_t>(c.red);
+    ham4q::state.candGreen[i] = static_cast<std::uint8_t>(c.green);
+    ham4q::state.candBlue[i] = static_cast<std::uint8_t>(c.blue);
+    ham4q::state.candCount[i] = count;
+}
+
+// The candidate table is gone and no global memory is left held.
+inline void ExpectTableReleased() {
+    EXPECT_EQ(ham4q::state.candRed, nullptr);
+    EXPECT_EQ(ham4q::state.candGreen, nullptr);
+    EXPECT_EQ(ham4q::state.candBlue, nullptr);
+    EXPECT_EQ(ham4q::state.candCount, nullptr);
+    EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+}
+
 inline bool operator==(const Rgb& a, const Rgb& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }

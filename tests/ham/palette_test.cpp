@@ -15,28 +15,12 @@ using ham4q::state;
 using PaletteTest = EngineTest;
 using NearestTableTest = EngineTest;
 
-void AddCandidate(const Rgb& c, std::uint16_t count) {
-    const std::uint32_t i = state.candTotal++;
-    state.candRed[i] = static_cast<std::uint8_t>(c.red);
-    state.candGreen[i] = static_cast<std::uint8_t>(c.green);
-    state.candBlue[i] = static_cast<std::uint8_t>(c.blue);
-    state.candCount[i] = count;
-}
-
 Rgb Slot(int k) { return {state.paletteRed[k], state.paletteGreen[k], state.paletteBlue[k]}; }
 
 void SetSlot(int k, const Rgb& c) {
     state.paletteRed[k] = static_cast<std::uint16_t>(c.red);
     state.paletteGreen[k] = static_cast<std::uint16_t>(c.green);
     state.paletteBlue[k] = static_cast<std::uint16_t>(c.blue);
-}
-
-void ExpectTableReleased() {
-    EXPECT_EQ(state.candRed, nullptr);
-    EXPECT_EQ(state.candGreen, nullptr);
-    EXPECT_EQ(state.candBlue, nullptr);
-    EXPECT_EQ(state.candCount, nullptr);
-    EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
 }
 
 TEST_F(PaletteTest, FewCandidatesFillSlotsOverTheGreyRamp) {

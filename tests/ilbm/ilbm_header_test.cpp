@@ -1,9 +1,6 @@
 // The 168-byte ILBM header: its fields, its temporary file beside the
 // target, and the groups of writes that stop at a short write.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/temp_dir.h"
 #include "ilbm/ilbm_writer.h"
 #include "plugin/export_state.h"
 #include "win16/testing.h"
@@ -87,10 +85,6 @@ Bytes ReadAll(const std::string& path) {
 class IlbmHeaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ham4q_header_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        target_ = directory_ + "/picture.ham";
         state = ham4q::ExportState{};
         state.outputPath = target_.data();
         // A palette whose every byte differs, so a misplaced colour shows.
@@ -103,7 +97,6 @@ class IlbmHeaderTest : public ::testing::Test {
     void TearDown() override {
         win16::testing::ClearFaults();
         CloseOutput();
-        std::filesystem::remove_all(directory_);
     }
     void Use(const Geometry& g) {
         state.width = g.width;
@@ -119,8 +112,8 @@ class IlbmHeaderTest : public ::testing::Test {
         return ExpectedGroups(g, state.paletteRed, state.paletteGreen, state.paletteBlue);
     }
 
-    std::string directory_;
-    std::string target_;
+    TempDir directory_;
+    std::string target_ = directory_ / "picture.ham";
 };
 
 TEST_F(IlbmHeaderTest, HeaderFieldsFollowSizeAndInterlace) {
@@ -184,7 +177,7 @@ TEST_F(IlbmHeaderTest, WritesANewFileBesideTheTargetAndLeavesTheTargetAlone) {
     ham4q::WriteIlbmHeader();
     ASSERT_EQ(state.result, 0);
     const std::filesystem::path temp(state.tempPath);
-    EXPECT_EQ(temp.parent_path(), std::filesystem::path(directory_));
+    EXPECT_EQ(temp.parent_path(), directory_.path());
     EXPECT_NE(temp, std::filesystem::path(target_));
     CloseOutput();
     EXPECT_EQ(ReadAll(target_), Text("old contents"));
@@ -201,11 +194,11 @@ TEST_F(IlbmHeaderTest, FileThatCannotBeCreatedWritesNothing) {
     EXPECT_EQ(state.result, 1);
     EXPECT_EQ(state.fileHandle, 0);
     EXPECT_EQ(win16::testing::GetCounters().lwrite, 0);
-    EXPECT_TRUE(std::filesystem::is_empty(directory_));
+    EXPECT_TRUE(std::filesystem::is_empty(directory_.path()));
 }
 
 TEST_F(IlbmHeaderTest, DirectoryThatDoesNotExistFailsTheHeader) {
-    std::string missing = directory_ + "/no/such/dir/picture.ham";
+    std::string missing = directory_ / "no/such/dir/picture.ham";
     state.outputPath = missing.data();
     Use({320, 200, 240, 0});
     ham4q::WriteIlbmHeader();

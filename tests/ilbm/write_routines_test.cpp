@@ -1,10 +1,6 @@
 // The big-endian write routines and their latched result.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -13,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/temp_dir.h"
 #include "ilbm/ilbm_writer.h"
 #include "plugin/export_state.h"
 #include "win16/testing.h"
@@ -24,13 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class WriteRoutinesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ham4q_write_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        path_ = directory_ + "/out.bin";
-        Reopen();
-    }
+    void SetUp() override { Reopen(); }
     // A fresh, empty output file.
     void Reopen() {
         if (file_ != HFILE_ERROR) _lclose(file_);
@@ -42,7 +33,6 @@ class WriteRoutinesTest : public ::testing::Test {
     void TearDown() override {
         win16::testing::ClearFaults();
         if (file_ != HFILE_ERROR) _lclose(file_);
-        std::filesystem::remove_all(directory_);
     }
     Bytes Written() {
         _lclose(file_);
@@ -51,8 +41,8 @@ class WriteRoutinesTest : public ::testing::Test {
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::string directory_;
-    std::string path_;
+    TempDir directory_;
+    std::string path_ = directory_ / "out.bin";
     HFILE file_ = HFILE_ERROR;
 };
 

@@ -7,31 +7,19 @@
 
 namespace ham4q::host::testing {
 
-void ScratchDirTest::SetUp() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-        if (c == '/') c = '_';
-    dir_ = std::filesystem::temp_directory_path() / ("ham4q-imaging-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-}
-
-void ScratchDirTest::TearDown() { std::filesystem::remove_all(dir_); }
-
 std::string ScratchDirTest::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    std::ofstream out(dir_ / name, std::ios::binary);
+    std::ofstream out(Path(name), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return Path(name);
 }
 
 std::vector<std::uint8_t> ScratchDirTest::Read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ifstream in(Path(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool ScratchDirTest::Run(const std::string& command) const {
-    const std::string line = "cd '" + dir_.string() + "' && " + command + " 2>/dev/null";
+    const std::string line = "cd '" + dir_.path().string() + "' && " + command + " 2>/dev/null";
     return std::system(line.c_str()) == 0;
 }
 

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "host/imaging/rgb_image.h"
 
 namespace ham4q::host::testing {
@@ -16,16 +16,14 @@ namespace ham4q::host::testing {
 // A fresh folder for one test, removed afterwards.
 class ScratchDirTest : public ::testing::Test {
   protected:
-    void SetUp() override;
-    void TearDown() override;
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Path(const std::string& name) const { return dir_ / name; }
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
     std::vector<std::uint8_t> Read(const std::string& name) const;
     // Runs a shell command in the folder; true when it exits with 0.
     bool Run(const std::string& command) const;
 
   private:
-    std::filesystem::path dir_;
+    TempDir dir_;
 };
 
 // An 8-bit binary PPM, as netpbm writes it.

@@ -12,7 +12,7 @@ std::vector<std::uint8_t> DriverTest::ReadBytes(const std::string& path) {
 
 std::vector<std::string> DriverTest::StrayFiles() const {
     std::vector<std::string> stray;
-    for (const auto& entry : std::filesystem::directory_iterator(directory_))
+    for (const auto& entry : std::filesystem::directory_iterator(directory_.path()))
         if (entry.path() != std::filesystem::path(target_)) stray.push_back(entry.path());
     return stray;
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/temp_dir.h"
 #include "fake_engine.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
@@ -21,17 +22,10 @@ namespace ham4q::testing {
 class DriverTest : public ::testing::Test {
   public:
     void SetUp() override {
-        char pattern[] = "/tmp/ham4q_driver_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        target_ = directory_ + "/picture.ham";
         Engine() = EngineRecord{};
         state = ExportState{};
     }
-    void TearDown() override {
-        win16::testing::ClearFaults();
-        std::filesystem::remove_all(directory_);
-    }
+    void TearDown() override { win16::testing::ClearFaults(); }
 
     // What a successful Start leaves behind.
     void Begin(const HostImage& image) {
@@ -75,8 +69,8 @@ class DriverTest : public ::testing::Test {
     // Files in the directory other than the target.
     std::vector<std::string> StrayFiles() const;
 
-    std::string directory_;
-    std::string target_;
+    TempDir directory_;
+    std::string target_ = directory_ / "picture.ham";
     TestHost host_;
     HostImage image_;
 };

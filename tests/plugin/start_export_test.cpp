@@ -1,7 +1,6 @@
 // Start: the size warning, the mode and size check, the Interlace
 // default, the save dialog and the buffers it holds.
 #include <cstring>
-#include <filesystem>
 #include <tuple>
 #include <memory>
 #include <string>
@@ -11,48 +10,31 @@
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
 #include "recording_backend.h"
-#include "resources/module_resources.h"
+#include "start_fixture.h"
 #include "test_host.h"
-#include "win16/module_file.h"
 #include "win16/testing.h"
 
 namespace ham4q::testing {
 namespace {
 
-class StartTest : public ::testing::Test {
+class StartTest : public StartFixture {
   protected:
-    void SetUp() override {
-        state = ExportState{};
-        state.instance = win16::RegisterModuleInfo(resources::ModuleResources());
-        backend_ = std::make_shared<RecordingBackend>();
-        win16::SetUiBackend(backend_);
-        char pattern[] = "/tmp/ham4q_start_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-    }
     void TearDown() override {
         win16::testing::ClearFaults();
         host_.Enter();
         FinishExport();
-        std::filesystem::remove_all(directory_);
     }
     std::int16_t Start(std::int16_t mode, std::int16_t width, std::int16_t height) {
         image_ = HostImage{};
         image_.colorMode = mode;
         image_.width = width;
         image_.height = height;
-        host_.Use(image_);
-        host_.SetDocumentName(directory_ + "/picture.tif");
-        host_.Enter();
-        StartExport();
+        StartOn(image_);
         return state.result;
     }
-    void SaveTo(const std::string& name) { backend_->savePath = directory_ + "/" + name; }
+    void SaveTo(const std::string& name) { backend_->savePath = directory_ / name; }
 
-    TestHost host_;
     HostImage image_;
-    std::shared_ptr<RecordingBackend> backend_;
-    std::string directory_;
 };
 
 TEST_F(StartTest, UnusualSizesGetTheWarningAndItsCancelStops) {

@@ -16,9 +16,8 @@
 #include "plugin/export_state.h"
 #include "recording_backend.h"
 #include "reference_encoder.h"
-#include "resources/module_resources.h"
+#include "start_fixture.h"
 #include "test_host.h"
-#include "win16/module_file.h"
 #include "win16/testing.h"
 
 namespace ham4q::testing {
@@ -26,28 +25,17 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class WholeExportTest : public ::testing::Test {
+class WholeExportTest : public StartFixture {
   protected:
     void SetUp() override {
-        state = ExportState{};
-        state.instance = win16::RegisterModuleInfo(resources::ModuleResources());
-        backend_ = std::make_shared<RecordingBackend>();
-        win16::SetUiBackend(backend_);
-        char pattern[] = "/tmp/ham4q_whole_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        target_ = directory_ + "/picture.ham";
+        StartFixture::SetUp();
         backend_->savePath = target_;
         backend_->messageAnswer = IDOK;
     }
-    void TearDown() override { std::filesystem::remove_all(directory_); }
 
     // Start, every requested row, Finish; the file's bytes (empty if none).
     Bytes Export(const HostImage& image) {
-        host_.Use(image);
-        host_.SetDocumentName(directory_ + "/picture.tif");
-        host_.Enter();
-        StartExport();
+        StartOn(image);
         EXPECT_EQ(state.result, resultOk);
         while (state.result == resultOk && host_.DeliverRequestedRow()) {
             host_.Enter();
@@ -64,7 +52,7 @@ class WholeExportTest : public ::testing::Test {
     }
     // ilbmtoppm reads the file and gives a PPM of the picture's size.
     void ExpectReadable(int width, int height) {
-        const std::string ppm = directory_ + "/out.ppm";
+        const std::string ppm = directory_ / "out.ppm";
         const std::string command =
             "ilbmtoppm '" + target_ + "' > '" + ppm + "' 2>/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << "ilbmtoppm refused the file";
@@ -77,9 +65,7 @@ class WholeExportTest : public ::testing::Test {
         EXPECT_EQ(h, height);
     }
 
-    TestHost host_;
-    std::shared_ptr<RecordingBackend> backend_;
-    std::string directory_, target_;
+    std::string target_ = directory_ / "picture.ham";
 };
 
 std::vector<RgbPixel> PixelsOf(const HostImage& image) {
@@ -181,7 +167,7 @@ TEST_F(WholeExportTest, StandardSizeAndItsHeader) {
 TEST_F(WholeExportTest, ImageWithoutRowsCreatesNoFile) {
     const Bytes file = Export(SolidRgb(10, 0, 1, 2, 3));
     EXPECT_TRUE(file.empty());
-    EXPECT_TRUE(std::filesystem::is_empty(directory_));
+    EXPECT_TRUE(std::filesystem::is_empty(directory_.path()));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "temp_dir.h"
+#include "common/temp_dir.h"
 #include "win16/testing.h"
 #include "win16/windows.h"
 
