@@ -38,8 +38,8 @@ bool CanConvert() {
     return !(state.width == 0 && state.height > 0);
 }
 
-// The planar row and the three error rows; on a failure everything taken
-// here is given back and result is errOutOfMemory.
+// The planar row and the three error rows; on a failure every block taken
+// here is given back, the planar row first, and result is errOutOfMemory.
 void AllocRowBuffers() {
     const std::uint32_t errorRowBytes = 4 * static_cast<std::uint32_t>(state.width);
     state.planarRow = static_cast<std::uint8_t*>(AllocBlock(static_cast<std::uint32_t>(state.rowBytes)));
@@ -47,24 +47,15 @@ void AllocRowBuffers() {
         state.result = errOutOfMemory;
         return;
     }
-    state.errRed = static_cast<std::int16_t*>(AllocBlock(errorRowBytes));
-    if (state.errRed == nullptr) {
+    std::int16_t** const errorRows[] = {&state.errRed, &state.errGreen, &state.errBlue};
+    for (std::int16_t** row : errorRows) {
+        *row = static_cast<std::int16_t*>(AllocBlock(errorRowBytes));
+        if (*row != nullptr) continue;
         ReleaseBlock(state.planarRow);
-        state.result = errOutOfMemory;
-        return;
-    }
-    state.errGreen = static_cast<std::int16_t*>(AllocBlock(errorRowBytes));
-    if (state.errGreen == nullptr) {
-        ReleaseBlock(state.planarRow);
-        ReleaseBlock(state.errRed);
-        state.result = errOutOfMemory;
-        return;
-    }
-    state.errBlue = static_cast<std::int16_t*>(AllocBlock(errorRowBytes));
-    if (state.errBlue == nullptr) {
-        ReleaseBlock(state.planarRow);
-        ReleaseBlock(state.errRed);
-        ReleaseBlock(state.errGreen);
+        for (std::int16_t** taken : errorRows) {
+            if (taken == row) break;
+            ReleaseBlock(*taken);
+        }
         state.result = errOutOfMemory;
         return;
     }
