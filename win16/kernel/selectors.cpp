@@ -64,6 +64,16 @@ std::string Hex(DWORD value, int digits) {
     return text;
 }
 
+// Frees the selector of a far address of the given kind; any other address
+// is a fatal error, since the caller has lost track of what it holds.
+void Release(FARPTR address, Segment::Kind kind, const char* caller, const char* what) {
+    std::lock_guard guard(win16::detail::LayerLock());
+    Segment* segment = Lookup(SELECTOROF(address));
+    if (!segment || segment->kind != kind)
+        Fatal(std::string(caller) + ": " + Hex(address, 8) + " is not " + what);
+    *segment = Segment{};
+}
+
 }  // namespace
 
 extern "C" {
@@ -82,13 +92,7 @@ FARPTR MapNativeToFar(void* base, DWORD size) {
     return AddSegment(std::move(segment));
 }
 
-void UnmapFar(FARPTR address) {
-    std::lock_guard guard(win16::detail::LayerLock());
-    Segment* segment = Lookup(SELECTOROF(address));
-    if (!segment || segment->kind != Segment::Kind::Data)
-        Fatal("UnmapFar: " + Hex(address, 8) + " is not a mapped far address");
-    *segment = Segment{};
-}
+void UnmapFar(FARPTR address) { Release(address, Segment::Kind::Data, "UnmapFar", "a mapped far address"); }
 
 void* MapFarToNative(FARPTR address, DWORD size) {
     std::lock_guard guard(win16::detail::LayerLock());
@@ -113,11 +117,7 @@ FARPROC RegisterNativeProc(NATIVEPROC proc, const char* signature) {
 }
 
 void UnregisterFarProc(FARPROC proc) {
-    std::lock_guard guard(win16::detail::LayerLock());
-    Segment* segment = Lookup(SELECTOROF(proc));
-    if (!segment || segment->kind != Segment::Kind::Procedure)
-        Fatal("UnregisterFarProc: " + Hex(proc, 8) + " is not a procedure");
-    *segment = Segment{};
+    Release(proc, Segment::Kind::Procedure, "UnregisterFarProc", "a procedure");
 }
 
 NATIVEPROC ResolveFarProc(FARPROC proc, const char* signature) {
