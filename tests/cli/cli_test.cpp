@@ -20,17 +20,13 @@
 #include "host/imaging/rgb_image.h"
 #include "run_command.h"
 #include "win16/backends.h"
+#include "common/file_contents.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kHam4q = HAM4Q_BUILD_DIR "/ham4q";
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void Spit(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -104,7 +100,7 @@ TEST_F(Cli, ExportGivesTheBytesTheHostLibraryMakes) {
     auto report = ham4q::host::RunExport(*module, window, *image, request);
     win16::SetUiBackend(nullptr);
     ASSERT_TRUE(report.completed) << report.result;
-    EXPECT_EQ(Slurp(dir / "pic.ham"), Slurp(dir / "direct.ham"));
+    EXPECT_EQ(FileText(dir / "pic.ham"), FileText(dir / "direct.ham"));
 }
 
 TEST_F(Cli, OutputOptionInterlaceAndAnotherExtension) {
@@ -112,7 +108,7 @@ TEST_F(Cli, OutputOptionInterlaceAndAnotherExtension) {
     fs::create_directory(dir / "out");
     CommandResult run = Ham4q({"export", "pic.png", "-o", "out/x.ham", "--interlace"});
     ASSERT_EQ(run.status, 0) << run.err;
-    std::string file = Slurp(dir / "out/x.ham");
+    std::string file = FileText(dir / "out/x.ham");
     ASSERT_GE(file.size(), 168u);
     EXPECT_EQ(static_cast<unsigned char>(file[34]), 20) << "x aspect of an interlaced picture";
     EXPECT_EQ(file.substr(100, 4), std::string("\0\0\x08\x04", 4));
@@ -121,7 +117,7 @@ TEST_F(Cli, OutputOptionInterlaceAndAnotherExtension) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("File extension: bmp was entered"), std::string::npos) << run.err;
     ASSERT_TRUE(fs::exists(dir / "y.HAM")) << run.err;
-    EXPECT_EQ(Slurp(dir / "y.HAM").substr(100, 4), std::string("\0\0\x08\x00", 4));
+    EXPECT_EQ(FileText(dir / "y.HAM").substr(100, 4), std::string("\0\0\x08\x00", 4));
 }
 
 TEST_F(Cli, ViewAgreesWithIlbmtoppm) {
@@ -152,7 +148,7 @@ TEST_F(Cli, UnreadableInputsEndWithStatusTwoAndNoOutput) {
     std::string noise(4096, '\0');
     for (char& c : noise) c = static_cast<char>(random());
     fs::path good = WritePicture("good.png", 64, 64);
-    std::string png = Slurp(good);
+    std::string png = FileText(good);
     // A PNG whose header claims 40000 x 40000 pixels.
     std::string huge = png.substr(0, 33);
     for (int at : {16, 20}) {
@@ -199,7 +195,7 @@ TEST_F(Cli, AnExistingTargetSurvivesARefusedOverwrite) {
     CommandResult run = Ham4q({"export", "pic.png"});
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("exists; --yes replaces it"), std::string::npos) << run.err;
-    EXPECT_EQ(Slurp(dir / "pic.ham"), "an earlier file");
+    EXPECT_EQ(FileText(dir / "pic.ham"), "an earlier file");
     EXPECT_EQ(Others({"pic.png", "pic.ham"}), std::vector<std::string>{});
 
     run = Ham4q({"export", "pic.png", "--yes"});
@@ -222,7 +218,7 @@ TEST_F(Cli, CtrlCStopsALargeExportAndKeepsTheTarget) {
     command.Signal(SIGINT);
     CommandResult run = command.Wait();
     EXPECT_EQ(run.status, 130) << run.err;
-    EXPECT_EQ(Slurp(dir / "big.ham"), "keep me");
+    EXPECT_EQ(FileText(dir / "big.ham"), "keep me");
     EXPECT_EQ(Others({"big.png", "big.ham"}), std::vector<std::string>{});
 }
 
@@ -238,14 +234,14 @@ TEST_F(Cli, ParallelJobsGiveTheSameFilesAsOneAtATime) {
     std::vector<std::string> sequential;
     for (int i = 0; i < 5; ++i) {
         fs::path out = dir / ("p" + std::to_string(i) + ".ham");
-        sequential.push_back(Slurp(out));
+        sequential.push_back(FileText(out));
         fs::remove(out);
     }
     args.insert(args.end(), {"--jobs", "4"});
     CommandResult run = Ham4q(args);
     ASSERT_EQ(run.status, 0) << run.err;
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(Slurp(dir / ("p" + std::to_string(i) + ".ham")), sequential[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(FileText(dir / ("p" + std::to_string(i) + ".ham")), sequential[static_cast<std::size_t>(i)]) << i;
 }
 
 TEST_F(Cli, UsageErrorsAndModuleCommands) {

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "common/file_contents.h"
 
 struct CommandResult {
     int status = -1;  // the exit status, or 128 + the signal that ended it
@@ -50,18 +50,14 @@ class RunningCommand {
         int wstatus = 0;
         waitpid(pid_, &wstatus, 0);
         result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-        result.out = Slurp(outPath_);
-        result.err = Slurp(errPath_);
+        result.out = FileText(outPath_);
+        result.err = FileText(errPath_);
         std::remove(outPath_.c_str());
         std::remove(errPath_.c_str());
         return result;
     }
 
   private:
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     pid_t pid_ = -1;
     std::string outPath_, errPath_;
 };

@@ -13,6 +13,7 @@
 #include "ilbm/ilbm_writer.h"
 #include "plugin/export_state.h"
 #include "win16/testing.h"
+#include "common/file_contents.h"
 
 namespace {
 
@@ -77,11 +78,6 @@ std::uint32_t ReadBe32(const Bytes& b, std::size_t at) {
            std::uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 class IlbmHeaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -139,7 +135,7 @@ TEST_F(IlbmHeaderTest, HeaderFieldsFollowSizeAndInterlace) {
         ASSERT_EQ(state.result, 0);
         ASSERT_NE(state.fileHandle, 0);
         CloseOutput();
-        Bytes file = ReadAll(state.tempPath);
+        Bytes file = FileBytes(state.tempPath);
         ASSERT_EQ(file.size(), 168u) << "expected 168 header bytes, got " << file.size();
         EXPECT_EQ(file, Flatten(Expected(g)));
         EXPECT_EQ(ReadBe32(file, 4), c.formLength);
@@ -159,7 +155,7 @@ TEST_F(IlbmHeaderTest, AnnotationAndPaletteSitAtTheirOffsets) {
     ASSERT_EQ(state.result, 0);
     EXPECT_EQ(win16::testing::GetCounters().lwrite, 76) << "one unbuffered write per field";
     CloseOutput();
-    Bytes file = ReadAll(state.tempPath);
+    Bytes file = FileBytes(state.tempPath);
     ASSERT_EQ(file.size(), 168u);
     EXPECT_EQ(Bytes(file.begin() + 48, file.begin() + 92), Text(kAnnotation));
     EXPECT_EQ(file[92], 'C') << "no NUL may follow the annotation";
@@ -180,8 +176,8 @@ TEST_F(IlbmHeaderTest, WritesANewFileBesideTheTargetAndLeavesTheTargetAlone) {
     EXPECT_EQ(temp.parent_path(), directory_.path());
     EXPECT_NE(temp, std::filesystem::path(target_));
     CloseOutput();
-    EXPECT_EQ(ReadAll(target_), Text("old contents"));
-    EXPECT_EQ(ReadAll(state.tempPath).size(), 168u);
+    EXPECT_EQ(FileBytes(target_), Text("old contents"));
+    EXPECT_EQ(FileBytes(state.tempPath).size(), 168u);
 }
 
 TEST_F(IlbmHeaderTest, FileThatCannotBeCreatedWritesNothing) {
@@ -235,7 +231,7 @@ TEST_F(IlbmHeaderTest, ShortWriteStopsBeforeTheNextGroup) {
                     if (!(gi == group && wi == write))
                         expected.insert(expected.end(), groups[gi][wi].begin(),
                                         groups[gi][wi].end());
-            Bytes file = ReadAll(state.tempPath);
+            Bytes file = FileBytes(state.tempPath);
             EXPECT_EQ(file, expected) << "expected " << expected.size() << " bytes, got "
                                       << file.size();
             std::filesystem::remove(state.tempPath);

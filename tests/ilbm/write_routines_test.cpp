@@ -13,6 +13,7 @@
 #include "ilbm/ilbm_writer.h"
 #include "plugin/export_state.h"
 #include "win16/testing.h"
+#include "common/file_contents.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ class WriteRoutinesTest : public ::testing::Test {
     Bytes Written() {
         _lclose(file_);
         file_ = HFILE_ERROR;
-        std::ifstream in(path_, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
+        return FileBytes(path_);
     }
 
     TempDir directory_;

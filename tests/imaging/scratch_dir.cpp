@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include "common/file_contents.h"
 
 namespace ham4q::host::testing {
 
@@ -14,8 +15,7 @@ std::string ScratchDirTest::Write(const std::string& name, const std::vector<std
 }
 
 std::vector<std::uint8_t> ScratchDirTest::Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return FileBytes(Path(name));
 }
 
 bool ScratchDirTest::Run(const std::string& command) const {

@@ -2,12 +2,12 @@
 
 #include <fstream>
 #include <iterator>
+#include "common/file_contents.h"
 
 namespace ham4q::testing {
 
 std::vector<std::uint8_t> DriverTest::ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return FileBytes(path);
 }
 
 std::vector<std::string> DriverTest::StrayFiles() const {

@@ -19,6 +19,7 @@
 #include "start_fixture.h"
 #include "test_host.h"
 #include "win16/testing.h"
+#include "common/file_contents.h"
 
 namespace ham4q::testing {
 namespace {
@@ -47,8 +48,7 @@ class WholeExportTest : public StartFixture {
         EXPECT_EQ(state.result, resultOk);
         EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
         EXPECT_EQ(win16::testing::LiveFiles(), 0u);
-        std::ifstream in(target_, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
+        return FileBytes(target_);
     }
     // ilbmtoppm reads the file and gives a PPM of the picture's size.
     void ExpectReadable(int width, int height) {

@@ -9,13 +9,9 @@
 #include "common/temp_dir.h"
 #include "win16/testing.h"
 #include "win16/windows.h"
+#include "common/file_contents.h"
 
 namespace {
-
-std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class Files : public ::testing::Test {
   protected:
@@ -32,7 +28,7 @@ TEST_F(Files, CreateTruncatesAndWrites) {
     EXPECT_EQ(_lwrite(file, "HAM", 3), 3);
     EXPECT_EQ(_lcommit(file), 0);
     EXPECT_EQ(_lclose(file), 0);
-    EXPECT_EQ(Contents(path), "HAM");
+    EXPECT_EQ(FileText(path), "HAM");
     EXPECT_EQ(std::filesystem::canonical(path).string(), info.szPathName);
 }
 
@@ -63,7 +59,7 @@ TEST_F(Files, InjectedShortWriteAndCloseFailure) {
     EXPECT_EQ(_lwrite(file, "ef", 2), 2);
     EXPECT_EQ(_lclose(file), HFILE_ERROR);
     EXPECT_EQ(win16::testing::LiveFiles(), 0u) << "a failed close still closes the file";
-    EXPECT_EQ(Contents(path), "abcef");
+    EXPECT_EQ(FileText(path), "abcef");
 }
 
 TEST_F(Files, UnknownHandlesAreErrors) {
