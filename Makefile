@@ -2,10 +2,11 @@
 # make test   builds everything and runs every test
 # make bench  runs the colour engine's benchmarks
 # make long   runs the fixed-point library's long differential run
+# make fuzz   fuzzes the input decoders with libFuzzer (needs clang)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build demo test bench long clean
+.PHONY: all deps configure build demo test bench long fuzz clean
 
 all: build
 
@@ -29,6 +30,9 @@ bench: build
 
 long: build
 	@scripts/long-tests.sh $(BUILD)
+
+fuzz:
+	@scripts/fuzz.sh
 
 clean:
 	rm -rf $(BUILD)
