@@ -94,13 +94,22 @@ int ExportOne(const host::LoadedModule& module, const std::string& input,
     return status;
 }
 
+void PrintSummary(const ExportArguments& arguments, std::size_t exported) {
+    if (arguments.inputs.size() > 1 && !arguments.quiet)
+        std::cerr << "ham4q: " << exported << " of " << arguments.inputs.size() << " exported\n";
+}
+
 int ExportInOrder(const host::LoadedModule& module, const ExportArguments& arguments) {
     int status = kDone;
+    std::size_t exported = 0;
     const bool showProgress = !arguments.quiet && isatty(STDERR_FILENO);
     for (const auto& input : arguments.inputs) {
-        status = Worst(status, ExportOne(module, input, arguments, showProgress));
+        const int result = ExportOne(module, input, arguments, showProgress);
+        if (result == kDone) ++exported;
+        status = Worst(status, result);
         if (Interrupted()) break;
     }
+    PrintSummary(arguments, exported);
     return status;
 }
 
@@ -109,13 +118,13 @@ int ExportInOrder(const host::LoadedModule& module, const ExportArguments& argum
 int ExportInParallel(const std::string& modulePath, const ExportArguments& arguments) {
     std::map<pid_t, std::string> running;
     int status = kDone;
-    int failed = 0;
+    std::size_t exported = 0;
     auto reap = [&] {
         int wstatus = 0;
         pid_t pid = wait(&wstatus);
         if (pid <= 0) return;
         int code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : kInterrupted;
-        if (code != kDone) ++failed;
+        if (code == kDone) ++exported;
         status = Worst(status, code);
         running.erase(pid);
     };
@@ -144,9 +153,7 @@ int ExportInParallel(const std::string& modulePath, const ExportArguments& argum
         running[pid] = input;
     }
     while (!running.empty()) reap();
-    if (!arguments.quiet)
-        std::cerr << "ham4q: " << arguments.inputs.size() - static_cast<std::size_t>(failed) << " of "
-                  << arguments.inputs.size() << " exported\n";
+    PrintSummary(arguments, exported);
     return status;
 }
 
@@ -161,10 +168,7 @@ int RunExportCommand(const std::string& modulePath, const ExportArguments& argum
         std::cerr << "ham4q: " << error << "\n";
         return kUsageOrInput;
     }
-    int status = ExportInOrder(*module, arguments);
-    if (arguments.inputs.size() > 1 && !arguments.quiet)
-        std::cerr << "ham4q: " << arguments.inputs.size() << " inputs, exit status " << status << "\n";
-    return status;
+    return ExportInOrder(*module, arguments);
 }
 
 }  // namespace ham4q::cli
