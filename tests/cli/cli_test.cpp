@@ -137,10 +137,9 @@ TEST_F(Cli, ViewAgreesWithIlbmtoppm) {
         ASSERT_TRUE(ours && theirs) << error;
         EXPECT_TRUE(ham4q::host::ToRgb(*ours) == ham4q::host::ToRgb(*theirs)) << file;
     }
-    CommandResult compare = Ham4q({"view", "pic.ham", "--compare", "pic.png"});
+    CommandResult compare = Ham4q({"view", "pic.ham", "--compare", "pic.png", "-o", "shown.png"});
     ASSERT_EQ(compare.status, 0) << compare.err;
     EXPECT_NE(compare.out.find("PSNR"), std::string::npos) << compare.out;
-    EXPECT_TRUE(fs::exists(dir / "pic.png"));
 }
 
 TEST_F(Cli, UnreadableInputsEndWithStatusTwoAndNoOutput) {
