@@ -98,6 +98,7 @@ TEST_F(FaultSweep, EveryFaultIsReportedAndCostsNothing) {
         {"replace", &Faults::failReplace, calls.replace, true},
     };
     int injected = 0;
+    int dialogTemplateFaults = 0;
     for (const auto& kind : kinds) {
         EXPECT_GT(kind.calls, 0) << kind.name << " is never called";
         for (int n = 1; n <= kind.calls; ++n) {
@@ -108,6 +109,7 @@ TEST_F(FaultSweep, EveryFaultIsReportedAndCostsNothing) {
             Outcome outcome = Export(faults);
             ++injected;
             const auto& report = outcome.report;
+            dialogTemplateFaults += report.dialogOutOfMemory ? 1 : 0;
             EXPECT_FALSE(report.completed);
             if (kind.fileFault) {
                 EXPECT_EQ(report.result, ham4q::resultReported);
@@ -128,6 +130,7 @@ TEST_F(FaultSweep, EveryFaultIsReportedAndCostsNothing) {
             EXPECT_EQ(others, std::vector<std::string>{});
         }
     }
+    EXPECT_GT(dialogTemplateFaults, 0) << "the Save dialog's template needs memory too";
     std::ofstream(target()) << old;
     ASSERT_TRUE(Export({}).report.completed) << "the module works again after the sweep";
     EXPECT_EQ(FileText(target()), whole);
