@@ -68,6 +68,10 @@ ExportReport RunExport(const LoadedModule& module, const HostWindow& window, Ima
 
     report.startResult = module.Call(selectorStart, &block);
     report.result = report.startResult;
+    // The module's own template is well formed: failing to load it means
+    // its memory could not be had.
+    report.dialogOutOfMemory = report.startResult == resultReported &&
+                               CommDlgExtendedError() == CDERR_LOADRESFAILURE;
     if (report.startResult == resultOk) {
         // The module walks the image twice; anything beyond that is a fault.
         const long longest = 2L * format.height + 1;

@@ -31,6 +31,9 @@ struct ExportReport {
     int rowsDelivered = 0;
     bool completed = false;         // the module asked for no more rows
     std::string protocolError;      // a request the host could not serve
+    // The Save dialog could not load its template: out of memory, which
+    // the module reports as it does Cancel.
+    bool dialogOutOfMemory = false;
 };
 
 // Runs one whole export.  Boxes and dialogs go to the installed UI backend.

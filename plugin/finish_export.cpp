@@ -1,10 +1,8 @@
 // The end of an export: the buffers are given back and the output file is
 // closed.  The file was written under a temporary name beside the target;
-// only a complete file (every row written) is flushed and renamed over the
-// target, and any other is removed, so the target is either untouched or
-// the whole new picture.
-#include <cstdio>
-
+// only a complete file (every row written) is flushed and put in the
+// target's place, and any other is removed, so the target is either
+// untouched or the whole new picture.
 #include "ham/colour_engine.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
@@ -25,8 +23,10 @@ bool CloseOutputFile() {
     state.fileHandle = 0;
     state.fileComplete = false;
     bool ok = flushed && closed;
-    if (complete && ok) ok = std::rename(state.tempPath, state.outputPath) == 0;
-    if (!(complete && ok)) std::remove(state.tempPath);
+    // Puts the file in place, or removes it when it is not to be kept.
+    const bool keep = complete && ok;
+    const bool placed = ReplaceWithTempFile(state.tempPath, keep ? state.outputPath : nullptr) != HFILE_ERROR;
+    if (keep) ok = placed;
     state.tempPath[0] = '\0';
     return ok;
 }

@@ -8,13 +8,16 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/cli/command_line.h"
 #include "host/cli/exit_status.h"
 #include "host/cli/export_command.h"
 #include "host/cli/module_commands.h"
 #include "host/cli/view_command.h"
+#include "host/cli/whole_lines.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ const char* kUsage =
     "commands:\n"
     "  export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
     "                  convert pictures to HAM6 ILBM files (INPUT's name with .ham)\n"
-    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE]\n"
+    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]\n"
     "                  render a HAM6 ILBM file as a PNG, as an Amiga shows it\n"
     "  about           show the module's About box\n"
     "  info [MODULE]   print the module's names, version, registration and exports\n"
@@ -37,31 +40,42 @@ const char* kUsage =
     "                  beside this program)\n"
     "  --help, --version\n"
     "\n"
-    "exit status: 0 done; 1 stopped (No, Cancel, or a reported disk error); 2 usage\n"
-    "error or unreadable input; 3 the module cannot convert the image; 4 not enough\n"
-    "memory; 130 interrupted\n";
+    "Options may be given as --name=value; -- ends the options.\n"
+    "\n"
+    "exit status: 0 done; 1 stopped (No, Cancel, an existing file without --yes, or a\n"
+    "file error); 2 usage error, unreadable input or an output name refused before\n"
+    "exporting; 3 the module cannot convert the image; 4 not enough memory;\n"
+    "128+N ended by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 141 SIGPIPE)\n";
 
 const char* kExportHelp =
     "usage: ham4q export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes]\n"
     "                    [--quiet] [--jobs N]\n"
     "\n"
     "Converts each INPUT (PNG, JPEG, BMP, GIF, TGA, PSD, PNM) to an Amiga HAM6 IFF ILBM\n"
-    "file.  Without -o the output is the input's name with .ham, in its directory.\n"
-    "  -o OUTPUT        the output file (one input only); a name with another\n"
-    "                   extension is offered back with .HAM\n"
+    "file.  Without -o the output is the input's name with its last extension\n"
+    "replaced by .ham, in the input's directory (a.b.png -> a.b.ham).  INPUT - reads\n"
+    "the picture from standard input and needs -o.  Two inputs that would write one\n"
+    "file, and names with * or ?, are refused before anything is exported.\n"
+    "  -o OUTPUT        the output file (one input only; \\ separates directories);\n"
+    "                   a name with another extension is offered back with .HAM\n"
     "  --interlace      write an interlaced picture; --no-interlace a normal one\n"
     "                   (default: interlaced when the picture is taller than wide)\n"
     "  --yes            answer every question Yes or OK, replacing existing files\n"
     "  --quiet          print nothing but errors\n"
     "  --jobs N         run up to N exports at once, each in its own process\n"
     "On a terminal questions are asked there; otherwise they take their default\n"
-    "answer, except that an existing file is only replaced with --yes.\n";
+    "answer, except that an existing file is only replaced with --yes.  A replaced\n"
+    "file keeps its permissions (and owner, where allowed); a link keeps pointing to\n"
+    "the file that gets the picture.  With --jobs on a terminal, --yes is needed to\n"
+    "run exports side by side.\n";
 
 const char* kViewHelp =
-    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE]\n"
+    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]\n"
     "\n"
     "Decodes a HAM6 ILBM file (uncompressed or ByteRun1) and writes the picture as\n"
-    "a PNG (default: FILE with .png).  --compare prints the PSNR against SOURCE.\n";
+    "a PNG (default: FILE with .png).  --compare prints the PSNR against SOURCE.\n"
+    "An existing PNG is replaced only with --yes (or a Yes on a terminal), and never\n"
+    "the file read or compared with.\n";
 
 const char* kAboutHelp = "usage: ham4q about\n\nShows the module's About box.\n";
 const char* kInfoHelp =
@@ -89,15 +103,42 @@ bool WantsHelp(const std::vector<std::string>& args) {
     return false;
 }
 
+// The words after a command, read in turn.
+class WordReader {
+  public:
+    explicit WordReader(const std::vector<std::string>& args) : words_(SplitWords(args)) {}
+    bool Done() const { return at_ >= words_.size(); }
+    const Word& Next() { return words_[at_++]; }
+    // The value of the option just read: the part after '=' or the next
+    // word that is no option.
+    std::optional<std::string> Value() {
+        if (Done() || words_[at_].kind == Word::Kind::Option) return std::nullopt;
+        return words_[at_++].text;
+    }
+    // "--yes=1": an option that takes no value was given one.
+    bool ValueAttached() const { return !Done() && words_[at_].kind == Word::Kind::AttachedValue; }
+
+  private:
+    std::vector<Word> words_;
+    std::size_t at_ = 0;
+};
+
 int Export(const std::string& modulePath, const std::vector<std::string>& args) {
     ExportArguments parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto next = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+    WordReader words(args);
+    while (!words.Done()) {
+        const Word word = words.Next();
+        const std::string& arg = word.text;
+        if (word.kind == Word::Kind::Operand) {
+            parsed.inputs.push_back(arg);
+            continue;
+        }
+        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--jobs" || arg == "-j";
+        if (!takesValue && words.ValueAttached()) return UsageError("export: " + arg + " takes no value");
         if (arg == "-o" || arg == "--output") {
-            const std::string* v = next();
-            if (!v) return UsageError("-o needs a file name");
-            parsed.output = *v;
+            auto value = words.Value();
+            if (!value || value->empty()) return UsageError("-o needs a file name");
+            parsed.output = *value;
         } else if (arg == "--interlace") {
             parsed.interlace = true;
         } else if (arg == "--no-interlace") {
@@ -107,40 +148,45 @@ int Export(const std::string& modulePath, const std::vector<std::string>& args) 
         } else if (arg == "--quiet" || arg == "-q") {
             parsed.quiet = true;
         } else if (arg == "--jobs" || arg == "-j") {
-            const std::string* v = next();
+            auto value = words.Value();
             char* end = nullptr;
-            long jobs = v ? std::strtol(v->c_str(), &end, 10) : 0;
-            if (!v || *end != '\0' || jobs < 1 || jobs > 256)
+            long jobs = value ? std::strtol(value->c_str(), &end, 10) : 0;
+            if (!value || value->empty() || *end != '\0' || jobs < 1 || jobs > 256)
                 return UsageError("--jobs needs a number from 1 to 256");
             parsed.jobs = static_cast<int>(jobs);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("export: unknown option " + arg);
         } else {
-            parsed.inputs.push_back(arg);
+            return UsageError("export: unknown option " + arg);
         }
     }
     if (parsed.inputs.empty()) return UsageError("export: no input file");
     if (parsed.output && parsed.inputs.size() > 1)
         return UsageError("export: -o takes one input; several inputs get their own names");
+    for (const auto& input : parsed.inputs)
+        if (input == "-" && !parsed.output) return UsageError("export: a picture on standard input (-) needs -o");
     return RunExportCommand(modulePath, parsed);
 }
 
 int View(const std::vector<std::string>& args) {
     ViewArguments parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if ((arg == "-o" || arg == "--output" || arg == "--compare") && i + 1 >= args.size())
-            return UsageError(arg + " needs a file name");
-        if (arg == "-o" || arg == "--output") {
-            parsed.output = args[++i];
-        } else if (arg == "--compare") {
-            parsed.compare = args[++i];
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("view: unknown option " + arg);
-        } else if (parsed.input.empty()) {
+    WordReader words(args);
+    while (!words.Done()) {
+        const Word word = words.Next();
+        const std::string& arg = word.text;
+        if (word.kind == Word::Kind::Operand) {
+            if (!parsed.input.empty()) return UsageError("view: one file at a time");
             parsed.input = arg;
+            continue;
+        }
+        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--compare";
+        if (!takesValue && words.ValueAttached()) return UsageError("view: " + arg + " takes no value");
+        if (takesValue) {
+            auto value = words.Value();
+            if (!value || value->empty()) return UsageError(arg + " needs a file name");
+            (arg == "--compare" ? parsed.compare : parsed.output) = *value;
+        } else if (arg == "--yes" || arg == "-y") {
+            parsed.yes = true;
         } else {
-            return UsageError("view: one file at a time");
+            return UsageError("view: unknown option " + arg);
         }
     }
     if (parsed.input.empty()) return UsageError("view: no file");
@@ -150,13 +196,22 @@ int View(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    WriteErrorsInWholeLines();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string modulePath = DefaultModulePath();
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--module") continue;
-        if (i + 1 >= args.size()) return UsageError("--module needs a path");
-        modulePath = args[i + 1];
-        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+        const auto begin = args.begin() + static_cast<std::ptrdiff_t>(i);
+        if (args[i].rfind("--module=", 0) == 0) {
+            modulePath = args[i].substr(9);
+            args.erase(begin);
+        } else if (args[i] == "--module") {
+            if (i + 1 >= args.size()) return UsageError("--module needs a path");
+            modulePath = args[i + 1];
+            args.erase(begin, begin + 2);
+        } else {
+            continue;
+        }
+        if (modulePath.empty()) return UsageError("--module needs a path");
         break;
     }
     if (args.empty()) {

@@ -107,25 +107,20 @@ TEST_F(FinishTest, FailedFlushCloseOrRenameIsADiskErrorAndKeepsTheTarget) {
     struct Case {
         const char* name;
         win16::testing::Faults faults;
-        bool targetIsDirectory;
     };
     win16::testing::Faults commit;
     commit.failCommit = 1;
     win16::testing::Faults close;
     close.failClose = 1;
-    const Case cases[] = {
-        {"flush", commit, false}, {"close", close, false}, {"rename", {}, true}};
+    win16::testing::Faults replace;
+    replace.failReplace = 1;
+    const Case cases[] = {{"flush", commit}, {"close", close}, {"rename", replace}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Engine() = EngineRecord{};
         state = ExportState{};
         std::filesystem::remove_all(target_);
-        if (c.targetIsDirectory) {
-            std::filesystem::create_directory(target_);
-            std::ofstream(target_ + "/keep") << "x";
-        } else {
-            WriteOldTarget();
-        }
+        WriteOldTarget();
         Begin(SolidRgb(4, 2, 1, 2, 3));
         ASSERT_EQ(RunRows(), 0);
         host_.block().modifiedFlag = 1;
@@ -135,8 +130,7 @@ TEST_F(FinishTest, FailedFlushCloseOrRenameIsADiskErrorAndKeepsTheTarget) {
         EXPECT_EQ(Engine().messages, std::vector<unsigned>{idsDiskError});
         EXPECT_EQ(host_.block().modifiedFlag, 1) << "modifiedFlag keeps its value";
         EXPECT_EQ(state.fileHandle, 0);
-        if (!c.targetIsDirectory) EXPECT_EQ(TargetBytes(), OldTarget());
-        else EXPECT_TRUE(std::filesystem::is_directory(target_));
+        EXPECT_EQ(TargetBytes(), OldTarget());
         EXPECT_TRUE(StrayFiles().empty());
         std::filesystem::remove_all(target_);
     }

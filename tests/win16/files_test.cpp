@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +10,7 @@
 #include <string>
 
 #include "common/temp_dir.h"
+#include "win16/file_error.h"
 #include "win16/testing.h"
 #include "win16/windows.h"
 #include "common/file_contents.h"
@@ -85,8 +89,149 @@ TEST_F(Files, TempFileBesideIsNewHiddenAndInTheTargetsDirectory) {
         << "the file gets the permissions of an ordinary new file";
     _lclose(a);
     _lclose(b);
+    EXPECT_EQ(ReplaceWithTempFile(first, nullptr), 0);
+    EXPECT_EQ(ReplaceWithTempFile(second, nullptr), 0);
+    EXPECT_FALSE(std::filesystem::exists(first));
     char tooSmall[8];
     EXPECT_EQ(OpenTempFileBeside(target.c_str(), tooSmall, sizeof tooSmall), HFILE_ERROR);
+}
+
+// Writes `text` through a temporary file for `target` and puts it in place.
+HFILE WriteThroughTemp(const std::string& target, const std::string& text, std::string* tempOut = nullptr) {
+    char temp[PATH_MAX];
+    HFILE file = OpenTempFileBeside(target.c_str(), temp, sizeof temp);
+    if (file == HFILE_ERROR) return HFILE_ERROR;
+    if (tempOut) *tempOut = temp;
+    _lwrite(file, text.data(), static_cast<UINT>(text.size()));
+    _lclose(file);
+    return ReplaceWithTempFile(temp, target.c_str());
+}
+
+TEST_F(Files, ReplacingKeepsPermissionsOwnerAndLinks) {
+    std::string target = dir / "private.ham";
+    std::ofstream(target) << "old";
+    chmod(target.c_str(), 0600);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(WriteThroughTemp(target, "new"), 0);
+    struct stat status;
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u) << "a private file stays private";
+    if (root) {
+        EXPECT_EQ(status.st_uid, 65534u) << "root keeps another user's file theirs";
+    }
+    EXPECT_EQ(FileText(target), "new");
+
+    std::filesystem::create_directory(dir / "real");
+    std::ofstream(dir / "real/picture.ham") << "old";
+    std::filesystem::create_symlink("real/picture.ham", dir / "link.ham");
+    std::string temp;
+    ASSERT_EQ(WriteThroughTemp(dir / "link.ham", "new", &temp), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ham"));
+    EXPECT_EQ(FileText(dir / "real/picture.ham"), "new");
+    EXPECT_EQ(std::filesystem::path(temp).parent_path(), dir.path() / "real");
+    EXPECT_EQ(win16::testing::LiveTempFiles(), 0u);
+}
+
+TEST_F(Files, TargetsThatAreNoRegularFileAreRefusedWithTheReason) {
+    std::filesystem::create_directory(dir / "folder.ham");
+    ASSERT_EQ(mkfifo((dir / "pipe.ham").c_str(), 0600), 0);
+    win16::TakeLastFileError();
+    for (const auto& [name, reason] : {std::pair{"folder.ham", "is a directory"},
+                                       std::pair{"pipe.ham", "not a regular file"},
+                                       std::pair{"missing/x.ham", "No such file or directory"}}) {
+        char temp[PATH_MAX];
+        EXPECT_EQ(OpenTempFileBeside((dir / name).c_str(), temp, sizeof temp), HFILE_ERROR) << name;
+        auto error = win16::TakeLastFileError();
+        ASSERT_TRUE(error) << name;
+        EXPECT_EQ(error->path, dir / name);
+        EXPECT_EQ(error->reason, reason);
+    }
+    EXPECT_EQ(win16::testing::LiveFiles(), 0u);
+}
+
+TEST_F(Files, ReplacesOnlyWhatWasThereWhenTheTempFileWasMade) {
+    struct Case {
+        const char* name;
+        bool existedBefore;  // a file at the target when the temp file is made
+            } cases[] = {{"new name taken meanwhile", false}, {"old file swapped", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string target = dir / "race.ham";
+        std::filesystem::remove(target);
+        if (c.existedBefore) std::ofstream(target) << "first";
+        char temp[PATH_MAX];
+        HFILE file = OpenTempFileBeside(target.c_str(), temp, sizeof temp);
+        ASSERT_NE(file, HFILE_ERROR);
+        _lwrite(file, "ours", 4);
+        _lclose(file);
+        // The old file is kept elsewhere, so its inode is not reused.
+        if (c.existedBefore) std::filesystem::rename(target, dir / "kept");
+        std::ofstream(target) << "theirs";
+        EXPECT_EQ(ReplaceWithTempFile(temp, target.c_str()), HFILE_ERROR);
+        EXPECT_EQ(FileText(target), "theirs");
+        EXPECT_FALSE(std::filesystem::exists(temp));
+        EXPECT_TRUE(win16::TakeLastFileError());
+    }
+}
+
+TEST_F(Files, InjectedReplaceFailureAndDiscardRemoveTheTempFile) {
+    std::string target = dir / "t.ham";
+    std::ofstream(target) << "old";
+    win16::testing::Faults faults;
+    faults.failReplace = 1;
+    win16::testing::SetFaults(faults);
+    std::string temp;
+    EXPECT_EQ(WriteThroughTemp(target, "new", &temp), HFILE_ERROR);
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    char discarded[PATH_MAX];
+    HFILE file = OpenTempFileBeside(target.c_str(), discarded, sizeof discarded);
+    _lclose(file);
+    EXPECT_EQ(ReplaceWithTempFile(discarded, nullptr), 0);
+    EXPECT_FALSE(std::filesystem::exists(discarded));
+    EXPECT_EQ(FileText(target), "old");
+    EXPECT_EQ(win16::testing::LiveTempFiles(), 0u);
+}
+
+TEST_F(Files, TempNamesFitTheNameLimitForTheLongestTargetName) {
+    for (std::size_t length : {200u, 247u, 248u, 255u}) {
+        std::string name = std::string(length - 4, 'n') + ".ham";
+        std::string temp;
+        ASSERT_EQ(WriteThroughTemp(dir / name, "x", &temp), 0) << length;
+        EXPECT_LE(std::filesystem::path(temp).filename().string().size(), 255u);
+        EXPECT_EQ(FileText(dir / name), "x");
+    }
+}
+
+TEST_F(Files, StaleTempFilesGoUnlessTheirWriterStillHoldsThem) {
+    std::string target = dir / "pic.ham";
+    std::ofstream(dir / ".pic.ham.ABCDEF") << "left by a killed export";
+    std::ofstream(dir / ".pic.ham.LIVE01") << "a running export's";
+    std::ofstream(dir / ".other.ham.ABCDEF") << "another target's";
+    int live = open((dir / ".pic.ham.LIVE01").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    ASSERT_EQ(WriteThroughTemp(target, "x"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / ".pic.ham.ABCDEF"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".pic.ham.LIVE01"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".other.ham.ABCDEF"));
+    close(live);
+}
+
+TEST_F(Files, HandleZeroIsNeverGivenOut) {
+    int savedInput = dup(0);
+    close(0);
+    HFILE file = OpenFile((dir / "f").c_str(), &info, OF_CREATE | OF_WRITE);
+    char temp[PATH_MAX];
+    HFILE beside = OpenTempFileBeside((dir / "g").c_str(), temp, sizeof temp);
+    dup2(savedInput, 0);
+    close(savedInput);
+    EXPECT_GT(file, 0);
+    EXPECT_GT(beside, 0);
+    _lclose(file);
+    _lclose(beside);
+    ReplaceWithTempFile(temp, nullptr);
 }
 
 }  // namespace
