@@ -50,12 +50,12 @@ int StatusOf(const host::ExportReport& report) {
 // One input, start to end, with the module already loaded.
 int ExportOne(const host::LoadedModule& module, const std::string& input,
               const ExportArguments& arguments, bool showProgress) {
-    std::string error;
-    auto image = host::OpenImage(input, error);
-    if (!image) {
-        std::cerr << "ham4q: " << input << ": " << error << "\n";
-        return kUsageOrInput;
+    host::OpenedImage opened = host::OpenImage(input);
+    if (!opened.image) {
+        std::cerr << "ham4q: " << input << ": " << opened.error << "\n";
+        return opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;
     }
+    auto& image = opened.image;
     auto ui = std::make_shared<ExportUi>(ExportUiOptions{
         isatty(STDIN_FILENO) != 0, arguments.yes, arguments.quiet, DialogPresets(arguments)});
     win16::SetUiBackend(ui);
