@@ -205,6 +205,12 @@ bool DecodeRle(std::span<const std::uint8_t> data, const BmpHeader& h, std::vect
             at += padded;
         }
     }
+    // The last row's end of line is followed by the end of bitmap; without
+    // it the file was cut.
+    if (data.size() - at < 2 || data[at] != 0 || data[at + 1] != 1) {
+        error = "truncated BMP file";
+        return false;
+    }
     return true;
 }
 

@@ -25,11 +25,17 @@ class FileDescriptor {
     bool owned_;
 };
 
-std::string TooLarge() { return "input is larger than " + std::to_string(kMaxInputBytes >> 30) + " GiB"; }
+std::string TooLarge(std::size_t limit) {
+    if (limit >= (std::size_t{1} << 30) && limit % (std::size_t{1} << 30) == 0)
+        return "input is larger than " + std::to_string(limit >> 30) + " GiB";
+    if (limit >= (std::size_t{1} << 20) && limit % (std::size_t{1} << 20) == 0)
+        return "input is larger than " + std::to_string(limit >> 20) + " MiB";
+    return "input is larger than " + std::to_string(limit) + " bytes";
+}
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::string& error) {
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::string& error, std::size_t limit) {
     const bool standardInput = path == "-";
     FileDescriptor file(standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC), !standardInput);
     if (file.get() < 0) {
@@ -47,8 +53,8 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, 
     }
     std::vector<std::uint8_t> bytes;
     if (S_ISREG(info.st_mode)) {
-        if (static_cast<std::uintmax_t>(info.st_size) > kMaxInputBytes) {
-            error = TooLarge();
+        if (static_cast<std::uintmax_t>(info.st_size) > limit) {
+            error = TooLarge(limit);
             return std::nullopt;
         }
         bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -64,8 +70,8 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, 
             return std::nullopt;
         }
         if (got == 0) break;
-        if (bytes.size() + static_cast<std::size_t>(got) > kMaxInputBytes) {
-            error = TooLarge();
+        if (bytes.size() + static_cast<std::size_t>(got) > limit) {
+            error = TooLarge(limit);
             return std::nullopt;
         }
         bytes.insert(bytes.end(), buffer, buffer + got);

@@ -189,5 +189,55 @@ TEST_F(ReferenceDecodingTest, OtherFormatsAsImageMagickDecodesThem) {
     for (const auto& variant : variants) ExpectSameAsReference(variant);
 }
 
+// No common tool writes RLE4, so this bitmap is made here: 5 x 3 pixels,
+// with a run, an absolute run, a delta over pixels and an early end.
+std::vector<std::uint8_t> Rle4Bmp() {
+    std::vector<std::uint8_t> palette;
+    for (int i = 0; i < 16; ++i) palette.insert(palette.end(), {std::uint8_t(i * 16), std::uint8_t(255 - i * 9), std::uint8_t(i * i), 0});
+    const std::vector<std::uint8_t> data = {
+        0x05, 0x12,              // bottom row: 1 2 1 2 1
+        0x00, 0x00,              // end of line
+        0x00, 0x03, 0x34, 0x50,  // middle row: 3 4 5 (absolute)
+        0x00, 0x02, 0x01, 0x01,  // delta: one right, one up
+        0x02, 0x77,              // top row: 7 at x = 4, the second 7 falls past the picture
+        0x00, 0x01,              // end of bitmap
+    };
+    const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(palette.size());
+    std::vector<std::uint8_t> bmp = {'B', 'M'};
+    auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) bmp.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    put(offset + static_cast<std::uint32_t>(data.size()), 4), put(0, 4), put(offset, 4);
+    put(40, 4), put(5, 4), put(3, 4), put(1, 2), put(4, 2), put(2, 4), put(static_cast<std::uint32_t>(data.size()), 4);
+    put(0, 4), put(0, 4), put(16, 4), put(0, 4);
+    bmp.insert(bmp.end(), palette.begin(), palette.end());
+    bmp.insert(bmp.end(), data.begin(), data.end());
+    return bmp;
+}
+
+TEST_F(ReferenceDecodingTest, Rle4Bitmap) {
+    Write("rle4.bmp", Rle4Bmp());
+    ExpectSameAsReference({"RLE4 BMP", "rle4.bmp", "true", Reference::ImageMagick, ColorMode::Rgb});
+}
+
+// Every 16-bit level, as a PPM (rescaled as pamdepth does) and as the PNG
+// ImageMagick makes of it (rounded as ImageMagick exports 8 bits): taking
+// the wrong byte or truncating shows at once.
+TEST_F(ReferenceDecodingTest, SixteenBitGradients) {
+    const std::string header = "P6\n256 256\n65535\n";
+    std::vector<std::uint8_t> ppm(header.begin(), header.end());
+    for (std::uint32_t v = 0; v < 65536; ++v)
+        for (std::uint32_t sample : {v, 65535 - v, (v * 7919) & 0xFFFF}) {
+            ppm.push_back(static_cast<std::uint8_t>(sample >> 8));
+            ppm.push_back(static_cast<std::uint8_t>(sample));
+        }
+    Write("gradient.ppm", ppm);
+    ExpectSameAsReference({"16-bit PPM", "gradient.ppm", "true", Reference::Netpbm, ColorMode::Rgb});
+    ExpectSameAsReference({"16-bit PNG", "gradient.png", "convert-im6.q16 gradient.ppm -depth 16 gradient.png",
+                           Reference::ImageMagick, ColorMode::Rgb});
+    ExpectSameAsReference({"16-bit grey PNG", "grey.png", "ppmtopgm gradient.ppm | convert-im6.q16 - -depth 16 grey.png",
+                           Reference::ImageMagick, ColorMode::Grayscale});
+}
+
 }  // namespace
 }  // namespace ham4q::host::testing
