@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libstb-dev
   netpbm
+  libjpeg62-turbo-dev libgif-dev
+  imagemagick-6.q16
 )
 
 missing=()

@@ -77,12 +77,12 @@ void ExplainStop(const Job& job, const ExportUi& ui) {
 // One input, start to end, with the module already loaded.
 int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArguments& arguments,
               bool showProgress) {
-    std::string error;
-    auto image = host::OpenImage(job.source, error);
-    if (!image) {
-        std::cerr << "ham4q: " << job.input << ": " << error << "\n";
-        return kUsageOrInput;
+    host::OpenedImage opened = host::OpenImage(job.source);
+    if (!opened.image) {
+        std::cerr << "ham4q: " << job.input << ": " << opened.error << "\n";
+        return opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;
     }
+    auto& image = opened.image;
     if (auto problem = OutputNameProblem(job.output)) {
         std::cerr << "ham4q: " << job.output << ": " << *problem << "\n";
         return kUsageOrInput;

@@ -53,11 +53,12 @@ int RunViewCommand(const ViewArguments& arguments) {
     }
     std::optional<double> psnr;
     if (arguments.compare) {
-        auto source = host::OpenImage(*arguments.compare, error);
-        if (!source) {
-            std::cerr << "ham4q: " << *arguments.compare << ": " << error << "\n";
-            return kUsageOrInput;
+        host::OpenedImage opened = host::OpenImage(*arguments.compare);
+        if (!opened.image) {
+            std::cerr << "ham4q: " << *arguments.compare << ": " << opened.error << "\n";
+            return opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;
         }
+        auto& source = opened.image;
         psnr = host::Psnr(*picture, host::ToRgb(*source), error);
         if (!psnr) {
             std::cerr << "ham4q: " << *arguments.compare << ": " << error << "\n";
