@@ -14,7 +14,7 @@
 #include "host/cli/progress_bar.h"
 #include "host/export_host.h"
 #include "host/imaging/image_reader.h"
-#include "plugin/export_state.h"
+#include "abi/selectors.h"
 
 namespace ham4q::cli {
 
