@@ -39,7 +39,7 @@ TEST_F(DriverTest, AbortInTheFirstCallProcessesNothing) {
     EXPECT_EQ(Continue(), resultReported);
     EXPECT_TRUE(Engine().census.empty());
     EXPECT_TRUE(Record().progress.empty());
-    EXPECT_EQ(state.fileHandle, 0);
+    EXPECT_EQ(state.output.handle, 0);
 }
 
 TEST_F(DriverTest, AbortInTheEncodingPassStopsBeforeTheRow) {
@@ -48,7 +48,7 @@ TEST_F(DriverTest, AbortInTheEncodingPassStopsBeforeTheRow) {
     EXPECT_EQ(RunRows(), resultReported);
     EXPECT_EQ(Engine().encoded.size(), 4u);
     EXPECT_FALSE(state.fileComplete);
-    EXPECT_TRUE(Engine().messages.empty());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(DriverTest, HeaderThatCannotBeWrittenShowsDiskErrorOnceAndStaysInTheCensus) {
@@ -57,7 +57,7 @@ TEST_F(DriverTest, HeaderThatCannotBeWrittenShowsDiskErrorOnceAndStaysInTheCensu
     faults.failOpenFile = 1;
     win16::testing::SetFaults(faults);
     EXPECT_EQ(RunRows(), resultReported);
-    EXPECT_EQ(Engine().messages, std::vector<unsigned>{idsDiskError});
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text(idsDiskError)});
     EXPECT_EQ(state.pass, 0);
     EXPECT_TRUE(Engine().encoded.empty());
 }
@@ -65,11 +65,11 @@ TEST_F(DriverTest, HeaderThatCannotBeWrittenShowsDiskErrorOnceAndStaysInTheCensu
 TEST_F(DriverTest, ShortRowWriteShowsDiskErrorAndEndsTheRows) {
     Begin(SolidRgb(4, 3, 1, 2, 3));
     win16::testing::Faults faults;
-    faults.shortWrite = 76 + 2;  // the header's writes, then the second row
+    faults.shortWrite = kHeaderWrites + 2;  // the header's writes, then the second row
     faults.shortWriteBytes = 5;
     win16::testing::SetFaults(faults);
     EXPECT_EQ(RunRows(), resultReported);
-    EXPECT_EQ(Engine().messages, std::vector<unsigned>{idsDiskError});
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text(idsDiskError)});
     EXPECT_EQ(Engine().encoded.size(), 8u);
     EXPECT_FALSE(state.fileComplete);
     win16::testing::ClearFaults();
@@ -134,7 +134,7 @@ TEST_F(DriverTest, AddsTheDiffusedErrorFlooredAndClamped) {
     Begin(image);
     // The encoding row takes its error from what was collected below.
     for (int x = 0; x < width; ++x)
-        state.errRed[width + x] = state.errGreen[width + x] = state.errBlue[width + x] =
+        state.engine.errRed[width + x] = state.engine.errGreen[width + x] = state.engine.errBlue[width + x] =
             cases[x].entry;
     ASSERT_EQ(RunRows(), 0);
     ASSERT_EQ(Engine().encoded.size(), std::size_t(width));
@@ -152,7 +152,7 @@ TEST_F(DriverTest, AddsTheDiffusedErrorFlooredAndClamped) {
 // lower half is cleared at every row.
 TEST_F(DriverTest, CollectedErrorMovesDownOneRowAndIsClearedAfterUse) {
     Begin(SolidRgb(3, 3, 100, 100, 100));
-    Engine().afterEncode = [] { state.errGreen[state.width + state.column] += 16 * 5; };
+    Engine().afterEncode = [](std::int16_t column) { state.engine.errGreen[state.width + column] += 16 * 5; };
     ASSERT_EQ(RunRows(), 0);
     ASSERT_EQ(Engine().encoded.size(), 9u);
     for (int i = 0; i < 9; ++i) {
@@ -166,7 +166,7 @@ TEST_F(DriverTest, CollectedErrorMovesDownOneRowAndIsClearedAfterUse) {
 TEST_F(DriverTest, EveryEncodingRowStartsFromBlackAndCodeZero) {
     Begin(SolidRgb(2, 3, 100, 100, 100));
     Engine().codeFor = [](std::int16_t) { return std::uint8_t(0x07); };
-    Engine().afterEncode = [] { state.heldRed = 112; };
+    Engine().afterEncode = [](std::int16_t) { state.engine.heldRed = 112; };
     ASSERT_EQ(RunRows(), 0);
     for (std::size_t i = 0; i < Engine().encoded.size(); i += 2) {
         EXPECT_EQ(Engine().encoded[i].heldRed, 0u) << "row " << i / 2;
@@ -251,7 +251,7 @@ TEST_F(DriverTest, ContinueOutsideTheRowsDoesNothing) {
         SCOPED_TRACE(c.name);
         Engine() = EngineRecord{};
         Record() = HostRecord{};
-        state = ExportState{};
+        ResetState();
         if (std::string(c.name) != "before any Start") Begin(SolidRgb(2, 2, 1, 1, 1));
         host_.Use(image_);
         c.before(*this);

@@ -105,7 +105,7 @@ TEST_F(StartTest, SizesTheRowBuffersFromTheWidth) {
         EXPECT_EQ(state.planeStride, c.planeRowBytes);
         EXPECT_EQ(state.rowBytes, c.rowBytes);
         HGLOBAL handle;
-        std::memcpy(&handle, reinterpret_cast<std::uint8_t*>(state.errRed) - 2, sizeof handle);
+        std::memcpy(&handle, reinterpret_cast<std::uint8_t*>(state.engine.errRed) - 2, sizeof handle);
         EXPECT_EQ(GlobalSize(handle), 4u * c.width + 2);
         EXPECT_EQ(host_.block().requestTop, 0);
         EXPECT_EQ(host_.block().requestBottom, 1);

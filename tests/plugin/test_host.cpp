@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "plugin/export_state.h"
-#include "plugin/host_agreement.h"
+#include "abi/host_agreement.h"
 
 namespace ham4q::testing {
 namespace {
