@@ -60,6 +60,8 @@ TEST_F(DriverTest, HeaderThatCannotBeWrittenShowsDiskErrorOnceAndStaysInTheCensu
     EXPECT_EQ(Messages(), std::vector<std::string>{Text(idsDiskError)});
     EXPECT_EQ(state.pass, 0);
     EXPECT_TRUE(Engine().encoded.empty());
+    EXPECT_EQ(host_.block().requestTop, host_.block().requestBottom) << "no row is wanted any more";
+    EXPECT_EQ(host_.block().requestTop, 2);
 }
 
 TEST_F(DriverTest, ShortRowWriteShowsDiskErrorAndEndsTheRows) {
@@ -228,6 +230,89 @@ TEST_F(DriverTest, IgnoresRequestFieldsChangedByTheHost) {
     EXPECT_EQ(Record().progress.back(), std::make_pair(1, 4));
     EXPECT_EQ(host_.block().requestTop, 1);
     EXPECT_EQ(host_.block().requestBottom, 2);
+}
+
+// The rows are read in the mode accepted at Start: a host that changes
+// colorMode afterwards cannot make the driver read past a row.
+TEST_F(DriverTest, ColourModeIsTheOneStartAccepted) {
+    for (const std::int16_t changed : {std::int16_t(0), std::int16_t(3), std::int16_t(4), std::int16_t(-1)}) {
+        SCOPED_TRACE(::testing::Message() << "colorMode changed to " << changed);
+        Engine() = EngineRecord{};
+        ResetState();
+        HostImage gray;
+        gray.colorMode = 1;
+        gray.width = 3;
+        gray.height = 2;
+        gray.bytes = {10, 20, 30, 40, 50, 60};
+        Begin(gray);
+        host_.block().colorMode = changed;
+        ASSERT_EQ(RunRows(), 0);
+        ASSERT_EQ(Engine().census.size(), 6u);
+        for (std::size_t i = 0; i < 6; ++i) {
+            const PixelSeen& p = Engine().census[i];
+            EXPECT_EQ((std::array<std::int16_t, 3>{p.red, p.green, p.blue}),
+                      (std::array<std::int16_t, 3>{gray.bytes[i], gray.bytes[i], gray.bytes[i]}))
+                << "pixel " << i;
+        }
+        Finish();
+    }
+}
+
+// A host function that calls the module back during Continue: a Finish
+// gives everything back and the Continue leaves it alone; a Continue
+// inside a Continue is refused.
+TEST_F(DriverTest, HostCallingTheModuleBackDuringContinue) {
+    struct Case {
+        const char* name;
+        bool inProgress;  // else in the abort test
+        int atCall;       // the Continue call (1 = the first)
+        bool nestedFinish;  // else a nested Continue
+    };
+    const Case cases[] = {
+        {"Finish from the abort test, census pass", false, 1, true},
+        {"Finish from the progress report, census pass", true, 2, true},
+        {"Finish from the abort test, encoding pass", false, 4, true},
+        {"Finish from the progress report, encoding pass", true, 5, true},
+        {"Continue from the abort test", false, 2, false},
+        {"Continue from the progress report, encoding pass", true, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine() = EngineRecord{};
+        Record() = HostRecord{};
+        ResetState();
+        Begin(SolidRgb(4, 3, 1, 2, 3));
+        int calls = 0;
+        std::int16_t nestedResult = 0;
+        auto callBack = [&] {
+            if (++calls != c.atCall) return;
+            host_.Enter();
+            if (c.nestedFinish) {
+                FinishExport();
+            } else {
+                ContinueExport();
+            }
+            nestedResult = state.result;
+        };
+        (c.inProgress ? Record().duringProgress : Record().duringAbortTest) = callBack;
+        std::int16_t result = 0;
+        while (result == 0 && host_.block().requestTop < host_.block().requestBottom) result = Continue();
+        if (c.nestedFinish) {
+            EXPECT_EQ(result, resultReported);
+            EXPECT_EQ(nestedResult, resultOk);
+            EXPECT_EQ(state.planarRow, nullptr);
+            EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty()) << "a block is still held";
+            EXPECT_EQ(win16::testing::LiveFiles(), 0u);
+            EXPECT_TRUE(StrayFiles().empty()) << "a temporary file is left";
+        } else {
+            EXPECT_EQ(nestedResult, resultReported) << "the inner Continue is refused";
+            EXPECT_EQ(result, 0) << "the outer Continue goes on";
+            EXPECT_EQ(Engine().census.size() + Engine().encoded.size(), 24u) << "each row once per pass";
+        }
+        Record().duringAbortTest = Record().duringProgress = nullptr;
+        Finish();
+        EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+    }
 }
 
 TEST_F(DriverTest, ContinueOutsideTheRowsDoesNothing) {
