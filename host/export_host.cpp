@@ -4,15 +4,20 @@
 #include <cstring>
 #include <vector>
 
+#include "abi/param_block.h"
+#include "abi/selectors.h"
 #include "host/host_services.h"
-#include "plugin/export_state.h"
-#include "plugin/host_block.h"
 
 namespace ham4q::host {
 
 namespace {
 
 constexpr int kLargestSide = 32767;
+
+// The host's modes are the contract's colour modes.
+static_assert(static_cast<std::int16_t>(ColorMode::Grayscale) == colorGrayscale);
+static_assert(static_cast<std::int16_t>(ColorMode::Indexed) == colorIndexed);
+static_assert(static_cast<std::int16_t>(ColorMode::Rgb) == colorRgb);
 
 // A request the module may make: one whole row of the image, with the
 // planes of the colour mode.

@@ -18,7 +18,7 @@
 #include "host/cli/standard_input.h"
 #include "host/export_host.h"
 #include "host/imaging/image_reader.h"
-#include "plugin/export_state.h"
+#include "abi/selectors.h"
 #include "win16/file_error.h"
 
 namespace ham4q::cli {

@@ -94,7 +94,11 @@ std::string DefaultModulePath() {
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return "HAM.4QE";
     self[n] = '\0';
-    return (std::filesystem::path(self).parent_path() / "HAM.4QE").string();
+    // Beside the program in the build tree, else where the installation
+    // puts it.
+    const std::filesystem::path directory = std::filesystem::path(self).parent_path();
+    if (std::filesystem::exists(directory / "HAM.4QE")) return (directory / "HAM.4QE").string();
+    return (directory / HAM4Q_INSTALLED_MODULE).lexically_normal().string();
 }
 
 bool WantsHelp(const std::vector<std::string>& args) {

@@ -27,6 +27,7 @@ TEST(RequestRowTest, RequestsOneWholeRowOrTheEmptyRectangle) {
     for (const Case& c : cases) {
         TestHost host;
         host.block().colorMode = c.colorMode;
+        state.colorMode = c.colorMode;  // as Start accepted it
         host.block().rowCount = c.rows;
         host.block().columnCount = c.columns;
         host.block().requestLeft = 99;

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/export_state.h"
 #include "resources/module_resources.h"
-#include "scripted_dialog_test.h"
+#include "common/scripted_dialog_test.h"
 #include "ui/file_dialog.h"
 #include "win16/backends.h"
 #include "win16/module_file.h"
@@ -35,8 +34,7 @@ class FileDialogTest : public commdlg_test::ScriptedDialogTest {
   protected:
     void SetUp() override {
         instance = win16::RegisterModuleInfo(ham4q::resources::ModuleResources());
-        ham4q::state.instance = instance;
-        ham4q::state.interlace = 1;
+        interlace = 1;
         procInstancesBefore = win16::testing::LiveProcInstances();
         NewScript();
     }
@@ -50,11 +48,12 @@ class FileDialogTest : public commdlg_test::ScriptedDialogTest {
                              kWrongExtensionStyle, answer);
     }
     std::string Run(const std::string& initialName) {
-        char* chosen = ham4q::RunFileDialog(instance, 0, initialName.c_str());
+        char* chosen = ham4q::RunFileDialog(instance, 0, initialName.c_str(), interlace);
         return chosen ? chosen : "(cancelled)";
     }
 
     HINSTANCE instance = 0;
+    std::uint16_t interlace = 0;  // the Interlace box, in and out
     std::size_t procInstancesBefore = 0;
 };
 
@@ -66,7 +65,7 @@ TEST_F(FileDialogTest, OpensInTheInitialNamesDirectoryWithTheNameBroughtToHam) {
     std::snprintf(callerBuffer, sizeof callerBuffer, "%s", initial.c_str());
 
     ui->ExpectDialogAction(win16::KeyEscape());
-    EXPECT_EQ(ham4q::RunFileDialog(instance, 0, callerBuffer), nullptr);
+    EXPECT_EQ(ham4q::RunFileDialog(instance, 0, callerBuffer, interlace), nullptr);
     EXPECT_EQ(std::string(callerBuffer), initial) << "the caller's buffer changed";
 
     ASSERT_FALSE(ui->Views().empty());
@@ -163,11 +162,11 @@ TEST_F(FileDialogTest, InterlaceIsTakenOnOkAndKeptOnCancel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.before) + (c.ticked ? " ticked" : " unticked"));
         NewScript();
-        ham4q::state.interlace = c.before;
+        interlace = c.before;
         ui->ExpectDialogAction(win16::SetCheck(chx1, c.ticked));
         ui->ExpectDialogAction(c.end);
         Run(dir / "sunset");
-        EXPECT_EQ(ham4q::state.interlace, c.after);
+        EXPECT_EQ(interlace, c.after);
         CheckScript();
     }
 }

@@ -7,9 +7,9 @@
 
 #include "host/export_host.h"
 #include "host/loaded_module.h"
-#include "plugin/export_state.h"
-#include "plugin/host_agreement.h"
-#include "plugin/host_block.h"
+#include "abi/selectors.h"
+#include "abi/host_agreement.h"
+#include "abi/param_block.h"
 #include "win16/backends.h"
 #include "win16/far.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "resources/module_resources.h"
-#include "scripted_dialog_test.h"
+#include "common/scripted_dialog_test.h"
 #include "win16/backends.h"
 #include "win16/module_file.h"
 #include "win16/windows.h"
