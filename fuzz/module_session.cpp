@@ -30,13 +30,15 @@ const host::HostWindow& Window() {
 }
 
 const std::filesystem::path& ScratchDirectory() {
-    static const std::filesystem::path directory = [] {
+    // Never destroyed, so that the exit handler that removes it can use it.
+    static const std::filesystem::path* directory = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "ham4q-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
+        auto* made = new std::filesystem::path(pattern);
         std::atexit([] { std::filesystem::remove_all(ScratchDirectory()); });
-        return std::filesystem::path(pattern);
+        return made;
     }();
-    return directory;
+    return *directory;
 }
 
 std::vector<std::string> ScratchFiles() {

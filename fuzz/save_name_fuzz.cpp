@@ -37,7 +37,7 @@ std::string Piece(FuzzBytes& in) {
 std::string Confined(std::string name) {
     for (std::size_t at; (at = name.find("..")) != std::string::npos;) name[at + 1] = '_';
     if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
-        name = ham4q::fuzz::ScratchDirectory().string() + name;
+        name = ham4q::fuzz::ScratchDirectory().string() + "/" + name;
     return name;
 }
 
@@ -45,8 +45,11 @@ std::string Confined(std::string name) {
 
 // The module is loaded before the first input, so that its coverage
 // counters are known from the start.
+// Relative names are taken in the scratch directory, where the dialog
+// starts.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ham4q::fuzz::Module();
+    std::filesystem::current_path(ham4q::fuzz::ScratchDirectory());
     return 0;
 }
 
@@ -58,8 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     name = Confined(name);
     if (name.find('\0') != std::string::npos) name.resize(name.find('\0'));
 
-    // Relative names are taken in the scratch directory, where the dialog starts.
-    std::filesystem::current_path(fuzz::ScratchDirectory());
     win16::NonInteractiveOptions options;
     options.yesToAll = in.Flag();
     const int answer = in.Byte() % 4;

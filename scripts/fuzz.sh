@@ -31,6 +31,9 @@ cmake --build "$out" -j "$jobs" --target "${targets[@]}" -- --no-print-directory
 rm -rf "$out/seeds"
 scripts/fuzz-seeds.sh "$out/seeds"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The targets' scratch directories, kept out of /tmp when a run stops at a finding.
+export TMPDIR=$PWD/$out/tmp
+mkdir -p "$TMPDIR"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # Inputs: up to 64 KiB (pictures: 1 MiB); 2 GiB of memory or 10 s on one
@@ -41,8 +44,8 @@ run_target() {
   [ "$target" = picture_reader_fuzz ] && max_len=1048576
   mkdir -p "$out/corpus/$target" "$out/findings/$target" "$out/logs"
   "$out/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$out/findings/$target/" \
-    "$out/corpus/$target" "fuzz/regressions/$target" "$out/seeds/$target" \
+    -print_final_stats=1 -artifact_prefix="$PWD/$out/findings/$target/" \
+    "$PWD/$out/corpus/$target" "$PWD/fuzz/regressions/$target" "$PWD/$out/seeds/$target" \
     >"$out/logs/$target.log" 2>&1
 }
 

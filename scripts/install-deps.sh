@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libstb-dev
   netpbm
+  clang libclang-rt-14-dev valgrind imagemagick-6.q16
 )
 
 missing=()
