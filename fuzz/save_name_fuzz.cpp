@@ -1,9 +1,9 @@
 // The Save dialog's name handling, through the module's Start on a 2 x 2
-// picture: names made of odd pieces (extensions, both separators, wild
-// cards, spaces, long runs, control bytes) typed into the name field, the
-// Interlace box, OK or Enter, and any answer to the boxes that follow.
-// Names stay inside the scratch directory.  Whatever the dialog makes of
-// the name, the export ends with nothing held and no stray file, and a
+// picture: names made of odd pieces (extensions, wild cards, spaces, long
+// runs, control bytes) typed into the name field, alone or after the
+// scratch directory's absolute path, the Interlace box, OK or Enter, and
+// any answer to the boxes that follow.  Whatever the dialog makes of the
+// name, the export ends with nothing held and no stray file, and a
 // completed export leaves exactly one file.
 #include <cstddef>
 #include <cstdint>
@@ -32,12 +32,16 @@ std::string Piece(FuzzBytes& in) {
     return std::string(static_cast<std::size_t>(in.Between(1, 300)), 'n');  // long runs
 }
 
-// A name that cannot leave the scratch directory: no parent steps, and an
-// absolute name is put under the directory.
-std::string Confined(std::string name) {
+// A name that cannot leave the scratch directory: separators inside the
+// name become '_' and parent steps '._' (the dialog follows either to
+// another directory, and keeps the directory it ended in for the next
+// export), and a name that asks for it is put under the directory by its
+// absolute path.
+std::string Confined(std::string name, bool absolute) {
+    for (char& c : name)
+        if (c == '/' || c == '\\') c = '_';
     for (std::size_t at; (at = name.find("..")) != std::string::npos;) name[at + 1] = '_';
-    if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
-        name = ham4q::fuzz::ScratchDirectory().string() + "/" + name;
+    if (absolute) name = ham4q::fuzz::ScratchDirectory().string() + "/" + name;
     return name;
 }
 
@@ -58,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzBytes in({data, size});
     std::string name;
     for (int pieces = in.Between(0, 12); pieces > 0; --pieces) name += Piece(in);
-    name = Confined(name);
+    name = Confined(name, in.Flag());
     if (name.find('\0') != std::string::npos) name.resize(name.find('\0'));
 
     win16::NonInteractiveOptions options;
