@@ -77,14 +77,32 @@ std::optional<StatedSize> JpegSize(Bytes b) {
     return std::nullopt;
 }
 
+// A GIF picture is its first frame at the frame's own size (the logical
+// screen may be larger): walk past the colour table and the extensions to
+// the first image descriptor.
+std::optional<StatedSize> GifSize(Bytes b) {
+    std::size_t at = 13;
+    if (b[10] & 0x80) at += 3u << ((b[10] & 7) + 1);
+    while (at < b.size()) {
+        if (b[at] == 0x2C) {
+            if (at + 9 > b.size()) return std::nullopt;
+            return StatedSize{Little16(b, at + 5), Little16(b, at + 7)};
+        }
+        if (b[at] != 0x21 || at + 2 > b.size()) return std::nullopt;
+        at += 2;  // introducer and label, then sub-blocks up to an empty one
+        while (at < b.size() && b[at] != 0) at += b[at] + 1u;
+        ++at;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<StatedSize> HeaderSize(Bytes b) {
     if (b.size() >= 24 && StartsWith(b, "\x89PNG\r\n\x1a\n")) return StatedSize{Big32(b, 16), Big32(b, 20)};
     if (b.size() >= 26 && StartsWith(b, "BM") && Little32(b, 14) >= 40)
         return StatedSize{Little32(b, 18), std::labs(Little32(b, 22))};
-    if (b.size() >= 10 && (StartsWith(b, "GIF87a") || StartsWith(b, "GIF89a")))
-        return StatedSize{Little16(b, 6), Little16(b, 8)};
+    if (b.size() >= 13 && (StartsWith(b, "GIF87a") || StartsWith(b, "GIF89a"))) return GifSize(b);
     if (b.size() >= 26 && StartsWith(b, "8BPS")) return StatedSize{Big32(b, 18), Big32(b, 14)};
     if (b.size() >= 3 && b[0] == 'P' && (b[1] == '5' || b[1] == '6' || b[1] == '7') &&
         std::isspace(b[2]))

@@ -111,7 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::unique_ptr<RowBuffer> rows = std::make_unique<RowBuffer>(block, bytesPerPixel, in);
         block.rowData = rows->mapping.address();
 
-        bool running = false;  // Start succeeded and no Finish since
         for (int call = 0; call < 48 && !in.empty(); ++call) {
             const std::uint8_t op = in.Byte();
             for (int edits = op >> 6; edits > 0; --edits) Scribble(block, in);
@@ -127,7 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 case 1:
                     if (module.Call(selectorStart, &block) == resultOk) {
                         bytesPerPixel = block.colorMode == 3 ? 3 : 1;
-                        running = true;
                     }
                     break;
                 case 2:
@@ -144,7 +142,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 case 5:
                     module.Call(selectorFinish, &block);
-                    running = false;
                     break;
                 case 6: {  // a selector the module does not know
                     std::int16_t selector = static_cast<std::int16_t>(in.Word());
