@@ -160,6 +160,27 @@ TEST_F(FileDialogTest, NoBringsTheDialogBackWithTheCorrectedNameInLowerCase) {
     EXPECT_EQ(Text(ui->Views()[2], stc1), dir.path().string()) << "the second showing's directory";
 }
 
+// Only the first showing starts in the initial name's directory; after
+// No the dialog comes back where the user left it.
+TEST_F(FileDialogTest, LaterShowingsStayInTheDirectoryTheUserChose) {
+    dir.AddDirectory("sub");
+    TypeAndEnter("sub");
+    TypeAndEnter("pic.bmp");
+    ExpectWrongExtension("bmp", "pic.HAM", IDNO);
+    ui->ExpectDialogAction(win16::KeyEnter());
+    EXPECT_EQ(Run(dir / "sunset"), dir / "sub/pic.ham");
+    EXPECT_EQ(Text(ui->Views().back(), stc1), dir / "sub") << "the last showing's directory";
+}
+
+TEST_F(FileDialogTest, NameInAMissingDirectoryIsRefusedAndTheDialogStays) {
+    TypeAndEnter("missing/pic.ham");
+    ui->ExpectMessageBox("Save As",
+                         (dir / "missing") + "\rPath does not exist.\rPlease verify the correct path was given.",
+                         MB_OK | MB_ICONEXCLAMATION, IDOK);
+    ui->ExpectDialogAction(win16::KeyEscape());
+    EXPECT_EQ(Run(dir / "sunset"), "(cancelled)");
+}
+
 TEST_F(FileDialogTest, InterlaceIsTakenOnOkAndKeptOnCancel) {
     struct Case {
         std::uint16_t before;
@@ -193,6 +214,25 @@ TEST_F(FileDialogTest, LongPathsAreReturnedWhole) {
     ASSERT_GT(initial.size(), 300u);
     ui->ExpectDialogAction(win16::KeyEnter());
     EXPECT_EQ(Run(initial), dir / (deep + "/sunset.ham"));
+}
+
+// No name, or a pattern: the name field gets the type's pattern and the
+// file list is filtered by it.
+TEST_F(FileDialogTest, EmptyOrPatternNameShowsTheTypesPattern) {
+    dir.AddFile("old.ham");
+    dir.AddFile("other.bmp");
+    for (std::string initial : {std::string(), dir / "*", dir / "*.bmp"}) {
+        SCOPED_TRACE("initial name \"" + initial + "\"");
+        NewScript();
+        ui->ExpectDialogAction(win16::KeyEscape());
+        EXPECT_EQ(Run(initial), "(cancelled)");
+        CheckScript();
+        ASSERT_FALSE(ui->Views().empty());
+        EXPECT_EQ(Text(ui->Views().front(), edt1), "*.ham");
+        if (initial.empty()) continue;
+        ASSERT_NE(ui->Views().front().Control(lst1), nullptr);
+        EXPECT_EQ(ui->Views().front().Control(lst1)->items, std::vector<std::string>{"old.ham"});
+    }
 }
 
 TEST_F(FileDialogTest, NameWithoutDirectoryStartsInTheDialogsDirectory) {
