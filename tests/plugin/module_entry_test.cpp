@@ -12,6 +12,7 @@
 #include "abi/param_block.h"
 #include "win16/backends.h"
 #include "win16/far.h"
+#include "win16/testing.h"
 
 namespace {
 
@@ -40,6 +41,21 @@ class ModuleEntry : public ::testing::Test {
     std::unique_ptr<ham4q::host::HostWindow> window;
     ExportParamBlock block;
 };
+
+// The module's header asks for a local heap, so loading unlocks the data
+// segment its set-up left locked; WEP always lets the module go.
+TEST_F(ModuleEntry, LoadingUnlocksTheDataSegmentAndWepAgreesToUnload) {
+    module.reset();
+    win16::testing::ResetCounters();
+    std::string error;
+    module = ham4q::host::LoadedModule::Load(HAM4Q_BUILD_DIR "/HAM.4QE", error);
+    ASSERT_TRUE(module) << error;
+    EXPECT_EQ(win16::testing::GetCounters().unlockSegment, 1);
+    using WepProc = std::int16_t(std::int16_t);
+    FARPROC wep = GetProcAddress(module->instance(), MAKEINTRESOURCE(3));
+    ASSERT_NE(wep, 0);
+    EXPECT_EQ(win16::ResolveProc<WepProc>(wep)(0), 1);
+}
 
 TEST_F(ModuleEntry, UnknownSelectorsAnswerAndChangeNothing) {
     for (std::int16_t selector : {std::int16_t{5}, std::int16_t{-1}, std::int16_t{0x7FFF}}) {
