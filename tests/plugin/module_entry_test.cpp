@@ -81,10 +81,12 @@ TEST_F(ModuleEntry, PrepareReportsThirteenBytesPerColumnAndTheTable) {
     struct Case {
         std::int16_t columns;
         std::int32_t memory;
-    } cases[] = {{320, 9160}, {3000, 44000}, {1, 5013}, {32767, 430971}};
+    } cases[] = {{320, 9160}, {3000, 44000}, {0, 5000}, {1, 5013}, {32767, 430971}};
     for (const auto& c : cases) {
         block.columnCount = c.columns;
-        EXPECT_EQ(module->Call(ham4q::selectorPrepare, &block), ham4q::resultOk);
+        std::int16_t returned = -1;
+        EXPECT_EQ(module->Call(ham4q::selectorPrepare, &block, &returned), ham4q::resultOk);
+        EXPECT_EQ(returned, ham4q::resultOk);
         EXPECT_EQ(block.moduleMemory, c.memory) << c.columns << " columns";
     }
 }
