@@ -31,6 +31,7 @@ struct Counters {
     int lcommit = 0;
     int lclose = 0;
     int replace = 0;
+    int unlockSegment = 0;
 };
 
 WIN16_API void SetFaults(const Faults& faults);
