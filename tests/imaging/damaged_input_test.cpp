@@ -189,6 +189,11 @@ TEST_F(DamagedInputTest, OnlyDocumentedFormatsReachADecoder) {
         {"PAM with 5 channels", Text("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\n12345"),
          "PAM pictures with 5 channels are not supported"},
         {"PGM sample over maxval", Text("P2\n2 1\n10\n3 11\n"), "damaged PNM file: sample 11 exceeds maxval 10"},
+        // netpbm refuses a PAM value with anything after its digits, or on the next line.
+        {"PAM value with trailing bytes", Text("P7\nWIDTH 1\nHEIGHT 1\xff\nDEPTH 3\nMAXVAL 255\nENDHDR\n123"),
+         "damaged PNM file: bad value for HEIGHT"},
+        {"PAM value on the next line", Text("P7\nWIDTH\n1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nENDHDR\n123"),
+         "damaged PNM file: bad value for WIDTH"},
     };
     for (const auto& c : cases) {
         const OpenedImage opened = OpenImage(Write("input", c.bytes));
