@@ -1,12 +1,13 @@
 # make demo   converts the bundled sample picture (installs what is missing)
 # make test   builds everything and runs every test
 # make bench  runs the colour engine's benchmarks
+# make bench-quality  the quality encoder against the others on photographs
 # make long   runs the fixed-point library's long differential run
 # make fuzz   fuzzes the input decoders with libFuzzer (needs clang)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build demo test bench long fuzz clean
+.PHONY: all deps configure build demo test bench bench-quality long fuzz clean
 
 all: build
 
@@ -27,6 +28,9 @@ test: build
 
 bench: build
 	@scripts/bench.sh $(BUILD)
+
+bench-quality: build
+	@scripts/bench-quality.sh $(BUILD)
 
 long: build
 	@scripts/long-tests.sh $(BUILD)

@@ -5,8 +5,10 @@
 // the command line as LABEL=FILE.
 //   hamx_quality PICTURE [LABEL=FILE.ilbm ...]
 // prints tab-separated lines: picture, encoder, PSNR dB, CPU s/MP, wall s/MP.
+// HAMX_BENCH_ONLY=TEXT runs only the modes whose label holds TEXT.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <string>
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
                                       (quality == hamx::Quality::Fast   ? "fast"
                                        : quality == hamx::Quality::Good ? "good"
                                                                         : "best");
+            if (const char* only = std::getenv("HAMX_BENCH_ONLY"); only && label.find(only) == std::string::npos) continue;
             const Run one = Encode(picture, {mode, quality, hamx::Dither::None, 1});
             const Run all = Encode(picture, {mode, quality, hamx::Dither::None, 0});
             if (one.decoded.pixels != all.decoded.pixels) std::cerr << label << ": threads changed the result\n";

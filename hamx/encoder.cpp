@@ -8,8 +8,9 @@
 namespace ham4q::hamx {
 namespace {
 
-constexpr int kSampleRows = 32;    // rows the best quality scores its palettes on
-constexpr int kRowsPerThread = 4;  // rows a thread takes from each batch
+constexpr int kSampleRows = 32;         // rows the best quality scores its palettes on
+constexpr int kCandidateColours = 64;  // colours it tries in place of each HAM6 entry
+constexpr int kRowsPerThread = 8;  // rows a thread takes from each batch
 
 struct BeamShape {
     int states, reach;
@@ -62,7 +63,13 @@ void PaletteBuilder::AddRow(std::span<const std::uint8_t> rgb) {
 
 Palette PaletteBuilder::Build() const {
     Palette palette = BuildPalette(histogram_);
-    if (settings_.quality == Quality::Best) RefinePalette(palette, samples_, ThreadCount(settings_));
+    if (settings_.quality == Quality::Best) {
+        // HAM8's 64 entries already cover what the candidates offer, at
+        // 16 times the cost of trying them.
+        const auto candidates = settings_.mode == HamMode::Ham6 ? CandidateColours(histogram_, kCandidateColours)
+                                                                : std::vector<Levels>{};
+        RefinePalette(palette, samples_, candidates, ThreadCount(settings_));
+    }
     return palette;
 }
 

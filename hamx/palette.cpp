@@ -130,7 +130,9 @@ void Histogram::AddRow(std::span<const std::uint8_t> rgb) {
     }
 }
 
-Palette BuildPalette(const Histogram& histogram) {
+namespace {
+
+std::vector<Bin> Bins(const Histogram& histogram) {
     const HamFormat format = FormatOf(histogram.Mode());
     const int mask = format.MaxLevel();
     std::vector<Bin> bins;
@@ -143,6 +145,20 @@ Palette BuildPalette(const Histogram& histogram) {
                              static_cast<std::uint8_t>(index & mask)},
                             counts[i]});
         }
+    return bins;
+}
+
+}  // namespace
+
+std::vector<Levels> CandidateColours(const Histogram& histogram, int count) {
+    std::vector<Bin> bins = Bins(histogram);
+    if (bins.empty()) return {};
+    return MedianCut(bins, count);
+}
+
+Palette BuildPalette(const Histogram& histogram) {
+    const HamFormat format = FormatOf(histogram.Mode());
+    const std::vector<Bin> bins = Bins(histogram);
     Palette palette{histogram.Mode(), {}};
     if (bins.empty()) {
         palette.entries.assign(static_cast<std::size_t>(format.baseColours), Levels{0, 0, 0});

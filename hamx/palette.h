@@ -50,4 +50,8 @@ class Histogram {
 // over repeat the first one.
 Palette BuildPalette(const Histogram& histogram);
 
+// The centres of a median cut into `count` boxes: colours worth trying as
+// base colours.
+std::vector<Levels> CandidateColours(const Histogram& histogram, int count);
+
 }  // namespace ham4q::hamx

@@ -1,5 +1,6 @@
 #include "hamx/palette_refiner.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "hamx/row_coder.h"
@@ -31,12 +32,32 @@ std::int64_t Score(const Palette& palette, const std::vector<std::vector<std::ui
 
 }  // namespace
 
-void RefinePalette(Palette& palette, const std::vector<std::vector<std::uint8_t>>& rows, int threads) {
+void RefinePalette(Palette& palette, const std::vector<std::vector<std::uint8_t>>& rows,
+                   const std::vector<Levels>& candidates, int threads) {
+    // A thread per evaluation only pays for a few thousand pixels.
+    constexpr std::size_t kPixelsPerThread = 8192;
+    std::size_t pixels = 0;
+    for (const auto& row : rows) pixels += row.size() / 3;
+    threads = static_cast<int>(std::clamp<std::size_t>(pixels / kPixelsPerThread, 1, static_cast<std::size_t>(threads)));
     constexpr int kRounds = 4;
     const int maxLevel = FormatOf(palette.mode).MaxLevel();
     std::int64_t best = Score(palette, rows, threads);
     for (int round = 0; round < kRounds && best > 0; ++round) {
         bool improved = false;
+        for (auto& entry : palette.entries) {
+            const Levels kept = entry;
+            Levels chosen = kept;
+            for (const Levels& candidate : candidates) {
+                entry = candidate;
+                const std::int64_t score = Score(palette, rows, threads);
+                if (score < best) {
+                    best = score;
+                    chosen = candidate;
+                    improved = true;
+                }
+            }
+            entry = chosen;
+        }
         for (auto& entry : palette.entries)
             for (std::size_t c = 0; c < 3; ++c)
                 for (const int step : {-1, 1}) {

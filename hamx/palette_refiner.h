@@ -1,7 +1,8 @@
-// Refining a palette against the error the HAM codes really leave:
-// coordinate descent that moves one component of one entry by one level
-// at a time and keeps a move only when it lowers the error of the greedy
-// codes over the sample rows.
+// Refining a palette against the error the HAM codes really leave, over
+// the sample rows, with the greedy codes: in each round every entry may be
+// replaced by the best of the candidate colours, then coordinate descent
+// moves one component of one entry by one level at a time. A change is
+// kept only when it lowers the error.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 namespace ham4q::hamx {
 
-void RefinePalette(Palette& palette, const std::vector<std::vector<std::uint8_t>>& rows, int threads);
+void RefinePalette(Palette& palette, const std::vector<std::vector<std::uint8_t>>& rows,
+                   const std::vector<Levels>& candidates, int threads);
 
 }  // namespace ham4q::hamx

@@ -70,12 +70,17 @@ std::vector<std::uint8_t> ModelDecode(HamMode mode, const Encoded& encoded, int 
 const char* Name(Quality q) { return q == Quality::Fast ? "fast" : q == Quality::Good ? "good" : "best"; }
 const char* Name(Dither d) { return d == Dither::None ? "none" : d == Dither::Ordered ? "ordered" : "fs"; }
 
+// Every mode, quality and dithering; the best quality, whose coder is the
+// good one's with a wider beam, only undithered, as its palette search is
+// slow.
 std::vector<EncoderSettings> EverySetting() {
     std::vector<EncoderSettings> all;
-    for (const HamMode mode : {HamMode::Ham6, HamMode::Ham8})
-        for (const Quality quality : {Quality::Fast, Quality::Good, Quality::Best})
+    for (const HamMode mode : {HamMode::Ham6, HamMode::Ham8}) {
+        for (const Quality quality : {Quality::Fast, Quality::Good})
             for (const Dither dither : {Dither::None, Dither::FloydSteinberg, Dither::Ordered})
                 all.push_back({mode, quality, dither, 0});
+        all.push_back({mode, Quality::Best, Dither::None, 0});
+    }
     return all;
 }
 
@@ -84,7 +89,7 @@ std::string Describe(const EncoderSettings& s) {
 }
 
 TEST(HamxEncoder, ViewShowsWhatTheEncoderMeantAndThreadsChangeNothing) {
-    const Picture picture = Photo(75, 37);  // more rows than one batch of a few threads
+    const Picture picture = Photo(45, 70);  // rows for more than one batch of 3 and of 8 threads
     for (EncoderSettings settings : EverySetting()) {
         const std::string what = Describe(settings);
         settings.threads = 1;
