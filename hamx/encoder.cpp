@@ -1,6 +1,7 @@
 #include "hamx/encoder.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <thread>
 
 #include "hamx/palette_refiner.h"
@@ -42,10 +43,8 @@ int ThreadCount(const EncoderSettings& settings) {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-PaletteBuilder::PaletteBuilder(const EncoderSettings& settings, int width, int height)
-    : settings_(settings), height_(height), histogram_(settings.mode) {
-    (void)width;
-}
+PaletteBuilder::PaletteBuilder(const EncoderSettings& settings, int height)
+    : settings_(settings), height_(height), histogram_(settings.mode) {}
 
 void PaletteBuilder::AddRow(std::span<const std::uint8_t> rgb) {
     histogram_.AddRow(rgb);
@@ -99,6 +98,7 @@ void RowEncoder::CodeRow(std::size_t thread, std::span<const std::uint8_t> targe
 }
 
 void RowEncoder::PushRow(std::span<const std::uint8_t> rgb) {
+    if (rgb.size() != 3 * static_cast<std::size_t>(width_)) throw std::invalid_argument("row of the wrong width");
     const int y = row_++;
     switch (settings_.dither) {
     case Dither::FloydSteinberg: EncodeDiffused(rgb); return;

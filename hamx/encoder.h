@@ -1,7 +1,7 @@
 // The quality HAM encoder, fed by a host that delivers the picture one row
 // at a time and may deliver it more than once:
 //
-//   PaletteBuilder builder(settings, width, height);
+//   PaletteBuilder builder(settings, height);
 //   for each row y: builder.AddRow(row);           // first pass
 //   RowEncoder encoder(settings, builder.Build(), width);
 //   for each row y: encoder.PushRow(row);          // second pass
@@ -45,7 +45,7 @@ int ThreadCount(const EncoderSettings& settings);
 
 class PaletteBuilder {
   public:
-    PaletteBuilder(const EncoderSettings& settings, int width, int height);
+    PaletteBuilder(const EncoderSettings& settings, int height);
     // Rows 0 to height - 1 in order, three bytes per pixel.
     void AddRow(std::span<const std::uint8_t> rgb);
     Palette Build() const;
@@ -66,7 +66,8 @@ class RowEncoder {
     RowEncoder(const RowEncoder&) = delete;
     RowEncoder& operator=(const RowEncoder&) = delete;
 
-    // The next row of the picture, three bytes per pixel.
+    // The next row of the picture, three bytes for each of `width` pixels
+    // (std::invalid_argument otherwise).
     void PushRow(std::span<const std::uint8_t> rgb);
     // Encodes the rows still held; call after the last PushRow.
     void Finish();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 
 #include "hamx/decoder_model.h"
 #include "hamx/ham_ilbm_file.h"
@@ -43,7 +44,7 @@ struct Encoded {
 
 // Both passes as a host drives them: the rows twice, one at a time.
 Encoded Encode(const Picture& picture, const EncoderSettings& settings) {
-    PaletteBuilder builder(settings, picture.width, picture.height);
+    PaletteBuilder builder(settings, picture.height);
     for (int y = 0; y < picture.height; ++y) builder.AddRow(picture.Row(y));
     const Palette palette = builder.Build();
     Encoded out{palette.ColourMap(), {}};
@@ -135,6 +136,14 @@ TEST(HamxEncoder, PictureThePaletteHoldsIsLossless) {
             EXPECT_EQ(ModelDecode(mode, encoded, picture.width), picture.rgb)
                 << (mode == HamMode::Ham6 ? "HAM6 " : "HAM8 ") << Name(quality);
         }
+}
+
+TEST(HamxEncoder, RowOfTheWrongWidthIsRefused) {
+    const Picture picture = Photo(10, 2);
+    Histogram histogram(HamMode::Ham6);
+    histogram.AddRow(picture.Row(0));
+    RowEncoder encoder({HamMode::Ham6, Quality::Fast, Dither::None, 1}, BuildPalette(histogram), 11);
+    EXPECT_THROW(encoder.PushRow(picture.Row(0)), std::invalid_argument);
 }
 
 }  // namespace
