@@ -1,11 +1,15 @@
 # make demo   converts the bundled sample picture (installs what is missing)
-# make test   builds everything and runs every test
+# make test   builds everything and runs every test, then the suite under
+#             ASan/UBSan/LSan, valgrind on damaged pictures, and a short
+#             run of every fuzz target (FUZZ_SECONDS each, default 20)
 # make bench  runs the colour engine's benchmarks
 # make bench-quality  the quality encoder against the others on photographs
 # make long   runs the fixed-point library's long differential run
-# make fuzz   fuzzes the input decoders with libFuzzer (needs clang)
+# make fuzz   runs every fuzz target longer (FUZZ_SECONDS, default 300)
+# Plain `make` only configures and builds; it installs nothing.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+BENCH ?= $(shell [ -f /usr/include/benchmark/benchmark.h ] && echo ON || echo OFF)
 
 .PHONY: all deps configure build demo test bench bench-quality long fuzz clean
 
@@ -14,18 +18,21 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
-configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DHAM4Q_WERROR=ON >/dev/null
+configure:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DHAM4Q_WERROR=ON -DHAM4Q_BENCH=$(BENCH) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
-demo: build
+demo: deps
+	@$(MAKE) --no-print-directory build
 	@scripts/demo.sh $(BUILD)
 
-test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+test: deps
+	@$(MAKE) --no-print-directory build
+	@scripts/ci.sh $(BUILD) $(JOBS)
 
+bench: BENCH = ON
 bench: build
 	@scripts/bench.sh $(BUILD)
 
@@ -35,8 +42,8 @@ bench-quality: build
 long: build
 	@scripts/long-tests.sh $(BUILD)
 
-fuzz:
-	@scripts/fuzz.sh
+fuzz: deps
+	@scripts/fuzz.sh $(or $(FUZZ_SECONDS),300) $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

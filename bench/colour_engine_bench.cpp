@@ -8,28 +8,28 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/test_pictures.h"
 #include "ham/candidate_search.h"
 #include "ham/colour_engine.h"
-#include "plugin/export_state.h"
+#include "common/picture.h"
 
 namespace {
 
-using ham4q::state;
-using ham4q_bench::Picture;
+// The engine the benchmarks drive.
+ham4q::ColourEngine engine;
+using ham4q::pictures::Picture;
 
 const Picture& Smooth() {
-    static const Picture picture = ham4q_bench::SmoothPicture(320, 200, 1);
+    static const Picture picture = ham4q::pictures::Smooth(320, 200, 1);
     return picture;
 }
 
 const Picture& Noise() {
-    static const Picture picture = ham4q_bench::NoisePicture(320, 200, 2);
+    static const Picture picture = ham4q::pictures::Noise(320, 200, 2);
     return picture;
 }
 
 const Picture& LargeNoise() {
-    static const Picture picture = ham4q_bench::NoisePicture(640, 480, 3);
+    static const Picture picture = ham4q::pictures::Noise(640, 480, 3);
     return picture;
 }
 
@@ -38,11 +38,7 @@ void CensusPass(const Picture& p) {
     const std::uint8_t* pixel = p.rgb.data();
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x, pixel += 3) {
-            state.column = static_cast<std::int16_t>(x);
-            state.curRed = pixel[0];
-            state.curGreen = pixel[1];
-            state.curBlue = pixel[2];
-            ham4q::CensusPixel();
+            ham4q::CensusPixel(engine, {pixel[0], pixel[1], pixel[2]}, static_cast<std::int16_t>(x));
         }
     }
 }
@@ -61,35 +57,28 @@ void EncodingPass(const Picture& p, std::vector<std::int16_t>& red, std::vector<
             std::memmove(rows->data(), rows->data() + half, half * 2);
             std::fill(rows->begin() + half, rows->end(), 0);
         }
-        state.heldRed = state.heldGreen = state.heldBlue = 0;
-        state.prevCode = 0;
+        ham4q::StartEncodingRow(engine);
         for (int x = 0; x < p.width; ++x, pixel += 3) {
-            state.column = static_cast<std::int16_t>(x);
-            state.curRed = WithError(pixel[0], red[x]);
-            state.curGreen = WithError(pixel[1], green[x]);
-            state.curBlue = WithError(pixel[2], blue[x]);
-            ham4q::EncodePixel();
-            benchmark::DoNotOptimize(state.code);
+            const ham4q::Pixel current{WithError(pixel[0], red[x]), WithError(pixel[1], green[x]),
+                                       WithError(pixel[2], blue[x])};
+            benchmark::DoNotOptimize(ham4q::EncodePixel(engine, current, static_cast<std::int16_t>(x)));
         }
     }
 }
 
 void RunCensus(benchmark::State& bench, const Picture& p, ham4q::CandidateSearch search) {
-    state = ham4q::ExportState{};
-    ham4q::SelectCandidateSearch(search);
+    engine = ham4q::ColourEngine{};
+    engine.candidateSearch = search;
     for (auto _ : bench) {
-        state.result = 0;
-        ham4q::AllocCandidateTable();
-        if (state.result != 0) {
+        if (!ham4q::AllocCandidateTable(engine)) {
             bench.SkipWithError("AllocCandidateTable failed");
             break;
         }
         CensusPass(p);
-        benchmark::DoNotOptimize(state.candCount);
-        bench.counters["candidates"] = double(state.candTotal);
-        ham4q::ReleaseCandidateTable();
+        benchmark::DoNotOptimize(engine.candCount);
+        bench.counters["candidates"] = double(engine.candTotal);
+        ham4q::ReleaseCandidateTable(engine);
     }
-    ham4q::SelectCandidateSearch(ham4q::CandidateSearch::cached);
     bench.SetItemsProcessed(bench.iterations() * std::int64_t(p.width) * p.height);
 }
 
@@ -106,27 +95,27 @@ void BM_CensusNoise640x480_Cached(benchmark::State& s) {
 
 // The palette and table the encoding pass would have for this picture.
 void PrepareEncoding(const Picture& p) {
-    state = ham4q::ExportState{};
-    state.width = p.width;
-    ham4q::AllocCandidateTable();
+    engine = ham4q::ColourEngine{};
+    engine.errorWidth = p.width;
+    ham4q::AllocCandidateTable(engine);
     CensusPass(p);
-    ham4q::BuildBasePalette();
-    ham4q::BuildNearestTable();
+    ham4q::BuildBasePalette(engine);
+    ham4q::BuildNearestTable(engine);
 }
 
 void RunEncoding(benchmark::State& bench, const Picture& p) {
     PrepareEncoding(p);
     std::vector<std::int16_t> red(2 * std::size_t(p.width)), green(red.size()), blue(red.size());
-    state.errRed = red.data();
-    state.errGreen = green.data();
-    state.errBlue = blue.data();
+    engine.errRed = red.data();
+    engine.errGreen = green.data();
+    engine.errBlue = blue.data();
     for (auto _ : bench) {
         std::fill(red.begin(), red.end(), 0);
         std::fill(green.begin(), green.end(), 0);
         std::fill(blue.begin(), blue.end(), 0);
         EncodingPass(p, red, green, blue);
     }
-    state.errRed = state.errGreen = state.errBlue = nullptr;
+    engine.errRed = engine.errGreen = engine.errBlue = nullptr;
     bench.SetItemsProcessed(bench.iterations() * std::int64_t(p.width) * p.height);
 }
 
@@ -136,8 +125,8 @@ void BM_EncodeNoise(benchmark::State& s) { RunEncoding(s, Noise()); }
 void BM_BuildNearestTable(benchmark::State& bench) {
     PrepareEncoding(Smooth());
     for (auto _ : bench) {
-        ham4q::BuildNearestTable();
-        benchmark::DoNotOptimize(state.nearestIndex);
+        ham4q::BuildNearestTable(engine);
+        benchmark::DoNotOptimize(engine.nearestIndex);
     }
     // Items are distance evaluations: 16 base colours for each of 4096 keys.
     bench.SetItemsProcessed(bench.iterations() * std::int64_t(ham4q::kNearestKeys) * ham4q::kBaseColours);

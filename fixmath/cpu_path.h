@@ -3,7 +3,8 @@
 
 namespace ham4q::fixmath {
 
-// Sets cpuPath from the processor flags: -1 on an 80286, +1 otherwise.
+// Sets cpuPath: the module from the processor flags (-1 on an 80286, +1
+// otherwise), the stand-alone library to +1.  Each build links one.
 void DetectCpuPath();
 
 // Reads cpuPath, detecting the processor first while it is still 0;

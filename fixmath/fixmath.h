@@ -1,6 +1,22 @@
-/* The exported fixed-point arithmetic library: Fixed (16.16) and Fract
- * (2.30) numbers, Short and Long integers, doubles and Comp (a 64-bit
- * integer stored high half first). */
+/* The fixed-point arithmetic library: Fixed (16.16) and Fract (2.30)
+ * numbers, Short and Long integers, doubles and Comp (a 64-bit integer
+ * stored high half first).  No routine reports an error: out-of-range
+ * input saturates or wraps.
+ *
+ * Two paths compute every result: a narrow one in 16-bit words and a wide
+ * one in 32- and 64-bit arithmetic.  cpuPath chooses: -1 narrow, +1 wide,
+ * 0 until the first call, which then picks one (the HAM.4QE module from
+ * the processor flags, the stand-alone libham4q-fixmath the wide path).
+ * A program that wants the narrow path sets cpuPath = -1 before its first
+ * call.
+ *
+ * Both paths give the same bits for every argument except in three cases,
+ * whose results a caller must not rely on:
+ *   - FIXMUL when the product is negative and its quotient by 2^16,
+ *     truncated, is a non-zero multiple of 2^32 (the overflow corner);
+ *   - LONGHYPOT when a*a + b*b >= 2^62, where either path may give a
+ *     different value, negative results included;
+ *   - FIXATAN2 when x or y is -2^31 (INT32_MIN), and at (0, 0). */
 #ifndef HAM4Q_FIXMATH_H
 #define HAM4Q_FIXMATH_H
 

@@ -18,41 +18,31 @@
 // The 16-bit indices change only where a row improves, which after the
 // first few candidates is rare.
 //
-// The cache is static storage beside the table, like the nearest-colour
-// table, not a buffer of the export.
+// The cache lives in the engine beside the table, like the nearest-colour
+// table, not in a buffer of the export.
 #include "ham/candidate_search.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "plugin/export_state.h"
+#include "ham/colour_engine.h"
 
 namespace ham4q {
 
 namespace {
 
-using Lanes = std::uint8_t __attribute__((vector_size(16)));  // the 16 blue levels of a row
+using Lanes = CandidateCache::Lanes;
 
-constexpr int kRows = 256;                     // red nibble * 16 + green nibble
 constexpr std::uint16_t kNoDistance = 1024;    // above any distance (at most 720)
 constexpr std::uint8_t kNoDistanceUnits = kNoDistance / 16;
 
-struct AnswerCache {
-    Lanes distance[kRows];  // in units of 16 levels
-    std::uint16_t index[kNearestKeys];
-    std::uint32_t through = 0;            // candidates folded in so far
-    const std::uint8_t* table = nullptr;  // the candRed block they came from
-};
-
-AnswerCache cache;
-CandidateSearch selectedSearch = CandidateSearch::cached;
-
-void ClearAnswers() {
+void ClearAnswers(ColourEngine& engine) {
+    CandidateCache& cache = engine.candidateCache;
     for (Lanes& row : cache.distance)
         for (int b = 0; b < 16; ++b) row[b] = kNoDistanceUnits;
     std::memset(cache.index, 0, sizeof cache.index);
     cache.through = 0;
-    cache.table = state.candRed;
+    cache.table = engine.candRed;
 }
 
 bool AnyLane(Lanes mask) {
@@ -61,10 +51,11 @@ bool AnyLane(Lanes mask) {
     return (halves[0] | halves[1]) != 0;
 }
 
-void FoldCandidate(std::uint32_t candidate) {
-    const int red = state.candRed[candidate] >> 4;
-    const int green = state.candGreen[candidate] >> 4;
-    const int blue = state.candBlue[candidate] >> 4;
+void FoldCandidate(ColourEngine& engine, std::uint32_t candidate) {
+    CandidateCache& cache = engine.candidateCache;
+    const int red = engine.candRed[candidate] >> 4;
+    const int green = engine.candGreen[candidate] >> 4;
+    const int blue = engine.candBlue[candidate] >> 4;
     Lanes blueDistance;
     for (int b = 0; b < 16; ++b) blueDistance[b] = static_cast<std::uint8_t>(std::abs(b - blue));
     const auto index = static_cast<std::uint16_t>(candidate);
@@ -85,11 +76,11 @@ void FoldCandidate(std::uint32_t candidate) {
 
 }  // namespace
 
-CandidateMatch SearchCandidatesScalar(int qRed, int qGreen, int qBlue) {
+CandidateMatch SearchCandidatesScalar(const ColourEngine& engine, int qRed, int qGreen, int qBlue) {
     CandidateMatch best{0, kNoDistance};
-    for (std::uint32_t i = 0; i < state.candTotal; ++i) {
-        const int dist = std::abs(state.candRed[i] - qRed) + std::abs(state.candGreen[i] - qGreen) +
-                         std::abs(state.candBlue[i] - qBlue);
+    for (std::uint32_t i = 0; i < engine.candTotal; ++i) {
+        const int dist = std::abs(engine.candRed[i] - qRed) + std::abs(engine.candGreen[i] - qGreen) +
+                         std::abs(engine.candBlue[i] - qBlue);
         if (dist < best.distance) {
             best.index = static_cast<std::uint16_t>(i);
             best.distance = static_cast<std::uint16_t>(dist);
@@ -98,24 +89,22 @@ CandidateMatch SearchCandidatesScalar(int qRed, int qGreen, int qBlue) {
     return best;
 }
 
-CandidateMatch SearchCandidatesCached(int qRed, int qGreen, int qBlue) {
+CandidateMatch SearchCandidatesCached(ColourEngine& engine, int qRed, int qGreen, int qBlue) {
+    CandidateCache& cache = engine.candidateCache;
     // A different table, or one that shrank, cannot build on the answers held.
-    if (cache.table != state.candRed || state.candTotal < cache.through) ClearAnswers();
-    while (cache.through < state.candTotal) FoldCandidate(cache.through++);
+    if (cache.table != engine.candRed || engine.candTotal < cache.through) ClearAnswers(engine);
+    while (cache.through < engine.candTotal) FoldCandidate(engine, cache.through++);
     const int row = qRed + (qGreen >> 4);
     const int b = qBlue >> 4;
     return {cache.index[row * 16 + b], static_cast<std::uint16_t>(cache.distance[row][b] * 16)};
 }
 
-CandidateMatch SearchCandidates(int qRed, int qGreen, int qBlue) {
-    if (selectedSearch == CandidateSearch::scalar) return SearchCandidatesScalar(qRed, qGreen, qBlue);
-    return SearchCandidatesCached(qRed, qGreen, qBlue);
+CandidateMatch SearchCandidates(ColourEngine& engine, int qRed, int qGreen, int qBlue) {
+    if (engine.candidateSearch == CandidateSearch::scalar)
+        return SearchCandidatesScalar(engine, qRed, qGreen, qBlue);
+    return SearchCandidatesCached(engine, qRed, qGreen, qBlue);
 }
 
-void SelectCandidateSearch(CandidateSearch search) { selectedSearch = search; }
-
-CandidateSearch SelectedCandidateSearch() { return selectedSearch; }
-
-void ResetCandidateCache() { ClearAnswers(); }
+void ResetCandidateCache(ColourEngine& engine) { ClearAnswers(engine); }
 
 }  // namespace ham4q

@@ -1,27 +1,90 @@
 // The HAM colour engine: census, base palette and nearest-colour table,
-// encoder.  Every step works on the fields of the export state.
+// encoder.  Everything the engine works on lives in one ColourEngine that
+// its owner creates and passes to every step; a step takes the pixel and
+// column it works on and returns what it finds.
 #pragma once
 
 #include <cstdint>
 
+#include "ham/candidate_search.h"
+
 namespace ham4q {
 
-// Candidate census (first pass).
-void AllocCandidateTable();
-void CensusPixel();
+inline constexpr int kCandidateCapacity = 999;  // indices 0 to 998
+inline constexpr int kCandidateSlots = 1000;    // slot 999 stays empty, count 0
+inline constexpr int kBaseColours = 16;
+inline constexpr int kNearestKeys = 4096;
+
+// One pixel handed to the engine, 0 to 255 per component.
+struct Pixel {
+    std::int16_t red, green, blue;
+};
+
+// A base colour number and the sum of absolute differences to it.
+struct NearestBase {
+    std::int16_t index;
+    std::uint16_t distance;
+};
+
+struct ColourEngine {
+    // The CandidateTable: four blocks of kCandidateSlots entries, held from
+    // AllocCandidateTable to the end of the census.
+    std::uint8_t* candRed = nullptr;
+    std::uint8_t* candGreen = nullptr;
+    std::uint8_t* candBlue = nullptr;
+    std::uint16_t* candCount = nullptr;
+    std::uint32_t candTotal = 0;
+    CandidateCache candidateCache;
+    CandidateSearch candidateSearch = CandidateSearch::cached;
+
+    // The BasePalette, and the candidates it was chosen from.
+    std::uint16_t topIndex[kBaseColours] = {999, 999, 999, 999, 999, 999, 999, 999,
+                                            999, 999, 999, 999, 999, 999, 999, 999};
+    std::uint16_t paletteRed[kBaseColours] = {0,   16,  32,  48,  64,  80,  96,  112,
+                                              128, 144, 160, 176, 192, 208, 224, 240};
+    std::uint16_t paletteGreen[kBaseColours] = {0,   16,  32,  48,  64,  80,  96,  112,
+                                                128, 144, 160, 176, 192, 208, 224, 240};
+    std::uint16_t paletteBlue[kBaseColours] = {0,   16,  32,  48,  64,  80,  96,  112,
+                                               128, 144, 160, 176, 192, 208, 224, 240};
+
+    // The NearestTable, by 12-bit key (red nibble most significant).
+    std::uint8_t nearestIndex[kNearestKeys] = {};
+    std::uint16_t nearestError[kNearestKeys] = {};
+
+    // heldColor: what the HAM display holds after the previous pixel, and
+    // that pixel's code.
+    std::uint32_t heldRed = 0, heldGreen = 0, heldBlue = 0;
+    std::uint8_t prevCode = 0;
+
+    // The ErrorRows: per component 2 x errorWidth entries of 16 times the
+    // diffused error; the first half is the row being encoded, the second
+    // the row below.  The owner allocates them.
+    std::int16_t* errRed = nullptr;
+    std::int16_t* errGreen = nullptr;
+    std::int16_t* errBlue = nullptr;
+    std::int32_t errorWidth = 0;
+};
+
+// Candidate census (first pass).  AllocCandidateTable is false when a
+// block cannot be had; nothing is then held.
+bool AllocCandidateTable(ColourEngine& engine);
+void CensusPixel(ColourEngine& engine, Pixel pixel, std::int16_t column);
 // Frees whatever candidate blocks are still held (an export stopped early).
-void ReleaseCandidateTable();
+void ReleaseCandidateTable(ColourEngine& engine);
 
 // Base palette and nearest-colour table (between the passes).
-void BuildBasePalette();
-void SelectTopCandidates();
-void BuildNearestTable();
-std::int16_t FindNearestBase();
-std::uint16_t LookupNearest();
+void BuildBasePalette(ColourEngine& engine);
+void SelectTopCandidates(ColourEngine& engine);
+void BuildNearestTable(ColourEngine& engine);
+NearestBase FindNearestBase(const ColourEngine& engine, Pixel pixel);
+NearestBase LookupNearest(const ColourEngine& engine, Pixel pixel);
 std::int16_t IntHypot(std::int16_t a, std::int16_t b);
 
-// Encoder (second pass).
-std::uint16_t ChooseModifyCode();
-void EncodePixel();
+// Encoder (second pass).  Each returns the pixel's HAM code and leaves the
+// held colour as the display shows it after the pixel.
+std::uint16_t ChooseModifyCode(ColourEngine& engine, Pixel pixel, std::int16_t column);
+std::uint8_t EncodePixel(ColourEngine& engine, Pixel pixel, std::int16_t column);
+// A row starts from black and code 0.
+void StartEncodingRow(ColourEngine& engine);
 
 }  // namespace ham4q

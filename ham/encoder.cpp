@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "ham/colour_engine.h"
-#include "plugin/export_state.h"
 
 namespace ham4q {
 
@@ -23,67 +22,74 @@ struct PixelError {
     int red, green, blue;
 };
 
-void AddShare(std::int32_t entry, int weight, const PixelError& e) {
-    state.errRed[entry] = static_cast<std::int16_t>(state.errRed[entry] + weight * e.red);
-    state.errGreen[entry] = static_cast<std::int16_t>(state.errGreen[entry] + weight * e.green);
-    state.errBlue[entry] = static_cast<std::int16_t>(state.errBlue[entry] + weight * e.blue);
+void AddShare(ColourEngine& engine, std::int32_t entry, int weight, const PixelError& e) {
+    engine.errRed[entry] = static_cast<std::int16_t>(engine.errRed[entry] + weight * e.red);
+    engine.errGreen[entry] = static_cast<std::int16_t>(engine.errGreen[entry] + weight * e.green);
+    engine.errBlue[entry] = static_cast<std::int16_t>(engine.errBlue[entry] + weight * e.blue);
 }
 
 // The shares are 16 times the error, divided by 16 when the row driver uses
 // them; those that fall outside the row are dropped, not redistributed.
-void DiffuseError(const PixelError& e) {
-    const std::int32_t x = state.column;
-    const std::int32_t w = state.width;
+void DiffuseError(ColourEngine& engine, std::int32_t x, const PixelError& e) {
+    const std::int32_t w = engine.errorWidth;
     if (x < w - 1) {
-        AddShare(x + 1, 7, e);
-        AddShare(w + x + 1, 1, e);
+        AddShare(engine, x + 1, 7, e);
+        AddShare(engine, w + x + 1, 1, e);
     }
-    AddShare(w + x, 5, e);
-    if (x != 0) AddShare(w + x - 1, 3, e);
+    AddShare(engine, w + x, 5, e);
+    if (x != 0) AddShare(engine, w + x - 1, 3, e);
 }
 
 }  // namespace
 
 // The component whose difference is strictly the largest is modified;
 // without one, the previous code shows the held colour again.
-std::uint16_t ChooseModifyCode() {
-    if (state.column == 0) return 0;
-    const int dRed = Difference(state.curRed, state.heldRed);
-    const int dGreen = Difference(state.curGreen, state.heldGreen);
-    const int dBlue = Difference(state.curBlue, state.heldBlue);
+std::uint16_t ChooseModifyCode(ColourEngine& engine, Pixel pixel, std::int16_t column) {
+    if (column == 0) return 0;
+    const int dRed = Difference(pixel.red, engine.heldRed);
+    const int dGreen = Difference(pixel.green, engine.heldGreen);
+    const int dBlue = Difference(pixel.blue, engine.heldBlue);
     if (dGreen < dRed && dBlue < dRed) {
-        state.heldRed = static_cast<std::uint32_t>(state.curRed & 0xF0);
-        return kModifyRed + (state.curRed >> 4);
+        engine.heldRed = static_cast<std::uint32_t>(pixel.red & 0xF0);
+        return kModifyRed + (pixel.red >> 4);
     }
     if (dGreen > dRed && dBlue < dGreen) {
-        state.heldGreen = static_cast<std::uint32_t>(state.curGreen & 0xF0);
-        return kModifyGreen + (state.curGreen >> 4);
+        engine.heldGreen = static_cast<std::uint32_t>(pixel.green & 0xF0);
+        return kModifyGreen + (pixel.green >> 4);
     }
     if (dBlue > dGreen && dBlue > dRed) {
-        state.heldBlue = static_cast<std::uint32_t>(state.curBlue & 0xF0);
-        return kModifyBlue + (state.curBlue >> 4);
+        engine.heldBlue = static_cast<std::uint32_t>(pixel.blue & 0xF0);
+        return kModifyBlue + (pixel.blue >> 4);
     }
-    return state.prevCode;
+    return engine.prevCode;
 }
 
-void EncodePixel() {
-    state.code = static_cast<std::uint8_t>(ChooseModifyCode());
-    int cost = Difference(state.curRed, state.heldRed) + Difference(state.curGreen, state.heldGreen) +
-               Difference(state.curBlue, state.heldBlue);
-    if (state.column == 0) cost = kFirstColumnCost;
+std::uint8_t EncodePixel(ColourEngine& engine, Pixel pixel, std::int16_t column) {
+    auto code = static_cast<std::uint8_t>(ChooseModifyCode(engine, pixel, column));
+    int cost = Difference(pixel.red, engine.heldRed) + Difference(pixel.green, engine.heldGreen) +
+               Difference(pixel.blue, engine.heldBlue);
+    if (column == 0) cost = kFirstColumnCost;
     if (cost > kModifyThreshold) {
-        const std::uint16_t k = LookupNearest();
-        if (static_cast<std::int16_t>(state.nearestDist) < cost) {
-            state.code = static_cast<std::uint8_t>(k);
-            state.heldRed = state.paletteRed[k];
-            state.heldGreen = state.paletteGreen[k];
-            state.heldBlue = state.paletteBlue[k];
+        const NearestBase nearest = LookupNearest(engine, pixel);
+        if (static_cast<std::int16_t>(nearest.distance) < cost) {
+            const int k = nearest.index;
+            code = static_cast<std::uint8_t>(k);
+            engine.heldRed = engine.paletteRed[k];
+            engine.heldGreen = engine.paletteGreen[k];
+            engine.heldBlue = engine.paletteBlue[k];
         }
     }
-    state.prevCode = state.code;
+    engine.prevCode = code;
 
-    DiffuseError({Error(state.curRed, state.heldRed), Error(state.curGreen, state.heldGreen),
-                  Error(state.curBlue, state.heldBlue)});
+    DiffuseError(engine, column,
+                 {Error(pixel.red, engine.heldRed), Error(pixel.green, engine.heldGreen),
+                  Error(pixel.blue, engine.heldBlue)});
+    return code;
+}
+
+void StartEncodingRow(ColourEngine& engine) {
+    engine.heldRed = engine.heldGreen = engine.heldBlue = 0;
+    engine.prevCode = 0;
 }
 
 }  // namespace ham4q

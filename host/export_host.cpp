@@ -4,15 +4,20 @@
 #include <cstring>
 #include <vector>
 
+#include "abi/param_block.h"
+#include "abi/selectors.h"
 #include "host/host_services.h"
-#include "plugin/export_state.h"
-#include "plugin/host_block.h"
 
 namespace ham4q::host {
 
 namespace {
 
 constexpr int kLargestSide = 32767;
+
+// The host's modes are the contract's colour modes.
+static_assert(static_cast<std::int16_t>(ColorMode::Grayscale) == colorGrayscale);
+static_assert(static_cast<std::int16_t>(ColorMode::Indexed) == colorIndexed);
+static_assert(static_cast<std::int16_t>(ColorMode::Rgb) == colorRgb);
 
 // A request the module may make: one whole row of the image, with the
 // planes of the colour mode.
@@ -68,6 +73,10 @@ ExportReport RunExport(const LoadedModule& module, const HostWindow& window, Ima
 
     report.startResult = module.Call(selectorStart, &block);
     report.result = report.startResult;
+    // The module's own template is well formed: failing to load it means
+    // its memory could not be had.
+    report.dialogOutOfMemory = report.startResult == resultReported &&
+                               CommDlgExtendedError() == CDERR_LOADRESFAILURE;
     if (report.startResult == resultOk) {
         // The module walks the image twice; anything beyond that is a fault.
         const long longest = 2L * format.height + 1;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "abi/param_block.h"
 #include "host/host_window.h"
 #include "host/image_source.h"
 #include "host/loaded_module.h"
@@ -19,7 +20,7 @@ struct ExportRequest {
     std::function<bool()> abortRequested;             // asked before every row
     std::function<void(std::int32_t done, std::int32_t total)> progress;
     // What a foreign host would pass, for tests of the host check.
-    std::uint32_t hostSignature = 0x3451494D;  // '4QIM'
+    std::uint32_t hostSignature = kHostSignature;
     bool answerChallenges = true;
 };
 
@@ -31,6 +32,9 @@ struct ExportReport {
     int rowsDelivered = 0;
     bool completed = false;         // the module asked for no more rows
     std::string protocolError;      // a request the host could not serve
+    // The Save dialog could not load its template: out of memory, which
+    // the module reports as it does Cancel.
+    bool dialogOutOfMemory = false;
 };
 
 // Runs one whole export.  Boxes and dialogs go to the installed UI backend.

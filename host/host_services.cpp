@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "plugin/host_agreement.h"
-#include "plugin/host_block.h"
+#include "abi/host_agreement.h"
+#include "abi/param_block.h"
 
 namespace ham4q::host {
 

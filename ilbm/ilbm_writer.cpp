@@ -37,14 +37,16 @@
 // lengths are even, so no chunk needs a pad byte.
 //
 // The header goes into a new temporary file beside outputPath, never into
-// outputPath itself: FinishExport renames it over the target only once the
+// outputPath itself: the module renames it over the target only once the
 // last row is in, so a failed or cancelled export leaves the target as it
 // was.
+//
+// The writes come in groups, each tested once at its end: a short write
+// stops the header before the next group, so a failing disk gets no more
+// writes than that (the tests of the write faults rely on this order).
 #include "ilbm/ilbm_writer.h"
 
 #include <cstdint>
-
-#include "plugin/export_state.h"
 
 namespace ham4q {
 namespace {
@@ -60,86 +62,80 @@ constexpr char kAnnotation[] = "Written by Kelvo Vandrelle HAM export (V2.5)";
 constexpr std::uint16_t kAnnotationLength = sizeof kAnnotation - 1;
 static_assert(kAnnotationLength == 44);
 
-constexpr std::uint32_t kHeaderAfterFormLength = 160;
+// Everything after the FORM length up to the rows, less the colour map.
+constexpr std::uint32_t kHeaderWithoutColours = 112;
 constexpr std::uint32_t kCamgHam = 0x800;
 constexpr std::uint32_t kCamgLace = 0x4;
 
-// One group of writes has been made: on a short write stop before the next.
-bool GroupFailed() {
-    if (state.result == 0) return false;
-    state.result = resultReported;
-    return true;
-}
-
 }  // namespace
 
-void WriteIlbmHeader() {
-    HFILE file = OpenTempFileBeside(state.outputPath, state.tempPath, sizeof state.tempPath);
-    if (file == HFILE_ERROR) {
-        state.result = resultReported;
-        return;
-    }
-    state.fileHandle = file;
-    state.fileComplete = false;
+bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> tempPath,
+                     const IlbmHeader& header) {
+    const HFILE opened = OpenTempFileBeside(outputPath, tempPath.data(), static_cast<UINT>(tempPath.size()));
+    if (opened == HFILE_ERROR) return false;
+    file.handle = opened;
+    file.shortWrite = false;
+    const auto GroupFailed = [&file] { return file.shortWrite; };
 
-    const bool interlaced = state.interlace == 1;
+    const bool interlaced = header.interlaced;
+    const auto colours = static_cast<std::uint32_t>(header.paletteRed.size());
     // Both products keep their low 32 bits, as the length fields do.
     const std::uint32_t bodyLength =
-        static_cast<std::uint32_t>(state.rowBytes) * static_cast<std::uint32_t>(state.height);
-    const auto width = static_cast<std::uint16_t>(state.width);
-    const auto height = static_cast<std::uint16_t>(state.height);
+        static_cast<std::uint32_t>(header.rowBytes) * static_cast<std::uint32_t>(header.height);
+    const auto width = static_cast<std::uint16_t>(header.width);
+    const auto height = static_cast<std::uint16_t>(header.height);
 
     WriteLong(file, ChunkId("FORM"));
-    if (GroupFailed()) return;
-    WriteLong(file, bodyLength + kHeaderAfterFormLength);
-    if (GroupFailed()) return;
+    if (GroupFailed()) return false;
+    WriteLong(file, bodyLength + kHeaderWithoutColours + 3 * colours);
+    if (GroupFailed()) return false;
     WriteLong(file, ChunkId("ILBM"));
     WriteLong(file, ChunkId("BMHD"));
     WriteLong(file, 20);
-    if (GroupFailed()) return;
+    if (GroupFailed()) return false;
     WriteWord(file, width);
     WriteWord(file, height);
     WriteWord(file, 0);
     WriteWord(file, 0);
-    if (GroupFailed()) return;
-    WriteByte(file, 6);  // planes
+    if (GroupFailed()) return false;
+    WriteByte(file, header.planes);
     WriteByte(file, 0);  // masking
     WriteByte(file, 0);  // compression
     WriteByte(file, 0);  // pad
-    if (GroupFailed()) return;
+    if (GroupFailed()) return false;
     WriteWord(file, 0);  // transparent colour
-    if (GroupFailed()) return;
+    if (GroupFailed()) return false;
     WriteByte(file, interlaced ? 20 : 10);
     WriteByte(file, 11);
-    if (GroupFailed()) return;
+    if (GroupFailed()) return false;
     WriteWord(file, width);
     WriteWord(file, height);
-    if (GroupFailed()) return;
+    if (GroupFailed()) return false;
     WriteLong(file, ChunkId("ANNO"));
-    if (GroupFailed()) return;
+    if (GroupFailed()) return false;
     WriteLong(file, kAnnotationLength);
-    if (GroupFailed()) return;
+    if (GroupFailed()) return false;
     WriteBytes(file, kAnnotation, kAnnotationLength);
-    if (GroupFailed()) return;
+    if (GroupFailed()) return false;
     WriteLong(file, ChunkId("CAMG"));
     WriteLong(file, 4);
-    if (GroupFailed()) return;
+    if (GroupFailed()) return false;
     WriteLong(file, interlaced ? kCamgHam | kCamgLace : kCamgHam);
-    if (GroupFailed()) return;
+    if (GroupFailed()) return false;
     WriteLong(file, ChunkId("CMAP"));
-    if (GroupFailed()) return;
-    WriteLong(file, 3 * kBaseColours);
-    if (GroupFailed()) return;
-    for (int colour = 0; colour < kBaseColours; ++colour) {
-        WriteByte(file, state.paletteRed[colour]);
-        WriteByte(file, state.paletteGreen[colour]);
-        WriteByte(file, state.paletteBlue[colour]);
-        if (GroupFailed()) return;
+    if (GroupFailed()) return false;
+    WriteLong(file, 3 * colours);
+    if (GroupFailed()) return false;
+    for (std::uint32_t colour = 0; colour < colours; ++colour) {
+        WriteByte(file, header.paletteRed[colour]);
+        WriteByte(file, header.paletteGreen[colour]);
+        WriteByte(file, header.paletteBlue[colour]);
+        if (GroupFailed()) return false;
     }
     WriteLong(file, ChunkId("BODY"));
-    if (GroupFailed()) return;
+    if (GroupFailed()) return false;
     WriteLong(file, bodyLength);
-    GroupFailed();
+    return !GroupFailed();
 }
 
 }  // namespace ham4q

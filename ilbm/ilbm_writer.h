@@ -1,19 +1,44 @@
-// Big-endian writes into the output file and the ILBM header writer.
-// A short write sets the export state's result to 1; nothing else does.
+// Big-endian writes into the output file and the ILBM header writer.  The
+// writer's context is the OutputFile: the open file and a latch that any
+// short write sets, so that a run of writes is tested once at its end.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "win16/windows.h"
 
 namespace ham4q {
 
-void WriteByte(HFILE file, std::uint16_t value);
-void WriteWord(HFILE file, std::uint16_t value);
-void WriteLong(HFILE file, std::uint32_t value);
-void WriteBytes(HFILE file, const void* bytes, std::uint16_t count);
+struct OutputFile {
+    HFILE handle = 0;         // 0 whenever no output file is open
+    bool shortWrite = false;  // set by a short write; only the owner clears it
+};
 
-// Creates the output file and writes the 168 header bytes.
-void WriteIlbmHeader();
+void WriteByte(OutputFile& file, std::uint16_t value);
+void WriteWord(OutputFile& file, std::uint16_t value);
+void WriteLong(OutputFile& file, std::uint32_t value);
+void WriteBytes(OutputFile& file, const void* bytes, std::uint16_t count);
+
+// What the header describes.  The palette entries hold 8-bit levels.
+struct IlbmHeader {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t rowBytes = 0;  // bytes of one BODY row, all planes
+    bool interlaced = false;
+    std::uint8_t planes = 6;
+    std::span<const std::uint16_t> paletteRed, paletteGreen, paletteBlue;  // one entry per colour
+};
+
+// The header of a 16-colour picture: its bytes and the writes that make it.
+inline constexpr std::uint32_t kHeaderBytes = 168;
+inline constexpr int kHeaderWrites = 76;
+
+// Creates a new temporary file beside outputPath, its name in tempPath,
+// and writes the header.  False when the file cannot be created (handle
+// untouched) or a write fell short (the file stays open in handle and
+// keeps what was written).
+bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> tempPath,
+                     const IlbmHeader& header);
 
 }  // namespace ham4q

@@ -5,10 +5,20 @@
 
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
+#include "plugin/host_block.h"
 #include "ui/message_boxes.h"
 #include "win16/windows.h"
 
 using namespace ham4q;
+
+namespace {
+
+// With selectorAbout the block is the About record.
+UiContext AboutUi() {
+    return {state.instance, OwnerWindow(static_cast<AboutRecord*>(state.params)->ownerInfo)};
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -28,7 +38,7 @@ __attribute__((visibility("default"))) std::int16_t ENTRYPOINT1(std::int16_t sel
     state.params = params;
     state.result = resultOk;
     switch (selector) {
-        case selectorAbout: ShowAboutBox(); break;
+        case selectorAbout: ShowAboutBox(AboutUi()); break;
         case selectorStart: StartExport(); break;
         case selectorContinue: ContinueExport(); break;
         case selectorFinish: FinishExport(); break;

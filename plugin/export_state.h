@@ -1,19 +1,19 @@
 // The module's one global state record.  It lives from load to unload and
 // nothing resets it between exports: a field keeps its value until a step
-// of an export sets it again.
+// of an export sets it again.  It owns the colour engine and the output
+// file; the row driver hands them pixels and rows as values.
 #pragma once
 
 #include <climits>
 #include <cstdint>
 
+#include "abi/selectors.h"
+#include "ham/colour_engine.h"
+#include "ilbm/ilbm_writer.h"
+#include "plugin/engine_steps.h"
 #include "win16/windows.h"
 
 namespace ham4q {
-
-inline constexpr int kCandidateCapacity = 999;  // indices 0 to 998
-inline constexpr int kCandidateSlots = 1000;    // slot 999 stays empty, count 0
-inline constexpr int kBaseColours = 16;
-inline constexpr int kNearestKeys = 4096;
 
 struct ExportState {
     // Host link and result.
@@ -24,7 +24,9 @@ struct ExportState {
     // Export settings.
     char* outputPath = nullptr;  // the save dialog's own buffer
     std::uint16_t interlace = 0;
-    HFILE fileHandle = 0;  // 0 whenever no output file is open
+    // The colour mode accepted at Start: rows are read by it until the
+    // export ends, whatever the host writes into its block meanwhile.
+    std::int16_t colorMode = 0;
 
     // Image geometry and pass control.
     std::int32_t width = 0;
@@ -33,41 +35,19 @@ struct ExportState {
     std::int32_t planeStride = 0;
     std::int32_t rowBytes = 0;
     std::uint16_t pass = 0;
-    std::int16_t column = 0;
 
-    // Pixel values.
-    std::int16_t srcRed = 0, srcGreen = 0, srcBlue = 0;
-    std::int16_t curRed = 0, curGreen = 0, curBlue = 0;
-
-    // Row buffers (blocks from AllocBlock).
+    // The PlanarRow (a block from AllocBlock); the ErrorRows are the
+    // engine's.
     std::uint8_t* planarRow = nullptr;
-    std::int16_t* errRed = nullptr;
-    std::int16_t* errGreen = nullptr;
-    std::int16_t* errBlue = nullptr;
 
-    // Colour engine.
-    std::uint8_t* candRed = nullptr;
-    std::uint8_t* candGreen = nullptr;
-    std::uint8_t* candBlue = nullptr;
-    std::uint16_t* candCount = nullptr;
-    std::uint32_t candTotal = 0;
-    std::uint16_t topIndex[kBaseColours] = {999, 999, 999, 999, 999, 999, 999, 999,
-                                            999, 999, 999, 999, 999, 999, 999, 999};
-    std::uint16_t paletteRed[kBaseColours] = {0,   16,  32,  48,  64,  80,  96,  112,
-                                              128, 144, 160, 176, 192, 208, 224, 240};
-    std::uint16_t paletteGreen[kBaseColours] = {0,   16,  32,  48,  64,  80,  96,  112,
-                                                128, 144, 160, 176, 192, 208, 224, 240};
-    std::uint16_t paletteBlue[kBaseColours] = {0,   16,  32,  48,  64,  80,  96,  112,
-                                               128, 144, 160, 176, 192, 208, 224, 240};
-    std::uint8_t nearestIndex[kNearestKeys] = {};
-    std::uint16_t nearestError[kNearestKeys] = {};
-    std::uint16_t nearestDist = 0;
-    std::uint32_t heldRed = 0, heldGreen = 0, heldBlue = 0;
-    std::uint8_t code = 0;
-    std::uint8_t prevCode = 0;
+    ColourEngine engine;
+    // The engine's steps as the row driver calls them; tests put their
+    // own in.
+    const EngineSteps* engineSteps = &kColourEngineSteps;
 
     // The output is written to a temporary file beside outputPath and
     // renamed over it only when the export is complete.
+    OutputFile output;
     char tempPath[PATH_MAX] = {};
     bool fileComplete = false;  // the last encoding row has been written
 
@@ -75,6 +55,10 @@ struct ExportState {
     // wanted, and only the row the module itself asked for last.
     std::uint16_t exportPhase = 0;  // phaseNoRows or phaseRows
     std::int16_t requestedRow = 0;
+    // Counts every Start and Finish, so that a Continue can tell when a host
+    // function it called has started or ended an export meanwhile.
+    std::uint32_t exportSerial = 0;
+    bool inContinue = false;  // a Continue is waiting for a host function
 };
 
 extern ExportState state;
@@ -82,19 +66,5 @@ extern ExportState state;
 // Export phases.
 inline constexpr std::uint16_t phaseNoRows = 0;  // no export, or it has ended
 inline constexpr std::uint16_t phaseRows = 1;    // between Start and the last row
-
-// Result codes.
-inline constexpr std::int16_t resultOk = 0;
-inline constexpr std::int16_t resultReported = 1;
-inline constexpr std::int16_t errOutOfMemory = -108;
-inline constexpr std::int16_t errBadMode = -30201;
-inline constexpr std::int16_t errUnknownSelector = -30200;
-
-// Selectors of ENTRYPOINT1.
-inline constexpr std::int16_t selectorAbout = 0;
-inline constexpr std::int16_t selectorStart = 1;
-inline constexpr std::int16_t selectorContinue = 2;
-inline constexpr std::int16_t selectorFinish = 3;
-inline constexpr std::int16_t selectorPrepare = 4;
 
 }  // namespace ham4q

@@ -1,15 +1,12 @@
 // The end of an export: the buffers are given back and the output file is
 // closed.  The file was written under a temporary name beside the target;
-// only a complete file (every row written) is flushed and renamed over the
-// target, and any other is removed, so the target is either untouched or
-// the whole new picture.
-#include <cstdio>
-
-#include "ham/colour_engine.h"
+// only a complete file (every row written) is flushed and put in the
+// target's place, and any other is removed, so the target is either
+// untouched or the whole new picture.
+#include "memory/memory_blocks.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
 #include "plugin/host_block.h"
-#include "plugin/memory_blocks.h"
 #include "resources/string_ids.h"
 #include "ui/message_boxes.h"
 
@@ -20,31 +17,46 @@ namespace {
 // or the export never meant it to (a partial file is removed quietly).
 bool CloseOutputFile() {
     const bool complete = state.fileComplete;
-    const bool flushed = !complete || _lcommit(state.fileHandle) != HFILE_ERROR;
-    const bool closed = _lclose(state.fileHandle) != HFILE_ERROR;
-    state.fileHandle = 0;
+    const bool flushed = !complete || _lcommit(state.output.handle) != HFILE_ERROR;
+    const bool closed = _lclose(state.output.handle) != HFILE_ERROR;
+    state.output.handle = 0;
     state.fileComplete = false;
     bool ok = flushed && closed;
-    if (complete && ok) ok = std::rename(state.tempPath, state.outputPath) == 0;
-    if (!(complete && ok)) std::remove(state.tempPath);
+    // Puts the file in place, or removes it when it is not to be kept.
+    const bool keep = complete && ok;
+    const bool placed = ReplaceWithTempFile(state.tempPath, keep ? state.outputPath : nullptr) != HFILE_ERROR;
+    if (keep) ok = placed;
     state.tempPath[0] = '\0';
     return ok;
 }
 
+void ReleaseBuffers() {
+    state.exportPhase = phaseNoRows;
+    ++state.exportSerial;
+    ReleaseBlock(state.planarRow);
+    ReleaseBlock(state.engine.errRed);
+    ReleaseBlock(state.engine.errGreen);
+    ReleaseBlock(state.engine.errBlue);
+    // An export stopped in the census pass still holds the candidates.
+    state.engineSteps->releaseCandidateTable(state.engine);
+}
+
 }  // namespace
 
-void FinishExport() {
-    state.exportPhase = phaseNoRows;
-    ReleaseBlock(state.planarRow);
-    ReleaseBlock(state.errRed);
-    ReleaseBlock(state.errGreen);
-    ReleaseBlock(state.errBlue);
-    // An export stopped in the census pass still holds the candidates.
-    ReleaseCandidateTable();
+void DiscardExport() {
+    ReleaseBuffers();
+    if (state.output.handle == 0) return;
+    // Never finished: the target stays as it was.
+    state.fileComplete = false;
+    CloseOutputFile();
+}
 
-    if (state.fileHandle != 0 && !CloseOutputFile()) {
+void FinishExport() {
+    ReleaseBuffers();
+
+    if (state.output.handle != 0 && !CloseOutputFile()) {
         state.result = resultReported;
-        ShowErrorMessage(idsDiskError);
+        ShowErrorMessage(BlockUi(), idsDiskError);
         return;  // modifiedFlag keeps its value
     }
     Block().modifiedFlag = 0;

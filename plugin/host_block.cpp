@@ -7,7 +7,8 @@ namespace ham4q {
 
 ExportParamBlock& Block() { return *static_cast<ExportParamBlock*>(state.params); }
 
-// The owner record's first word is the host's main window.
 HWND OwnerWindow(FARPTR ownerInfo) { return *win16::FarTo<HWND>(ownerInfo); }
+
+UiContext BlockUi() { return {state.instance, OwnerWindow(Block().ownerInfo)}; }
 
 }  // namespace ham4q

@@ -13,7 +13,7 @@ namespace ham4q {
 void RequestRow(std::int16_t row) {
     ExportParamBlock& block = Block();
     block.firstPlane = 0;
-    block.lastPlane = block.colorMode == 3 ? 2 : 0;
+    block.lastPlane = state.colorMode == colorRgb ? 2 : 0;
     block.requestLeft = 0;
     block.requestRight = block.columnCount;
     block.requestTop = row;

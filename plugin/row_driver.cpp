@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ham/colour_engine.h"
 #include "ilbm/ilbm_writer.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
@@ -20,7 +19,8 @@ constexpr std::uint8_t bitMask[8] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0
 
 void StopRows() { state.exportPhase = phaseNoRows; }
 
-std::int32_t BytesPerPixel() { return Block().colorMode == 3 ? 3 : 1; }
+// By the mode accepted at Start, not the block's field of now.
+std::int32_t BytesPerPixel() { return state.colorMode == colorRgb ? 3 : 1; }
 
 // The delivered row, exactly width pixels long: the far address is
 // bounds-checked, and nothing past the image's last column is read,
@@ -31,47 +31,57 @@ const std::uint8_t* DeliveredRow() {
                                       static_cast<DWORD>(state.width * BytesPerPixel()));
 }
 
-// One source pixel at the cursor, as red, green and blue levels.
-void ReadPixel(const std::uint8_t*& cursor, std::int16_t& red, std::int16_t& green,
-               std::int16_t& blue) {
+// One source pixel at the cursor.
+Pixel ReadPixel(const std::uint8_t*& cursor) {
     const ExportParamBlock& block = Block();
-    switch (block.colorMode) {
-        case 1:
-            red = green = blue = *cursor++;
-            break;
-        case 2: {
-            const std::uint8_t index = *cursor++;
-            red = block.redTable[index];
-            green = block.greenTable[index];
-            blue = block.blueTable[index];
-            break;
+    switch (state.colorMode) {
+        case colorGrayscale: {
+            const std::int16_t level = *cursor++;
+            return {level, level, level};
         }
-        default:
-            red = cursor[0];
-            green = cursor[1];
-            blue = cursor[2];
+        case colorIndexed: {
+            const std::uint8_t index = *cursor++;
+            return {block.redTable[index], block.greenTable[index], block.blueTable[index]};
+        }
+        default: {
+            const Pixel pixel{cursor[0], cursor[1], cursor[2]};
             cursor += 3;
-            break;
+            return pixel;
+        }
     }
 }
 
 void CensusRow() {
     const std::uint8_t* cursor = DeliveredRow();
-    for (std::int32_t x = 0; x < state.width; ++x) {
-        state.column = static_cast<std::int16_t>(x);
-        ReadPixel(cursor, state.curRed, state.curGreen, state.curBlue);
-        CensusPixel();
-    }
+    const EngineSteps& steps = *state.engineSteps;
+    for (std::int32_t x = 0; x < state.width; ++x)
+        steps.censusPixel(state.engine, ReadPixel(cursor), static_cast<std::int16_t>(x));
+}
+
+// What the header describes: the picture and the engine's palette.
+IlbmHeader HeaderDescription() {
+    const ColourEngine& engine = state.engine;
+    IlbmHeader header;
+    header.width = state.width;
+    header.height = state.height;
+    header.rowBytes = state.rowBytes;
+    header.interlaced = state.interlace == 1;
+    header.paletteRed = engine.paletteRed;
+    header.paletteGreen = engine.paletteGreen;
+    header.paletteBlue = engine.paletteBlue;
+    return header;
 }
 
 // Between the passes: the palette, the nearest-colour table and the file
 // header, then row 0 again.
 void SwitchToEncodingPass() {
-    BuildBasePalette();
-    BuildNearestTable();
-    WriteIlbmHeader();
-    if (state.result != 0) {
-        ShowErrorMessage(idsDiskError);  // result stays resultReported
+    state.engineSteps->buildBasePalette(state.engine);
+    state.engineSteps->buildNearestTable(state.engine);
+    if (!WriteIlbmHeader(state.output, state.outputPath, state.tempPath, HeaderDescription())) {
+        state.result = resultReported;
+        ShowErrorMessage(BlockUi(), idsDiskError);
+        // No row is wanted any more: the request is the empty one.
+        RequestRow(static_cast<std::int16_t>(state.height));
         StopRows();
         return;
     }
@@ -82,8 +92,9 @@ void SwitchToEncodingPass() {
 // The error collected for this row moves to the first half; the second
 // half starts collecting for the next row.
 void ShiftErrorRows() {
+    const ColourEngine& engine = state.engine;
     const std::uint32_t halfBytes = 2 * static_cast<std::uint32_t>(state.width);
-    for (std::int16_t* row : {state.errRed, state.errGreen, state.errBlue}) {
+    for (std::int16_t* row : {engine.errRed, engine.errGreen, engine.errBlue}) {
         MoveBytes(row + state.width, row, halfBytes);
         std::memset(row + state.width, 0, halfBytes);
     }
@@ -105,32 +116,47 @@ std::int16_t WithError(std::int16_t source, std::int16_t entry) {
 // apart.  In a plane row, pixel x is bit 7 - (x mod 8) of byte x div 8, so
 // the leftmost pixel is the most significant bit; bits past the last pixel
 // stay 0.
-void PackCode(std::int32_t x) {
+void PackCode(std::uint8_t code, std::int32_t x) {
     std::uint8_t* byte = state.planarRow + x / 8;
     const std::uint8_t pixelBit = bitMask[7 - (x % 8)];
     for (int plane = 0; plane < 6; ++plane) {
-        if (state.code & bitMask[plane]) *byte |= pixelBit;
+        if (code & bitMask[plane]) *byte |= pixelBit;
         byte += state.planeStride;
     }
 }
 
-void EncodeRow() {
-    // Every row starts from black and code 0.
-    state.heldRed = state.heldGreen = state.heldBlue = 0;
-    state.prevCode = 0;
+// Encodes and writes one row; false on a short write.
+bool EncodeRow() {
+    ColourEngine& engine = state.engine;
+    const EngineSteps& steps = *state.engineSteps;
+    steps.startEncodingRow(engine);
     std::memset(state.planarRow, 0, static_cast<std::size_t>(state.rowBytes));
     ShiftErrorRows();
     const std::uint8_t* cursor = DeliveredRow();
     for (std::int32_t x = 0; x < state.width; ++x) {
-        state.column = static_cast<std::int16_t>(x);
-        ReadPixel(cursor, state.srcRed, state.srcGreen, state.srcBlue);
-        state.curRed = WithError(state.srcRed, state.errRed[x]);
-        state.curGreen = WithError(state.srcGreen, state.errGreen[x]);
-        state.curBlue = WithError(state.srcBlue, state.errBlue[x]);
-        EncodePixel();
-        PackCode(x);
+        const Pixel source = ReadPixel(cursor);
+        const Pixel pixel{WithError(source.red, engine.errRed[x]), WithError(source.green, engine.errGreen[x]),
+                          WithError(source.blue, engine.errBlue[x])};
+        PackCode(steps.encodePixel(engine, pixel, static_cast<std::int16_t>(x)), x);
     }
-    WriteBytes(state.fileHandle, state.planarRow, static_cast<std::uint16_t>(state.rowBytes));
+    state.output.shortWrite = false;
+    WriteBytes(state.output, state.planarRow, static_cast<std::uint16_t>(state.rowBytes));
+    return !state.output.shortWrite;
+}
+
+// Calls a host function from inside Continue.  The host may call the module
+// back meanwhile; false when such a call started or ended an export, and
+// this Continue must then leave everything alone.
+template <class Call>
+bool CallHost(Call call) {
+    void* const params = state.params;
+    const std::uint32_t serial = state.exportSerial;
+    state.inContinue = true;
+    call();
+    state.inContinue = false;
+    state.params = params;
+    state.result = resultOk;
+    return state.exportSerial == serial && state.exportPhase == phaseRows;
 }
 
 }  // namespace
@@ -138,21 +164,30 @@ void EncodeRow() {
 // A call outside the export's rows (before any Start, after a failed or
 // cancelled Start, after the empty request, after a non-zero result or
 // after Finish) reads and writes nothing and ends with resultReported:
-// there is nothing to do, and nothing new to tell the user.
+// there is nothing to do, and nothing new to tell the user.  So does a
+// Continue that a host function calls from inside another Continue.
 void ContinueExport() {
-    if (state.exportPhase != phaseRows) {
+    if (state.exportPhase != phaseRows || state.inContinue) {
         state.result = resultReported;
         return;
     }
     ExportParamBlock& block = Block();
-    if (win16::ResolveProc<AbortTestProc>(block.abortTest)() != 0) {
+    std::uint8_t abort = 0;
+    if (!CallHost([&] { abort = win16::ResolveProc<AbortTestProc>(block.abortTest)(); })) {
+        state.result = resultReported;
+        return;
+    }
+    if (abort != 0) {
         state.result = resultReported;
         StopRows();
         return;
     }
     const std::int32_t row = state.requestedRow;
     const std::int32_t done = (state.pass == 0 ? 0 : state.height) + row + 1;
-    win16::ResolveProc<ProgressReportProc>(block.progressReport)(done, 2 * state.height);
+    if (!CallHost([&] { win16::ResolveProc<ProgressReportProc>(block.progressReport)(done, 2 * state.height); })) {
+        state.result = resultReported;
+        return;
+    }
 
     const auto next = static_cast<std::int16_t>(row + 1);
     if (state.pass == 0) {
@@ -163,9 +198,9 @@ void ContinueExport() {
             RequestRow(next);
         return;
     }
-    EncodeRow();
-    if (state.result != 0) {
-        ShowErrorMessage(idsDiskError);  // result stays resultReported
+    if (!EncodeRow()) {
+        state.result = resultReported;
+        ShowErrorMessage(BlockUi(), idsDiskError);
         StopRows();
         return;
     }

@@ -3,12 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ham/colour_engine.h"
+#include "memory/memory_blocks.h"
 #include "plugin/default_name.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
 #include "plugin/host_block.h"
-#include "plugin/memory_blocks.h"
 #include "resources/string_ids.h"
 #include "ui/file_dialog.h"
 #include "ui/message_boxes.h"
@@ -33,21 +32,32 @@ bool IsStandardSize() {
 // negative count, and no rows without columns.
 bool CanConvert() {
     const std::int16_t mode = Block().colorMode;
-    if (mode < 1 || mode > 3) return false;
+    if (mode < colorGrayscale || mode > colorRgb) return false;
     if (state.width < 0 || state.height < 0) return false;
     return !(state.width == 0 && state.height > 0);
 }
 
+}  // namespace
+
+RowGeometry GeometryFor(std::int32_t width) {
+    const std::int32_t planeRowBytes = 2 * ((width + 15) / 16);
+    return {planeRowBytes, planeRowBytes, 6 * planeRowBytes};
+}
+
 // The planar row and the three error rows; on a failure every block taken
-// here is given back, the planar row first, and result is errOutOfMemory.
-void AllocRowBuffers() {
+// here is given back, the planar row first.
+bool AllocRowBuffers() {
+    const RowGeometry geometry = GeometryFor(state.width);
+    state.planeRowBytes = geometry.planeRowBytes;
+    state.rowBytes = geometry.rowBytes;
+    state.planeStride = geometry.planeStride;
+
+    ColourEngine& engine = state.engine;
+    engine.errorWidth = state.width;
     const std::uint32_t errorRowBytes = 4 * static_cast<std::uint32_t>(state.width);
     state.planarRow = static_cast<std::uint8_t*>(AllocBlock(static_cast<std::uint32_t>(state.rowBytes)));
-    if (state.planarRow == nullptr) {
-        state.result = errOutOfMemory;
-        return;
-    }
-    std::int16_t** const errorRows[] = {&state.errRed, &state.errGreen, &state.errBlue};
+    if (state.planarRow == nullptr) return false;
+    std::int16_t** const errorRows[] = {&engine.errRed, &engine.errGreen, &engine.errBlue};
     for (std::int16_t** row : errorRows) {
         *row = static_cast<std::int16_t*>(AllocBlock(errorRowBytes));
         if (*row != nullptr) continue;
@@ -56,20 +66,22 @@ void AllocRowBuffers() {
             if (taken == row) break;
             ReleaseBlock(*taken);
         }
-        state.result = errOutOfMemory;
-        return;
+        return false;
     }
     // The blocks come zero-filled; clearing them keeps the start's
     // promise of zero error whatever the allocator does.
     const std::size_t entries = 2 * static_cast<std::size_t>(state.width);
-    std::memset(state.errRed, 0, entries * sizeof(std::int16_t));
-    std::memset(state.errGreen, 0, entries * sizeof(std::int16_t));
-    std::memset(state.errBlue, 0, entries * sizeof(std::int16_t));
+    std::memset(engine.errRed, 0, entries * sizeof(std::int16_t));
+    std::memset(engine.errGreen, 0, entries * sizeof(std::int16_t));
+    std::memset(engine.errBlue, 0, entries * sizeof(std::int16_t));
+    return true;
 }
 
-}  // namespace
-
 void StartExport() {
+    // A Start while an export still holds its buffers or its file (the
+    // host never finished it) first gives all of that back.
+    DiscardExport();
+    ++state.exportSerial;
     state.exportPhase = phaseNoRows;
     if (!VerifyHost()) {
         state.result = resultReported;
@@ -79,7 +91,7 @@ void StartExport() {
     state.height = block.rowCount;
     state.width = block.columnCount;
 
-    if (!IsStandardSize() && AskOkCancel(idsSizeWarning) == kCancel) {
+    if (!IsStandardSize() && AskOkCancel(BlockUi(), idsSizeWarning) == kCancel) {
         state.result = resultReported;
         return;
     }
@@ -89,6 +101,7 @@ void StartExport() {
         state.result = errBadMode;
         return;
     }
+    state.colorMode = block.colorMode;
     state.interlace = state.width < state.height ? 1 : 0;
 
     // The document name field is 256 bytes; a name the host left without
@@ -98,23 +111,24 @@ void StartExport() {
     defaultName[sizeof defaultName - 1] = '\0';
     CutExtension(defaultName);
 
-    state.outputPath = RunFileDialog(state.instance, OwnerWindow(block.ownerInfo), defaultName);
+    state.outputPath = RunFileDialog(state.instance, OwnerWindow(block.ownerInfo), defaultName, state.interlace);
     if (state.outputPath == nullptr) {
         state.result = resultReported;
         return;
     }
 
     state.pass = 0;
-    state.planeRowBytes = 2 * ((state.width + 15) / 16);
-    state.rowBytes = 6 * state.planeRowBytes;
-    state.planeStride = state.planeRowBytes;
-    AllocRowBuffers();
-    if (state.result != 0) return;
+    if (!AllocRowBuffers()) {
+        state.result = errOutOfMemory;
+        return;
+    }
 
     state.fileComplete = false;
     RequestRow(0);
-    AllocCandidateTable();
-    if (state.result != 0) return;  // the row buffers stay held until Finish
+    if (!state.engineSteps->allocCandidateTable(state.engine)) {
+        state.result = errOutOfMemory;
+        return;  // the row buffers stay held until Finish
+    }
     // A picture without rows is done already: the request is empty.
     if (state.height > 0) state.exportPhase = phaseRows;
 }

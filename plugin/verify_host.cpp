@@ -1,8 +1,8 @@
 // The check that the caller is the module's own host: its signature, then
 // four challenge exchanges through the host's private callback.
 #include "plugin/export_control.h"
+#include "abi/host_agreement.h"
 #include "plugin/export_state.h"
-#include "plugin/host_agreement.h"
 #include "plugin/host_block.h"
 #include "resources/string_ids.h"
 #include "ui/message_boxes.h"
@@ -13,7 +13,7 @@ namespace ham4q {
 std::uint8_t VerifyHost() {
     ExportParamBlock& block = Block();
     if (block.hostSignature != kHostSignature) {
-        ShowErrorMessage(idsForeignHost);
+        ShowErrorMessage(BlockUi(), idsForeignHost);
         return 0;
     }
     auto* callback = win16::ResolveProc<HostCallbackProc>(block.hostCallback);
@@ -27,7 +27,7 @@ std::uint8_t VerifyHost() {
             verified = 0;
     }
     if (verified) return 1;
-    ShowErrorMessage(idsForeignHost);
+    ShowErrorMessage(BlockUi(), idsForeignHost);
     return 0;
 }
 

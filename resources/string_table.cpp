@@ -2,6 +2,8 @@
 // return, which a message box shows as a line break.
 #include "resources/string_table.h"
 
+#include "resources/string_ids.h"
+
 namespace ham4q::resources {
 
 const std::vector<StringEntry>& StringTable() {
@@ -17,7 +19,7 @@ const std::vector<StringEntry>& StringTable() {
          "File extension: %s was entered, which is not allowed.\r\rIf you continue, your "
          "file will be saved as %s\r\rDo you want to continue?"},
         {20007, "None"},
-        {20012, "Disk error. Cannot continue."},
+        {idsDiskError, "Disk error. Cannot continue."},
         {20013, "Amiga HAM(*.HAM)"},
     };
     return table;

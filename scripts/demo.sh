@@ -8,5 +8,5 @@ out="$build/demo"
 mkdir -p "$out"
 "$build/ham4q" info | head -3
 "$build/ham4q" export "$sample" -o "$out/sample.ham" --yes
-"$build/ham4q" view "$out/sample.ham" -o "$out/sample-preview.png" --compare "$sample"
+"$build/ham4q" view "$out/sample.ham" -o "$out/sample-preview.png" --compare "$sample" --yes
 echo "The HAM file is $out/sample.ham; what an Amiga shows is $out/sample-preview.png."

@@ -1,8 +1,9 @@
 // The About box: dialog 16000 over the host's window, closed by Enter or a
 // click, not by Escape.
-#include "plugin/export_state.h"
-#include "plugin/host_block.h"
+#include <cstdint>
+
 #include "resources/string_ids.h"
+#include "ui/center_window.h"
 #include "ui/message_boxes.h"
 
 extern "C" __attribute__((visibility("default"))) std::int16_t ABOUTDLGPROC(std::uint16_t dialog,
@@ -12,10 +13,9 @@ extern "C" __attribute__((visibility("default"))) std::int16_t ABOUTDLGPROC(std:
 
 namespace ham4q {
 
-void ShowAboutBox() {
-    HWND owner = OwnerWindow(static_cast<AboutRecord*>(state.params)->ownerInfo);
-    FARPROC procedure = MakeProcInstance(reinterpret_cast<NATIVEPROC>(ABOUTDLGPROC), state.instance);
-    DialogBox(state.instance, MAKEINTRESOURCE(idAboutDialog), owner, procedure);
+void ShowAboutBox(const UiContext& ui) {
+    FARPROC procedure = MakeProcInstance(reinterpret_cast<NATIVEPROC>(ABOUTDLGPROC), ui.instance);
+    DialogBox(ui.instance, MAKEINTRESOURCE(idAboutDialog), ui.owner, procedure);
     FreeProcInstance(procedure);
 }
 
@@ -25,7 +25,7 @@ extern "C" std::int16_t ABOUTDLGPROC(std::uint16_t dialog, std::uint16_t message
                                      std::uint16_t wParam, std::int32_t) {
     switch (message) {
         case WM_INITDIALOG:
-            ham4q::CenterWindow(dialog, 0x103);
+            ham4q::CenterWindow(dialog, ham4q::kAboutBoxPlacement);
             return FALSE;
         case WM_COMMAND:
             // Only IDOK, which the hidden default button sends on Enter.

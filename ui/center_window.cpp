@@ -1,15 +1,11 @@
 // Places a window over its parent (for a pop-up, its owner).
 #include <algorithm>
 
-#include "ui/message_boxes.h"
+#include "ui/center_window.h"
 
 namespace ham4q {
 
 namespace {
-
-constexpr UINT kHorizontal = 0x001;
-constexpr UINT kVertical = 0x002;
-constexpr UINT kWholeWindow = 0x100;
 
 // Centred in the free room, but pulled back when it would end past the
 // screen's far edge; a start off the screen's near edge stays.
@@ -25,7 +21,7 @@ void CenterWindow(HWND window, UINT flags) {
     HWND parent = GetParent(window);
     if (parent == 0) parent = GetDesktopWindow();
     RECT reference;
-    if (flags & kWholeWindow) {
+    if (flags & kCenterOverWholeParent) {
         GetWindowRect(parent, &reference);
     } else {
         GetClientRect(parent, &reference);
@@ -41,9 +37,9 @@ void CenterWindow(HWND window, UINT flags) {
     int height = own.bottom - own.top;
     int x = own.left;
     int y = own.top;
-    if (flags & kHorizontal)
+    if (flags & kCenterHorizontally)
         x = Place(reference.left, reference.right - reference.left, width, GetSystemMetrics(SM_CXSCREEN));
-    if (flags & kVertical)
+    if (flags & kCenterVertically)
         y = Place(reference.top, reference.bottom - reference.top, height, GetSystemMetrics(SM_CYSCREEN));
     SetWindowPos(window, 0, x, y, width, height, SWP_NOZORDER);
 }

@@ -65,9 +65,9 @@ bool FileExists(const char* path) {
     return OpenFile(path, &info, OF_EXIST) != HFILE_ERROR;
 }
 
-}  // namespace
-
-char* RunFileDialog(HINSTANCE instance, HWND owner, const char* initialName) {
+// Shown again until the name has the type's extension or the user agreed
+// to the corrected one.
+char* ShowUntilAccepted(HINSTANCE instance, HWND owner, const char* initialName) {
     FillRecord(instance, owner);
     SplitInitialName(initialName);
     BuildFilter();
@@ -83,7 +83,7 @@ char* RunFileDialog(HINSTANCE instance, HWND owner, const char* initialName) {
 
         char enteredExtension[NAME_MAX + 1];
         ReplaceExtension(enteredExtension, sizeof enteredExtension);
-        int answer = ShowFormattedMessage(owner, idsWrongExtension, MB_YESNO | MB_ICONQUESTION,
+        int answer = ShowFormattedMessage({instance, owner}, idsWrongExtension, MB_YESNO | MB_ICONQUESTION,
                                           {enteredExtension, fileDialog.fileTitle});
         if (answer != IDYES) {
             CopyBounded(fileDialog.pathBuffer, fileDialog.fileTitle, sizeof fileDialog.pathBuffer);
@@ -94,6 +94,15 @@ char* RunFileDialog(HINSTANCE instance, HWND owner, const char* initialName) {
     }
     ReleaseHook();
     return fileDialog.pathBuffer;
+}
+
+}  // namespace
+
+char* RunFileDialog(HINSTANCE instance, HWND owner, const char* initialName, std::uint16_t& interlace) {
+    fileDialog.interlace = interlace;
+    char* chosen = ShowUntilAccepted(instance, owner, initialName);
+    interlace = fileDialog.interlace;
+    return chosen;
 }
 
 }  // namespace ham4q

@@ -3,17 +3,14 @@
 // the Interlace choice on every OK, and leaves all else to the dialog.
 #include <cstring>
 
-#include "plugin/export_state.h"
 #include "resources/string_ids.h"
 #include "ui/file_dialog_state.h"
 #include "ui/file_dialog_text.h"
-#include "ui/message_boxes.h"
+#include "ui/center_window.h"
 
 namespace ham4q {
 
 namespace {
-
-constexpr UINT kCenterOverClientHorizontally = 0x011;
 
 void SelectWholeName(HWND dialog) { SendDlgItemMessage(dialog, edt1, EM_SETSEL, 0, MAKELONG(0, 0x7FFF)); }
 
@@ -45,10 +42,10 @@ void InitialiseDialog(HWND dialog) {
     LoadString(fileDialog.ofn.hInstance, idsTypeLabel, text, sizeof text);
     SetDlgItemText(dialog, stc2, text);
 
-    SendDlgItemMessage(dialog, chx1, BM_SETCHECK, state.interlace, 0);
+    SendDlgItemMessage(dialog, chx1, BM_SETCHECK, fileDialog.interlace, 0);
     SelectWholeName(dialog);
     SetFocus(GetDlgItem(dialog, edt1));
-    CenterWindow(dialog, kCenterOverClientHorizontally);
+    CenterWindow(dialog, kSaveDialogPlacement);
 }
 
 void TypeChanged(HWND dialog) {
@@ -74,7 +71,7 @@ extern "C" std::uint16_t IOHOOKPROC(std::uint16_t dialog, std::uint16_t message,
         InitialiseDialog(dialog);
     } else if (message == WM_COMMAND) {
         if (wParam == IDOK)
-            state.interlace = SendDlgItemMessage(dialog, chx1, BM_GETCHECK, 0, 0) ? 1 : 0;
+            fileDialog.interlace = SendDlgItemMessage(dialog, chx1, BM_GETCHECK, 0, 0) ? 1 : 0;
         else if (wParam == cmb1 && HIWORD(lParam) == CBN_SELCHANGE)
             TypeChanged(dialog);
     }

@@ -27,6 +27,8 @@ struct FileDialogState {
     // "*.HAM" cut to five characters (the default extension from its third
     // character on), then at kTypePatternAt the lower-case pattern list.
     char typeArea[kTypePatternAt + kTypePatternChars + 1] = {};
+    // The Interlace box: shown as given, taken from the box on every OK.
+    std::uint16_t interlace = 0;
 };
 
 extern FileDialogState fileDialog;

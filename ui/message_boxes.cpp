@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "plugin/export_state.h"
-#include "plugin/host_block.h"
 #include "resources/string_ids.h"
 
 namespace ham4q {
@@ -18,12 +16,12 @@ namespace {
 constexpr int kTextSize = 256;
 constexpr int kShortCaptionSize = 128;
 
-int ShowStringBox(UINT stringId, UINT style) {
+int ShowStringBox(const UiContext& ui, UINT stringId, UINT style) {
     char text[kTextSize];
     char caption[kShortCaptionSize];
-    LoadString(state.instance, stringId, text, sizeof text);
-    LoadString(state.instance, idsCaption, caption, sizeof caption);
-    return MessageBox(OwnerWindow(Block().ownerInfo), text, caption, style);
+    LoadString(ui.instance, stringId, text, sizeof text);
+    LoadString(ui.instance, idsCaption, caption, sizeof caption);
+    return MessageBox(ui.owner, text, caption, style);
 }
 
 // Room for the whole formatted text: the format itself, every argument,
@@ -58,20 +56,18 @@ std::size_t FieldCount(const char* format) {
 
 }  // namespace
 
-int ShowErrorMessage(UINT stringId) { return ShowStringBox(stringId, MB_OK | MB_ICONSTOP); }
+int ShowErrorMessage(const UiContext& ui, UINT stringId) { return ShowStringBox(ui, stringId, MB_OK | MB_ICONSTOP); }
 
-int AskOkCancel(UINT stringId) {
-    return ShowStringBox(stringId, MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL ? 2 : 1;
+int AskOkCancel(const UiContext& ui, UINT stringId) {
+    return ShowStringBox(ui, stringId, MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL ? 2 : 1;
 }
 
-// Uses the module's own instance for the strings: the save dialog that
-// calls it runs in this same module, so its record's instance is this one.
-int ShowFormattedMessage(HWND owner, UINT stringId, UINT style,
+int ShowFormattedMessage(const UiContext& ui, UINT stringId, UINT style,
                          std::initializer_list<const char*> arguments) {
     char format[kTextSize];
     char caption[kTextSize];
-    LoadString(state.instance, stringId, format, sizeof format);
-    LoadString(state.instance, idsCaption, caption, sizeof caption);
+    LoadString(ui.instance, stringId, format, sizeof format);
+    LoadString(ui.instance, idsCaption, caption, sizeof caption);
     // One slot per field of the format at least, so that the formatter
     // never reads past the arguments given.
     std::vector<std::uintptr_t> slots;
@@ -80,7 +76,7 @@ int ShowFormattedMessage(HWND owner, UINT stringId, UINT style,
     // The text is not cut: a long file name is shown whole.
     std::vector<char> text(FormattedSize(format, slots));
     wvsprintf(text.data(), format, slots.data());
-    return MessageBox(owner, text.data(), caption, style);
+    return MessageBox(ui.owner, text.data(), caption, style);
 }
 
 }  // namespace ham4q

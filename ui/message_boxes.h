@@ -1,20 +1,25 @@
-// Message boxes from the string table, and window placement.
+// Message boxes from the string table, and the About box.  Every box takes
+// its texts from the module's instance and is owned by the host's main
+// window; both come with the call.
 #pragma once
 
-#include <cstdint>
 #include <initializer_list>
 
 #include "win16/windows.h"
 
 namespace ham4q {
 
-int ShowErrorMessage(UINT stringId);
+struct UiContext {
+    HINSTANCE instance = 0;  // the module: strings and dialog templates
+    HWND owner = 0;          // the host's main window
+};
+
+int ShowErrorMessage(const UiContext& ui, UINT stringId);
 // 2 when the user chose Cancel, 1 otherwise.
-int AskOkCancel(UINT stringId);
+int AskOkCancel(const UiContext& ui, UINT stringId);
 // Fills string stringId with the texts for its "%s" and shows it.
-int ShowFormattedMessage(HWND owner, UINT stringId, UINT style,
+int ShowFormattedMessage(const UiContext& ui, UINT stringId, UINT style,
                          std::initializer_list<const char*> arguments);
-void ShowAboutBox();
-void CenterWindow(HWND window, UINT flags);
+void ShowAboutBox(const UiContext& ui);
 
 }  // namespace ham4q

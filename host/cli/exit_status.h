@@ -9,7 +9,7 @@ enum ExitStatus : int {
     kUsageOrInput = 2,  // bad arguments, or an input that cannot be read
     kCannotConvert = 3, // the module refused the image (errBadMode)
     kOutOfMemory = 4,   // errOutOfMemory
-    kInterrupted = 130,
+    // A signal ends the command with 128 + its number (130 for Ctrl-C).
 };
 
 // Of several results, the exit status is the worst one.

@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -11,10 +14,14 @@
 #include "host/cli/exit_status.h"
 #include "host/cli/export_ui.h"
 #include "host/cli/interrupt.h"
+#include "host/cli/output_names.h"
 #include "host/cli/progress_bar.h"
+#include "host/cli/standard_input.h"
+#include "host/cli/thread_setting.h"
 #include "host/export_host.h"
 #include "host/imaging/image_reader.h"
-#include "plugin/export_state.h"
+#include "abi/selectors.h"
+#include "win16/file_error.h"
 
 namespace ham4q::cli {
 
@@ -22,23 +29,32 @@ namespace {
 
 constexpr std::size_t kLongestDocumentName = 255;
 
+// One input of the run: where its picture is read from and the file it is
+// to become.
+struct Job {
+    std::string input;   // as given, for messages
+    std::string source;  // the file the picture is read from
+    std::string output;  // absolute
+};
+
 // The module proposes its output name from the document's name; a name
-// too long for the block is passed as its last component.
+// too long for the block is passed as its last component.  The command
+// types the whole output path into the dialog anyway.
 std::string DocumentName(const std::string& input) {
     if (input.size() <= kLongestDocumentName) return input;
     return std::filesystem::path(input).filename().string();
 }
 
-std::vector<win16::UserAction> DialogPresets(const ExportArguments& arguments) {
+std::vector<win16::UserAction> DialogPresets(const Job& job, const ExportArguments& arguments) {
     std::vector<win16::UserAction> presets;
-    if (arguments.output)
-        presets.push_back(win16::TypeText(edt1, std::filesystem::absolute(*arguments.output).string()));
+    presets.push_back(win16::TypeText(edt1, job.output));
     if (arguments.interlace) presets.push_back(win16::SetCheck(chx1, *arguments.interlace));
     return presets;
 }
 
 int StatusOf(const host::ExportReport& report) {
-    if (Interrupted()) return kInterrupted;
+    if (Interrupted()) return InterruptedStatus();
+    if (report.dialogOutOfMemory) return kOutOfMemory;
     switch (report.result) {
         case resultOk: return report.completed ? kDone : kStopped;
         case errBadMode: return kCannotConvert;
@@ -47,48 +63,65 @@ int StatusOf(const host::ExportReport& report) {
     }
 }
 
+// Why an export stopped, on one line, even when --quiet.
+void ExplainStop(const Job& job, const ExportUi& ui) {
+    if (ui.overwriteRefused()) {
+        std::cerr << "ham4q: " << ui.chosenPath() << " exists; --yes replaces it\n";
+    } else if (auto failure = win16::TakeLastFileError()) {
+        std::cerr << "ham4q: " << failure->path << ": " << failure->reason << "\n";
+    } else if (!ui.lastMessage().empty()) {
+        std::cerr << "ham4q: " << job.input << ": export stopped: " << ui.lastMessage() << "\n";
+    } else {
+        std::cerr << "ham4q: " << job.input << ": export stopped\n";
+    }
+}
+
 // One input, start to end, with the module already loaded.
-int ExportOne(const host::LoadedModule& module, const std::string& input,
-              const ExportArguments& arguments, bool showProgress) {
-    std::string error;
-    auto image = host::OpenImage(input, error);
-    if (!image) {
-        std::cerr << "ham4q: " << input << ": " << error << "\n";
+int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArguments& arguments,
+              bool showProgress) {
+    host::OpenedImage opened = host::OpenImage(job.source);
+    if (!opened.image) {
+        std::cerr << "ham4q: " << job.input << ": " << opened.error << "\n";
+        return opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;
+    }
+    auto& image = opened.image;
+    if (auto problem = OutputNameProblem(job.output)) {
+        std::cerr << "ham4q: " << job.output << ": " << *problem << "\n";
         return kUsageOrInput;
     }
-    auto ui = std::make_shared<ExportUi>(ExportUiOptions{
-        isatty(STDIN_FILENO) != 0, arguments.yes, arguments.quiet, DialogPresets(arguments)});
+    const bool terminal = isatty(STDIN_FILENO) != 0 && job.source == job.input;
+    auto ui = std::make_shared<ExportUi>(
+        ExportUiOptions{terminal, arguments.yes, arguments.quiet, DialogPresets(job, arguments)});
     win16::SetUiBackend(ui);
     host::HostWindow window;
-    ProgressBar bar(input);
+    ProgressBar bar(job.input);
     host::ExportRequest request;
-    request.documentName = DocumentName(input);
+    request.documentName = DocumentName(job.source == job.input ? job.input : job.output);
     request.abortRequested = [] { return Interrupted(); };
     if (showProgress) request.progress = [&bar](std::int32_t done, std::int32_t total) { bar.Update(done, total); };
 
+    win16::TakeLastFileError();
     host::ExportReport report = host::RunExport(module, window, *image, request);
     bar.Finish();
     win16::SetUiBackend(nullptr);
     int status = StatusOf(report);
-    if (!report.protocolError.empty()) std::cerr << "ham4q: " << input << ": " << report.protocolError << "\n";
+    if (!report.protocolError.empty()) std::cerr << "ham4q: " << job.input << ": " << report.protocolError << "\n";
     switch (status) {
         case kDone:
-            if (!arguments.quiet) std::cerr << "ham4q: " << input << " -> " << ui->chosenPath() << "\n";
-            break;
-        case kInterrupted:
-            std::cerr << "ham4q: " << input << ": interrupted; nothing was written\n";
+            if (!arguments.quiet) std::cerr << "ham4q: " << job.input << " -> " << ui->chosenPath() << "\n";
             break;
         case kCannotConvert:
-            std::cerr << "ham4q: " << input << ": the module cannot convert this image\n";
+            std::cerr << "ham4q: " << job.input << ": the module cannot convert this image\n";
             break;
         case kOutOfMemory:
-            std::cerr << "ham4q: " << input << ": not enough memory\n";
+            std::cerr << "ham4q: " << job.input << ": not enough memory"
+                      << (report.dialogOutOfMemory ? " for the Save dialog" : "") << "\n";
             break;
-        default:
-            if (ui->overwriteRefused())
-                std::cerr << "ham4q: " << ui->chosenPath() << " exists; --yes replaces it\n";
-            else if (!arguments.quiet)
-                std::cerr << "ham4q: " << input << ": export stopped\n";
+        case kStopped:
+            ExplainStop(job, *ui);
+            break;
+        default:  // a signal
+            std::cerr << "ham4q: " << job.input << ": interrupted; nothing was written\n";
             break;
     }
     return status;
@@ -99,12 +132,13 @@ void PrintSummary(const ExportArguments& arguments, std::size_t exported) {
         std::cerr << "ham4q: " << exported << " of " << arguments.inputs.size() << " exported\n";
 }
 
-int ExportInOrder(const host::LoadedModule& module, const ExportArguments& arguments) {
+int ExportInOrder(const host::LoadedModule& module, const std::vector<Job>& jobs,
+                  const ExportArguments& arguments) {
     int status = kDone;
     std::size_t exported = 0;
     const bool showProgress = !arguments.quiet && isatty(STDERR_FILENO);
-    for (const auto& input : arguments.inputs) {
-        const int result = ExportOne(module, input, arguments, showProgress);
+    for (const auto& job : jobs) {
+        const int result = ExportOne(module, job, arguments, showProgress);
         if (result == kDone) ++exported;
         status = Worst(status, result);
         if (Interrupted()) break;
@@ -114,23 +148,34 @@ int ExportInOrder(const host::LoadedModule& module, const ExportArguments& argum
 }
 
 // Each export in a process of its own: the module has one export state
-// per load.  At most `jobs` run at once.
-int ExportInParallel(const std::string& modulePath, const ExportArguments& arguments) {
+// per load.  At most `jobs` run at once.  A signal to this process is
+// passed on to the running exports.
+int ExportInParallel(const std::string& modulePath, const std::vector<Job>& jobs,
+                     const ExportArguments& arguments) {
     std::map<pid_t, std::string> running;
     int status = kDone;
     std::size_t exported = 0;
+    bool forwarded = false;
     auto reap = [&] {
         int wstatus = 0;
         pid_t pid = wait(&wstatus);
-        if (pid <= 0) return;
-        int code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : kInterrupted;
+        if (pid < 0) {
+            if (errno == EINTR && Interrupted() && !forwarded) {
+                for (const auto& [child, input] : running) kill(child, InterruptSignal());
+                forwarded = true;
+            }
+            return;
+        }
+        int code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
         if (code == kDone) ++exported;
         status = Worst(status, code);
         running.erase(pid);
     };
-    for (const auto& input : arguments.inputs) {
+    for (const auto& job : jobs) {
         if (Interrupted()) break;
         while (static_cast<int>(running.size()) >= arguments.jobs) reap();
+        if (Interrupted()) break;
+        std::cerr.flush();
         std::fflush(nullptr);
         pid_t pid = fork();
         if (pid < 0) {
@@ -141,34 +186,80 @@ int ExportInParallel(const std::string& modulePath, const ExportArguments& argum
         if (pid == 0) {
             std::string error;
             auto module = host::LoadedModule::Load(modulePath, error);
-            if (!module) {
+            int code = kUsageOrInput;
+            if (module)
+                code = ExportOne(*module, job, arguments, false);
+            else
                 std::cerr << "ham4q: " << error << "\n";
-                std::_Exit(kUsageOrInput);
-            }
-            int code = ExportOne(*module, input, arguments, false);
             module.reset();
+            std::cerr.flush();
             std::fflush(nullptr);
             std::_Exit(code);
         }
-        running[pid] = input;
+        running[pid] = job.input;
     }
     while (!running.empty()) reap();
+    if (Interrupted()) status = Worst(status, InterruptedStatus());
     PrintSummary(arguments, exported);
     return status;
+}
+
+// Every input's job, or a status of 2 when names are wrong before any
+// export has started.
+std::optional<std::vector<Job>> PlanJobs(const ExportArguments& arguments) {
+    std::vector<Job> jobs;
+    std::vector<PlannedExport> plan;
+    for (const auto& input : arguments.inputs) {
+        Job job{input, input, {}};
+        std::string name = arguments.output ? OutputOption(*arguments.output) : DefaultOutputName(input);
+        std::string error;
+        auto absolute = AbsolutePath(name, error);
+        if (!absolute) {
+            std::cerr << "ham4q: " << name << ": " << error << "\n";
+            return std::nullopt;
+        }
+        job.output = *absolute;
+        if (input == "-") {
+            auto file = StandardInputAsFile(error);
+            if (!file) {
+                std::cerr << "ham4q: standard input: " << error << "\n";
+                return std::nullopt;
+            }
+            job.source = *file;
+        }
+        plan.push_back({input, job.output});
+        jobs.push_back(std::move(job));
+    }
+    if (auto collision = FindCollision(plan)) {
+        std::cerr << "ham4q: " << *collision << "; nothing was exported\n";
+        return std::nullopt;
+    }
+    return jobs;
 }
 
 }  // namespace
 
 int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments) {
     InstallInterruptHandler();
-    if (arguments.jobs > 1 && arguments.inputs.size() > 1) return ExportInParallel(modulePath, arguments);
+    auto jobs = PlanJobs(arguments);
+    if (!jobs) return kUsageOrInput;
+    bool parallel = arguments.jobs > 1 && jobs->size() > 1;
+    if (parallel && isatty(STDIN_FILENO) && !arguments.yes) {
+        // Questions from several exports at once would share one terminal.
+        std::cerr << "ham4q: --jobs without --yes on a terminal: exporting one at a time so that "
+                     "each question is asked in turn\n";
+        parallel = false;
+    }
+    const int running = parallel ? std::min(arguments.jobs, static_cast<int>(jobs->size())) : 1;
+    ApplyThreadSetting(arguments.threads, running);
+    if (parallel) return ExportInParallel(modulePath, *jobs, arguments);
     std::string error;
     auto module = host::LoadedModule::Load(modulePath, error);
     if (!module) {
         std::cerr << "ham4q: " << error << "\n";
         return kUsageOrInput;
     }
-    return ExportInOrder(*module, arguments);
+    return ExportInOrder(*module, *jobs, arguments);
 }
 
 }  // namespace ham4q::cli

@@ -1,6 +1,8 @@
 #include "host/cli/export_ui.h"
 
 #include <iostream>
+#include <optional>
+#include <string_view>
 
 namespace ham4q::cli {
 
@@ -10,6 +12,26 @@ namespace {
 bool IsOverwriteQuestion(const win16::MessageBoxInfo& box) {
     return (box.style & MB_TYPEMASK) == MB_YESNO &&
            box.text.find("already exists") != std::string::npos;
+}
+
+// The module's question about a name with another extension ends with
+// "... your file will be saved as NAME\r\rDo you want to continue?".
+std::optional<std::string> CorrectedName(const win16::MessageBoxInfo& box) {
+    constexpr std::string_view kMarker = "will be saved as ";
+    std::size_t at = box.text.find(kMarker);
+    if (at == std::string::npos) return std::nullopt;
+    at += kMarker.size();
+    return box.text.substr(at, box.text.find_first_of("\r\n", at) - at);
+}
+
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    std::string squeezed;
+    for (char c : text)
+        if (!(c == ' ' && (squeezed.empty() || squeezed.back() == ' '))) squeezed.push_back(c);
+    while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+    return squeezed;
 }
 
 }  // namespace
@@ -35,6 +57,11 @@ ExportUi::ExportUi(ExportUiOptions options)
 
 int ExportUi::AnswerMessageBox(const win16::MessageBoxInfo& box) {
     int answer = inner_->AnswerMessageBox(box);
+    lastMessage_ = OneLine(box.text);
+    if (auto corrected = CorrectedName(box); corrected && answer == IDYES) {
+        std::size_t slash = lastName_.find_last_of("/\\");
+        lastName_ = (slash == std::string::npos ? "" : lastName_.substr(0, slash + 1)) + *corrected;
+    }
     if (IsOverwriteQuestion(box) && answer == IDNO) overwriteRefused_ = true;
     if (IsOverwriteQuestion(box) && answer == IDYES) overwriteRefused_ = false;
     return answer;

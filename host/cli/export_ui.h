@@ -28,8 +28,13 @@ class ExportUi final : public win16::UiBackend {
     win16::UserAction NextDialogAction(const win16::DialogView& dialog) override;
 
     bool overwriteRefused() const { return overwriteRefused_; }
-    // The file named in the save dialog when it was last left: its
-    // directory and name field.
+    bool dialogShown() const { return presetsStarted_; }
+    // The text of the last box shown, on one line: why an export stopped
+    // when nothing else says so.
+    const std::string& lastMessage() const { return lastMessage_; }
+    // The file named in the save dialog when it was last left (its
+    // directory and name field), with the extension the module gave it
+    // when the user agreed to its corrected name.
     std::string chosenPath() const;
 
   private:
@@ -40,6 +45,7 @@ class ExportUi final : public win16::UiBackend {
     bool overwriteRefused_ = false;
     std::string lastDirectory_;
     std::string lastName_;
+    std::string lastMessage_;
 };
 
 }  // namespace ham4q::cli

@@ -1,21 +1,26 @@
 #include "host/cli/interrupt.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace ham4q::cli {
 
 namespace {
-volatile std::sig_atomic_t interrupted = 0;
-void OnInterrupt(int) { interrupted = 1; }
+volatile std::sig_atomic_t caught = 0;
+void OnSignal(int signal) {
+    if (caught == 0) caught = signal;
+}
 }  // namespace
 
 void InstallInterruptHandler() {
     struct sigaction action {};
-    action.sa_handler = OnInterrupt;
+    action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);
 }
 
-bool Interrupted() { return interrupted != 0; }
+bool Interrupted() { return caught != 0; }
+int InterruptSignal() { return caught; }
+int InterruptedStatus() { return 128 + (caught != 0 ? caught : SIGINT); }
 
 }  // namespace ham4q::cli

@@ -8,13 +8,16 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/cli/command_line.h"
 #include "host/cli/exit_status.h"
 #include "host/cli/export_command.h"
 #include "host/cli/module_commands.h"
 #include "host/cli/view_command.h"
+#include "host/cli/whole_lines.h"
 
 namespace {
 
@@ -27,8 +30,9 @@ const char* kUsage =
     "\n"
     "commands:\n"
     "  export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
+    "         [--threads N]\n"
     "                  convert pictures to HAM6 ILBM files (INPUT's name with .ham)\n"
-    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE]\n"
+    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]\n"
     "                  render a HAM6 ILBM file as a PNG, as an Amiga shows it\n"
     "  about           show the module's About box\n"
     "  info [MODULE]   print the module's names, version, registration and exports\n"
@@ -37,31 +41,45 @@ const char* kUsage =
     "                  beside this program)\n"
     "  --help, --version\n"
     "\n"
-    "exit status: 0 done; 1 stopped (No, Cancel, or a reported disk error); 2 usage\n"
-    "error or unreadable input; 3 the module cannot convert the image; 4 not enough\n"
-    "memory; 130 interrupted\n";
+    "Options may be given as --name=value; -- ends the options.\n"
+    "\n"
+    "exit status: 0 done; 1 stopped (No, Cancel, an existing file without --yes, or a\n"
+    "file error); 2 usage error, unreadable input or an output name refused before\n"
+    "exporting; 3 the module cannot convert the image; 4 not enough memory;\n"
+    "128+N ended by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 141 SIGPIPE)\n";
 
 const char* kExportHelp =
     "usage: ham4q export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes]\n"
-    "                    [--quiet] [--jobs N]\n"
+    "                    [--quiet] [--jobs N] [--threads N]\n"
     "\n"
     "Converts each INPUT (PNG, JPEG, BMP, GIF, TGA, PSD, PNM) to an Amiga HAM6 IFF ILBM\n"
-    "file.  Without -o the output is the input's name with .ham, in its directory.\n"
-    "  -o OUTPUT        the output file (one input only); a name with another\n"
-    "                   extension is offered back with .HAM\n"
+    "file.  Without -o the output is the input's name with its last extension\n"
+    "replaced by .ham, in the input's directory (a.b.png -> a.b.ham).  INPUT - reads\n"
+    "the picture from standard input and needs -o.  Two inputs that would write one\n"
+    "file, and names with * or ?, are refused before anything is exported.\n"
+    "  -o OUTPUT        the output file (one input only; \\ separates directories);\n"
+    "                   a name with another extension is offered back with .HAM\n"
     "  --interlace      write an interlaced picture; --no-interlace a normal one\n"
     "                   (default: interlaced when the picture is taller than wide)\n"
     "  --yes            answer every question Yes or OK, replacing existing files\n"
     "  --quiet          print nothing but errors\n"
     "  --jobs N         run up to N exports at once, each in its own process\n"
+    "  --threads N      threads for each export, 0 for all cores (default:\n"
+    "                   $HAM4Q_THREADS, else all cores, shared out with --jobs);\n"
+    "                   the file is the same for any N\n"
     "On a terminal questions are asked there; otherwise they take their default\n"
-    "answer, except that an existing file is only replaced with --yes.\n";
+    "answer, except that an existing file is only replaced with --yes.  A replaced\n"
+    "file keeps its permissions (and owner, where allowed); a link keeps pointing to\n"
+    "the file that gets the picture.  With --jobs on a terminal, --yes is needed to\n"
+    "run exports side by side.\n";
 
 const char* kViewHelp =
-    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE]\n"
+    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]\n"
     "\n"
     "Decodes a HAM6 ILBM file (uncompressed or ByteRun1) and writes the picture as\n"
-    "a PNG (default: FILE with .png).  --compare prints the PSNR against SOURCE.\n";
+    "a PNG (default: FILE with .png).  --compare prints the PSNR against SOURCE.\n"
+    "An existing PNG is replaced only with --yes (or a Yes on a terminal), and never\n"
+    "the file read or compared with.\n";
 
 const char* kAboutHelp = "usage: ham4q about\n\nShows the module's About box.\n";
 const char* kInfoHelp =
@@ -80,7 +98,11 @@ std::string DefaultModulePath() {
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return "HAM.4QE";
     self[n] = '\0';
-    return (std::filesystem::path(self).parent_path() / "HAM.4QE").string();
+    // Beside the program in the build tree, else where the installation
+    // puts it.
+    const std::filesystem::path directory = std::filesystem::path(self).parent_path();
+    if (std::filesystem::exists(directory / "HAM.4QE")) return (directory / "HAM.4QE").string();
+    return (directory / HAM4Q_INSTALLED_MODULE).lexically_normal().string();
 }
 
 bool WantsHelp(const std::vector<std::string>& args) {
@@ -89,15 +111,43 @@ bool WantsHelp(const std::vector<std::string>& args) {
     return false;
 }
 
+// The words after a command, read in turn.
+class WordReader {
+  public:
+    explicit WordReader(const std::vector<std::string>& args) : words_(SplitWords(args)) {}
+    bool Done() const { return at_ >= words_.size(); }
+    const Word& Next() { return words_[at_++]; }
+    // The value of the option just read: the part after '=' or the next
+    // word that is no option.
+    std::optional<std::string> Value() {
+        if (Done() || words_[at_].kind == Word::Kind::Option) return std::nullopt;
+        return words_[at_++].text;
+    }
+    // "--yes=1": an option that takes no value was given one.
+    bool ValueAttached() const { return !Done() && words_[at_].kind == Word::Kind::AttachedValue; }
+
+  private:
+    std::vector<Word> words_;
+    std::size_t at_ = 0;
+};
+
 int Export(const std::string& modulePath, const std::vector<std::string>& args) {
     ExportArguments parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto next = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+    WordReader words(args);
+    while (!words.Done()) {
+        const Word word = words.Next();
+        const std::string& arg = word.text;
+        if (word.kind == Word::Kind::Operand) {
+            parsed.inputs.push_back(arg);
+            continue;
+        }
+        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--jobs" || arg == "-j" ||
+                                arg == "--threads";
+        if (!takesValue && words.ValueAttached()) return UsageError("export: " + arg + " takes no value");
         if (arg == "-o" || arg == "--output") {
-            const std::string* v = next();
-            if (!v) return UsageError("-o needs a file name");
-            parsed.output = *v;
+            auto value = words.Value();
+            if (!value || value->empty()) return UsageError("-o needs a file name");
+            parsed.output = *value;
         } else if (arg == "--interlace") {
             parsed.interlace = true;
         } else if (arg == "--no-interlace") {
@@ -107,40 +157,52 @@ int Export(const std::string& modulePath, const std::vector<std::string>& args) 
         } else if (arg == "--quiet" || arg == "-q") {
             parsed.quiet = true;
         } else if (arg == "--jobs" || arg == "-j") {
-            const std::string* v = next();
+            auto value = words.Value();
             char* end = nullptr;
-            long jobs = v ? std::strtol(v->c_str(), &end, 10) : 0;
-            if (!v || *end != '\0' || jobs < 1 || jobs > 256)
+            long jobs = value ? std::strtol(value->c_str(), &end, 10) : 0;
+            if (!value || value->empty() || *end != '\0' || jobs < 1 || jobs > 256)
                 return UsageError("--jobs needs a number from 1 to 256");
             parsed.jobs = static_cast<int>(jobs);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("export: unknown option " + arg);
+        } else if (arg == "--threads") {
+            auto value = words.Value();
+            char* end = nullptr;
+            long threads = value ? std::strtol(value->c_str(), &end, 10) : -1;
+            if (!value || value->empty() || *end != '\0' || threads < 0 || threads > 256)
+                return UsageError("--threads needs a number from 0 to 256");
+            parsed.threads = static_cast<int>(threads);
         } else {
-            parsed.inputs.push_back(arg);
+            return UsageError("export: unknown option " + arg);
         }
     }
     if (parsed.inputs.empty()) return UsageError("export: no input file");
     if (parsed.output && parsed.inputs.size() > 1)
         return UsageError("export: -o takes one input; several inputs get their own names");
+    for (const auto& input : parsed.inputs)
+        if (input == "-" && !parsed.output) return UsageError("export: a picture on standard input (-) needs -o");
     return RunExportCommand(modulePath, parsed);
 }
 
 int View(const std::vector<std::string>& args) {
     ViewArguments parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if ((arg == "-o" || arg == "--output" || arg == "--compare") && i + 1 >= args.size())
-            return UsageError(arg + " needs a file name");
-        if (arg == "-o" || arg == "--output") {
-            parsed.output = args[++i];
-        } else if (arg == "--compare") {
-            parsed.compare = args[++i];
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("view: unknown option " + arg);
-        } else if (parsed.input.empty()) {
+    WordReader words(args);
+    while (!words.Done()) {
+        const Word word = words.Next();
+        const std::string& arg = word.text;
+        if (word.kind == Word::Kind::Operand) {
+            if (!parsed.input.empty()) return UsageError("view: one file at a time");
             parsed.input = arg;
+            continue;
+        }
+        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--compare";
+        if (!takesValue && words.ValueAttached()) return UsageError("view: " + arg + " takes no value");
+        if (takesValue) {
+            auto value = words.Value();
+            if (!value || value->empty()) return UsageError(arg + " needs a file name");
+            (arg == "--compare" ? parsed.compare : parsed.output) = *value;
+        } else if (arg == "--yes" || arg == "-y") {
+            parsed.yes = true;
         } else {
-            return UsageError("view: one file at a time");
+            return UsageError("view: unknown option " + arg);
         }
     }
     if (parsed.input.empty()) return UsageError("view: no file");
@@ -150,13 +212,22 @@ int View(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    WriteErrorsInWholeLines();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string modulePath = DefaultModulePath();
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--module") continue;
-        if (i + 1 >= args.size()) return UsageError("--module needs a path");
-        modulePath = args[i + 1];
-        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+        const auto begin = args.begin() + static_cast<std::ptrdiff_t>(i);
+        if (args[i].rfind("--module=", 0) == 0) {
+            modulePath = args[i].substr(9);
+            args.erase(begin);
+        } else if (args[i] == "--module") {
+            if (i + 1 >= args.size()) return UsageError("--module needs a path");
+            modulePath = args[i + 1];
+            args.erase(begin, begin + 2);
+        } else {
+            continue;
+        }
+        if (modulePath.empty()) return UsageError("--module needs a path");
         break;
     }
     if (args.empty()) {

@@ -1,9 +1,13 @@
 #include "host/cli/view_command.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include "host/cli/exit_status.h"
+#include "host/cli/replace_file.h"
 #include "host/imaging/ham_ilbm_decoder.h"
 #include "host/imaging/image_reader.h"
 #include "host/imaging/png_writer.h"
@@ -11,7 +15,36 @@
 
 namespace ham4q::cli {
 
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error);
+}
+
+// An existing preview is replaced only with --yes or a Yes on the terminal.
+bool MayReplace(const std::string& output, bool yes) {
+    std::error_code error;
+    if (yes || !fs::exists(fs::symlink_status(output, error))) return true;
+    if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) return false;
+    std::cerr << output << " already exists. Replace it? [y/N] " << std::flush;
+    std::string answer;
+    return std::getline(std::cin, answer) && (answer == "y" || answer == "Y" || answer == "yes");
+}
+
+}  // namespace
+
 int RunViewCommand(const ViewArguments& arguments) {
+    std::string output = arguments.output.value_or(
+        fs::path(arguments.input).replace_extension(".png").string());
+    for (const auto* read : {&arguments.input, arguments.compare ? &*arguments.compare : nullptr}) {
+        if (read && SameFile(output, *read)) {
+            std::cerr << "ham4q: " << output << ": is the file being read; give another -o\n";
+            return kUsageOrInput;
+        }
+    }
     std::string error;
     auto picture = host::ReadHamIlbm(arguments.input, error);
     if (!picture) {
@@ -20,22 +53,28 @@ int RunViewCommand(const ViewArguments& arguments) {
     }
     std::optional<double> psnr;
     if (arguments.compare) {
-        auto source = host::OpenImage(*arguments.compare, error);
-        if (!source) {
-            std::cerr << "ham4q: " << *arguments.compare << ": " << error << "\n";
-            return kUsageOrInput;
+        host::OpenedImage opened = host::OpenImage(*arguments.compare);
+        if (!opened.image) {
+            std::cerr << "ham4q: " << *arguments.compare << ": " << opened.error << "\n";
+            return opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;
         }
+        auto& source = opened.image;
         psnr = host::Psnr(*picture, host::ToRgb(*source), error);
         if (!psnr) {
             std::cerr << "ham4q: " << *arguments.compare << ": " << error << "\n";
             return kUsageOrInput;
         }
     }
-    std::string output = arguments.output.value_or(
-        std::filesystem::path(arguments.input).replace_extension(".png").string());
-    if (!host::WritePng(output, *picture, error)) {
+    if (!MayReplace(output, arguments.yes)) {
+        std::cerr << "ham4q: " << output << " exists; --yes replaces it\n";
+        return kStopped;
+    }
+    const bool written = WriteThroughTemporaryFile(
+        output, [&](const std::string& temp, std::string& reason) { return host::WritePng(temp, *picture, reason); },
+        error);
+    if (!written) {
         std::cerr << "ham4q: " << output << ": " << error << "\n";
-        return kUsageOrInput;
+        return kStopped;
     }
     std::cout << output << ": " << picture->width << " x " << picture->height << "\n";
     if (psnr) std::cout << "PSNR against " << *arguments.compare << ": " << host::FormatPsnr(*psnr) << " dB\n";

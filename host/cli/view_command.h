@@ -1,4 +1,4 @@
-// ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE]
+// ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]
 #pragma once
 
 #include <optional>
@@ -10,6 +10,7 @@ struct ViewArguments {
     std::string input;
     std::optional<std::string> output;
     std::optional<std::string> compare;
+    bool yes = false;  // replace an existing preview without asking
 };
 
 int RunViewCommand(const ViewArguments& arguments);

@@ -4,9 +4,14 @@
 #include <cctype>
 #include <new>
 
+#include "host/imaging/bmp_reader.h"
 #include "host/imaging/file_bytes.h"
+#include "host/imaging/gif_reader.h"
+#include "host/imaging/jpeg_reader.h"
 #include "host/imaging/png_reader.h"
-#include "host/imaging/stb_reader.h"
+#include "host/imaging/pnm_reader.h"
+#include "host/imaging/psd_reader.h"
+#include "host/imaging/tga_reader.h"
 
 namespace ham4q::host {
 namespace {
@@ -20,18 +25,38 @@ bool HasPngExtension(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<ImageSource> OpenImage(const std::string& path, std::string& error) {
+std::unique_ptr<ImageSource> DecodeImage(std::span<const std::uint8_t> bytes, bool namedPng, std::string& error) {
+    if (HasPngSignature(bytes) || namedPng) return DecodePng(bytes, error);
+    if (HasJpegSignature(bytes)) return DecodeJpeg(bytes, error);
+    if (HasGifSignature(bytes)) return DecodeGif(bytes, error);
+    if (HasBmpSignature(bytes)) return DecodeBmp(bytes, error);
+    if (HasPsdSignature(bytes)) return DecodePsd(bytes, error);
+    if (HasPnmSignature(bytes)) return DecodePnm(bytes, error);
+    // TGA has no signature, so it is tried last, on a plausible header.
+    if (LooksLikeTga(bytes)) return DecodeTga(bytes, error);
+    error = "unsupported image format";
+    return nullptr;
+}
+
+OpenedImage OpenImage(const std::string& path) {
+    OpenedImage opened;
     try {
-        const auto bytes = ReadFileBytes(path, error);
-        if (!bytes) return nullptr;
-        // A file named .png goes to libpng, so a damaged one is reported as
-        // a damaged PNG rather than as some unknown format.
-        if (HasPngSignature(*bytes) || HasPngExtension(path)) return DecodePng(*bytes, error);
-        return DecodeWithStb(*bytes, error);
+        if (const auto bytes = ReadFileBytes(path, opened.error))
+            opened.image = DecodeImage(*bytes, HasPngExtension(path), opened.error);
     } catch (const std::bad_alloc&) {
-        error = "not enough memory for the image";
-        return nullptr;
+        opened.image.reset();
+        opened.failure = OpenFailure::OutOfMemory;
+        opened.error = "not enough memory for the image";
+        return opened;
     }
+    if (!opened.image) opened.failure = OpenFailure::Unreadable;
+    return opened;
+}
+
+std::unique_ptr<ImageSource> OpenImage(const std::string& path, std::string& error) {
+    OpenedImage opened = OpenImage(path);
+    error = opened.error;
+    return std::move(opened.image);
 }
 
 }  // namespace ham4q::host

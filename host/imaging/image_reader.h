@@ -1,18 +1,38 @@
-// Opening any supported input picture: PNG through libpng, the other
-// formats through stb_image, chosen by the file's contents.
+// Opening any supported input picture, its format chosen by the file's
+// contents: PNG (libpng), JPEG (libjpeg-turbo), GIF (giflib), and our own
+// readers for PNM/PAM, BMP, TGA and PSD. Nothing else reaches a decoder.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "host/image_source.h"
 
 namespace ham4q::host {
 
-// The picture at `path`, or nullptr with `error` naming the reason (for
-// example "cannot open: No such file or directory", "is a directory",
-// "empty file", "not a PNG file", "truncated PNG file", "unsupported image
+enum class OpenFailure { None, Unreadable, OutOfMemory };
+
+struct OpenedImage {
+    std::unique_ptr<ImageSource> image;
+    OpenFailure failure = OpenFailure::None;
+    std::string error;  // why there is no image
+};
+
+// The picture at `path` ("-" is standard input). Without one, `failure`
+// says whether the file could not be read or memory ran out, and `error`
+// names the reason (for example "cannot open: No such file or directory",
+// "is a directory", "empty file", "truncated PNG file", "unsupported image
 // format", "image is 40000 x 40000 pixels; at most 32767 per side").
+OpenedImage OpenImage(const std::string& path);
+
+// The same for callers that only need the reason.
 std::unique_ptr<ImageSource> OpenImage(const std::string& path, std::string& error);
+
+// Decodes a picture held in memory. A file named .png (`namedPng`) goes to
+// libpng whatever it holds, so a damaged one is reported as a damaged PNG.
+// Throws std::bad_alloc when memory runs out.
+std::unique_ptr<ImageSource> DecodeImage(std::span<const std::uint8_t> bytes, bool namedPng, std::string& error);
 
 }  // namespace ham4q::host

@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "host/imaging/image_limits.h"
@@ -16,6 +17,7 @@ struct PngInput {
     std::span<const std::uint8_t> bytes;
     std::size_t offset = 0;
     std::string error;
+    bool outOfMemory = false;
 };
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
@@ -30,6 +32,7 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
 
 [[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
     auto* input = static_cast<PngInput*>(png_get_error_ptr(png));
+    if (std::strstr(message, "memory") != nullptr) input->outOfMemory = true;  // libpng's "Out of memory"
     if (input->error.empty()) input->error = std::string("damaged PNG file: ") + message;
     png_longjmp(png, 1);
 }
@@ -56,6 +59,7 @@ struct PngLayout {
     ImageFormat format;
     int passes = 1;
     std::size_t rowBytes = 0;
+    std::size_t storedRowBytes = 0;  // a row as the file stores it, before widening
 };
 
 // The width and height from the IHDR chunk, which a valid PNG has right
@@ -72,6 +76,15 @@ bool ReadIhdrSize(std::span<const std::uint8_t> bytes, long& width, long& height
     return true;
 }
 
+// Deflate expands at most 1032 times, so a file whose whole size could
+// not inflate to the picture's filtered rows is cut short (checked before
+// an interlaced picture's buffer is allocated).
+bool DataCanFill(std::span<const std::uint8_t> bytes, const PngLayout& layout) {
+    constexpr std::uint64_t kMaxDeflateRatio = 1032;
+    const std::uint64_t filtered = (std::uint64_t{layout.storedRowBytes} + 1) * static_cast<std::uint64_t>(layout.format.height);
+    return filtered <= std::uint64_t{bytes.size()} * kMaxDeflateRatio;
+}
+
 // The steps that may longjmp back hold no objects with destructors.
 bool ReadHeader(png_structp png, png_infop info, PngLayout& layout) {
     if (setjmp(png_jmpbuf(png))) return false;
@@ -81,8 +94,9 @@ bool ReadHeader(png_structp png, png_infop info, PngLayout& layout) {
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
     layout.format.width = static_cast<int>(width);
     layout.format.height = static_cast<int>(height);
+    layout.storedRowBytes = png_get_rowbytes(png, info);
 
-    if (bitDepth == 16) png_set_strip_16(png);
+    if (bitDepth == 16) png_set_scale_16(png);  // rounds, as ImageMagick reduces 16 bits
     if (colorType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
         layout.format.mode = ColorMode::Indexed;
@@ -120,10 +134,13 @@ bool ReadRows(png_structp png, const PngLayout& layout, std::vector<std::uint8_t
             png_read_row(png, pixels.data() + y * rowBytes, nullptr);
         }
     } else {
+        // Every row is needed from the first pass on; the caller has checked
+        // that the file's data can fill them.
         pixels.resize(height * rowBytes);
         for (int pass = 0; pass < layout.passes; ++pass)
             for (std::size_t y = 0; y < height; ++y) png_read_row(png, pixels.data() + y * rowBytes, nullptr);
     }
+    png_read_end(png, nullptr);  // the rest of the data and IEND: a cut file ends early
     return true;
 }
 
@@ -154,6 +171,7 @@ std::unique_ptr<ImageSource> DecodePng(std::span<const std::uint8_t> bytes, std:
 
     PngLayout layout;
     if (!ReadHeader(handle.png(), handle.info(), layout)) {
+        if (input.outOfMemory) throw std::bad_alloc();
         error = input.error;
         return nullptr;
     }
@@ -161,8 +179,13 @@ std::unique_ptr<ImageSource> DecodePng(std::span<const std::uint8_t> bytes, std:
         error = "unsupported PNG layout";
         return nullptr;
     }
+    if (layout.passes > 1 && !DataCanFill(bytes, layout)) {
+        error = "truncated PNG file";
+        return nullptr;
+    }
     std::vector<std::uint8_t> pixels;
     if (!ReadRows(handle.png(), layout, pixels)) {
+        if (input.outOfMemory) throw std::bad_alloc();
         error = input.error;
         return nullptr;
     }

@@ -1,6 +1,6 @@
 // PNG input through libpng: palette pictures stay indexed with their
 // palette, grayscale (with or without alpha) stays grayscale, the rest is
-// RGB. Alpha is dropped, 16-bit samples keep their high byte, and depths
+// RGB. Alpha is dropped, 16-bit samples are rounded to 8 bits, and depths
 // below 8 bits are widened to one byte per sample.
 #pragma once
 

@@ -1,6 +1,7 @@
 // End to end: the real ham4q command on real files in a temporary
 // directory, held against the host library and netpbm's ILBM tools.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -137,10 +138,9 @@ TEST_F(Cli, ViewAgreesWithIlbmtoppm) {
         ASSERT_TRUE(ours && theirs) << error;
         EXPECT_TRUE(ham4q::host::ToRgb(*ours) == ham4q::host::ToRgb(*theirs)) << file;
     }
-    CommandResult compare = Ham4q({"view", "pic.ham", "--compare", "pic.png"});
+    CommandResult compare = Ham4q({"view", "pic.ham", "--compare", "pic.png", "-o", "shown.png"});
     ASSERT_EQ(compare.status, 0) << compare.err;
     EXPECT_NE(compare.out.find("PSNR"), std::string::npos) << compare.out;
-    EXPECT_TRUE(fs::exists(dir / "pic.png"));
 }
 
 TEST_F(Cli, UnreadableInputsEndWithStatusTwoAndNoOutput) {
@@ -254,6 +254,11 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
         {{"export"}, 2, "no input"},
         {{"export", "a.png", "b.png", "-o", "x.ham"}, 2, "-o takes one input"},
         {{"export", "a.png", "--jobs", "0"}, 2, "--jobs"},
+        {{"export", "a.png", "--threads", "-1"}, 2, "--threads needs a number from 0 to 256"},
+        {{"export", "a.png", "--threads", "257"}, 2, "--threads needs a number"},
+        {{"export", "a.png", "--threads", "2x"}, 2, "--threads needs a number"},
+        {{"export", "a.png", "--threads"}, 2, "--threads needs a number"},
+        {{"export", "--help"}, 0, "--threads N"},
         {{"frobnicate"}, 2, "unknown command"},
         {{"--version"}, 0, "ham4q"},
         {{"export", "--help"}, 0, "--interlace"},
@@ -267,6 +272,212 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
         CommandResult run = Ham4q(c.args);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE((run.out + run.err).find(c.text), std::string::npos) << run.out << run.err;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 168;
+
+class CliFiles : public Cli {
+  protected:
+    // A shell command run in the test directory, with $HAM4Q the command.
+    CommandResult ShellIn(const std::string& command) {
+        return RunCommand({"/bin/sh", "-c", "HAM4Q=" + kHam4q + "; " + command}, dir.path().string());
+    }
+    bool IsHam(const fs::path& path, int width, int height) {
+        std::error_code error;
+        return fs::file_size(path, error) == kHeaderBytes + 12u * ((width + 15) / 16) * height;
+    }
+};
+
+TEST_F(CliFiles, OutputNamesAndTheirRefusals) {
+    WritePicture("p.png", 32, 16);
+    WritePicture("trip.day1.png", 32, 16);
+    WritePicture("trip.day2.png", 32, 16);
+    fs::copy_file(dir / "p.png", dir / "p.bmp");
+    fs::copy_file(dir / "p.png", dir / "-dash.png");
+    fs::create_directories(dir / "sub");
+    fs::create_directories(dir / "folder");
+    const std::string longName = std::string(251, 'n') + ".ham";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;  // in standard error
+        std::vector<std::string> written;
+    } cases[] = {
+        {{"trip.day1.png", "trip.day2.png", "--yes"}, 0, "2 of 2", {"trip.day1.ham", "trip.day2.ham"}},
+        {{"p.png", "-o", "out.bmp"}, 0, "-> " + (dir / "out.HAM"), {"out.HAM"}},
+        {{"p.png", "-o", "sub\\x.ham"}, 0, "", {"sub/x.ham"}},
+        {{"p.png", "--output=eq.ham", "--no-interlace"}, 0, "", {"eq.ham"}},
+        {{"--", "-dash.png"}, 0, "", {"-dash.ham"}},
+        {{"p.png", "-o", longName}, 0, "", {longName}},
+        {{"p.png", "-o", ""}, 2, "-o needs a file name", {}},
+        {{"p.png", "-o", "a*.ham", "--quiet"}, 2, "pattern", {}},
+        {{"p.png", "-o", "b?.ham", "--quiet"}, 2, "pattern", {}},
+        {{"p.png", "-o", "nodir/x.ham", "--quiet"}, 2, "nodir/x.ham: No such file or directory", {}},
+        {{"p.png", "-o", "folder", "--quiet"}, 2, "folder: is a directory", {}},
+        {{"p.png", "p.bmp", "--jobs", "2", "--yes"}, 2, "p.png and p.bmp would both write " + (dir / "p.ham"), {}},
+        {{"p.png", "p.bmp", "--yes"}, 2, "would both write", {}},
+        {{"-"}, 2, "needs -o", {}},
+        {{"p.png", "--yes=1"}, 2, "takes no value", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"export"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CommandResult run = Ham4q(args);
+        EXPECT_EQ(run.status, c.status) << c.args[0] << " " << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        for (const auto& name : c.written) {
+            EXPECT_TRUE(IsHam(dir / name, 32, 16)) << name << ": " << run.err;
+            fs::remove(dir / name);
+        }
+        EXPECT_EQ(Others({"p.png", "p.bmp", "-dash.png", "trip.day1.png", "trip.day2.png", "sub", "folder"}),
+                  std::vector<std::string>{})
+            << c.args[0];
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "sub"));
+}
+
+TEST_F(CliFiles, LongInputPathsClosedInputAndPictureOnStandardInput) {
+    fs::path deep = dir.path();
+    for (int i = 0; i < 3; ++i) deep /= std::string(100, static_cast<char>('a' + i));
+    fs::create_directories(deep);
+    fs::path input = deep / "p.png";
+    fs::copy_file(WritePicture("p.png", 32, 16), input);
+    ASSERT_GT(input.string().size(), 255u);
+    CommandResult run = Ham4q({"export", input.string(), "--quiet"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(IsHam(deep / "p.ham", 32, 16)) << "the output goes beside the input";
+    EXPECT_FALSE(fs::exists(dir / "p.ham"));
+
+    run = ShellIn("$HAM4Q export p.png -o closed.ham --quiet <&-");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(IsHam(dir / "closed.ham", 32, 16)) << "standard input closed: " << run.err;
+
+    run = ShellIn("$HAM4Q export - -o piped.ham --quiet < p.png");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FileText(dir / "piped.ham"), FileText(dir / "closed.ham"));
+
+    fs::create_directory(dir / "gone");
+    run = ShellIn("cd gone && rmdir ../gone && $HAM4Q export " + (dir / "p.png") + " -o rel.ham");
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("current directory"), std::string::npos) << run.err;
+}
+
+TEST_F(CliFiles, ReplacingKeepsPermissionsLinksAndRefusesOddTargets) {
+    WritePicture("p.png", 32, 16);
+    Spit(dir / "private.ham", "old");
+    fs::permissions(dir / "private.ham", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(Ham4q({"export", "p.png", "-o", "private.ham", "--yes", "--quiet"}).status, 0);
+    EXPECT_TRUE(IsHam(dir / "private.ham", 32, 16));
+    EXPECT_EQ(fs::status(dir / "private.ham").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::create_directory(dir / "real");
+    Spit(dir / "real/target.ham", "old");
+    fs::create_symlink("real/target.ham", dir / "link.ham");
+    CommandResult run = Ham4q({"export", "p.png", "-o", "link.ham", "--yes", "--quiet"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.ham"));
+    EXPECT_TRUE(IsHam(dir / "real/target.ham", 32, 16));
+
+    ASSERT_EQ(mkfifo((dir / "pipe.ham").c_str(), 0600), 0);
+    run = Ham4q({"export", "p.png", "-o", "pipe.ham", "--yes", "--quiet"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("pipe.ham: not a regular file"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe.ham"));
+    EXPECT_EQ(Others({"p.png", "private.ham", "real", "link.ham", "pipe.ham"}), std::vector<std::string>{});
+}
+
+TEST_F(CliFiles, ViewNeverReplacesWithoutYesNorItsOwnInputs) {
+    WritePicture("pic.png", 32, 16);
+    ASSERT_EQ(Ham4q({"export", "pic.png", "--quiet"}).status, 0);
+    const std::string picture = FileText(dir / "pic.png"), ham = FileText(dir / "pic.ham");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"view", "pic.ham"}, 1, "pic.png exists; --yes replaces it"},
+        {{"view", "pic.ham", "--compare", "pic.png", "--yes"}, 2, "is the file being read"},
+        {{"view", "pic.ham", "-o", "pic.ham", "--yes"}, 2, "is the file being read"},
+    };
+    for (const auto& c : cases) {
+        CommandResult run = Ham4q(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(FileText(dir / "pic.png"), picture);
+        EXPECT_EQ(FileText(dir / "pic.ham"), ham);
+    }
+    Spit(dir / "preview.png", "old");
+    fs::permissions(dir / "preview.png", fs::perms::owner_read | fs::perms::owner_write);
+    CommandResult run = Ham4q({"view", "pic.ham", "-o", "preview.png", "--yes"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FileText(dir / "preview.png").substr(1, 3), "PNG");
+    EXPECT_EQ(fs::status(dir / "preview.png").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Others({"pic.png", "pic.ham", "preview.png"}), std::vector<std::string>{});
+}
+
+// Waits until the export's temporary file for `target` exists.
+bool AwaitTempFile(const fs::path& directory, const std::string& target) {
+    for (int i = 0; i < 4000; ++i) {
+        for (const auto& entry : fs::directory_iterator(directory))
+            if (entry.path().filename().string().rfind("." + target + ".", 0) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+TEST_F(CliFiles, SignalsStopAnExportAndLeaveNothing) {
+    WritePicture("big.png", 3000, 3000);
+    for (int signal : {SIGTERM, SIGHUP}) {
+        Spit(dir / "big.ham", "keep me");
+        RunningCommand command({kHam4q, "export", "big.png", "--yes"}, dir.path().string());
+        ASSERT_TRUE(AwaitTempFile(dir.path(), "big.ham")) << "the export never reached its encoding pass";
+        command.Signal(signal);
+        CommandResult run = command.Wait();
+        EXPECT_EQ(run.status, 128 + signal) << run.err;
+        EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
+        EXPECT_EQ(FileText(dir / "big.ham"), "keep me");
+        EXPECT_EQ(Others({"big.png", "big.ham"}), std::vector<std::string>{});
+    }
+}
+
+// SIGKILL leaves no chance to clean up: the target must still be the old
+// file or the whole new one, and the next export removes what was left.
+TEST_F(CliFiles, KilledExportsLeaveTheOldOrTheNewFileNeverAPartOne) {
+    WritePicture("big.png", 3000, 3000);
+    ASSERT_EQ(Ham4q({"export", "big.png", "-o", "whole.ham", "--quiet"}).status, 0);
+    const std::string complete = FileText(dir / "whole.ham");
+    struct Point {
+        const char* name;
+        std::chrono::milliseconds afterTempFile;  // negative: before it exists
+    } points[] = {{"census", std::chrono::milliseconds(-1)},
+                  {"encoding", std::chrono::milliseconds(0)},
+                  {"near the end", std::chrono::milliseconds(250)}};
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.name);
+        Spit(dir / "big.ham", "keep me");
+        RunningCommand command({kHam4q, "export", "big.png", "--yes", "--quiet"}, dir.path().string());
+        if (point.afterTempFile.count() < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } else {
+            ASSERT_TRUE(AwaitTempFile(dir.path(), "big.ham"));
+            std::this_thread::sleep_for(point.afterTempFile);
+        }
+        command.Signal(SIGKILL);
+        command.Wait();
+        const std::string target = FileText(dir / "big.ham");
+        EXPECT_TRUE(target == "keep me" || target == complete) << target.size() << " bytes";
+        CommandResult next = Ham4q({"export", "big.png", "--yes", "--quiet"});
+        EXPECT_EQ(next.status, 0) << next.err;
+        EXPECT_EQ(FileText(dir / "big.ham"), complete);
+        EXPECT_EQ(Others({"big.png", "big.ham", "whole.ham"}), std::vector<std::string>{})
+            << "the killed export's temporary file is removed by the next one";
     }
 }
 

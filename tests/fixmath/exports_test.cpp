@@ -6,7 +6,7 @@ namespace {
 
 TEST(FixmathExports, EveryRoutineAndCpuPathCanBeLookedUpInTheModule) {
     void* module = dlopen(HAM4Q_BUILD_DIR "/HAM.4QE", RTLD_LAZY | RTLD_LOCAL);
-    if (module == nullptr) GTEST_SKIP() << "the module does not load yet: " << dlerror();
+    ASSERT_NE(module, nullptr) << "the module does not load: " << dlerror();
     const char* names[] = {
         "FRACSQRT", "FIX2X",    "FRAC2FIX", "FIXATAN2", "SHORTMUL", "FIXMUL",   "LONGHYPOT",
         "FRACMUL",  "SHORTHYPOT", "LONGSQRT", "FIXRATIO", "FIXSQRT", "LONG2FIX", "FIX2FRAC",

@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ham/engine_fixture.h"
+#include "common/picture.h"
+#include "ham/engine_fixture.h"
 
 namespace ham4q_test {
 namespace {
 
 using ham4q::CandidateSearch;
-using ham4q::state;
 
 using CandidateSearchTest = EngineTest;
 
@@ -32,16 +32,16 @@ Rgb RandomColour(std::mt19937& rng, bool clustered) {
 }
 
 void Append(const Rgb& c) {
-    const std::uint32_t i = state.candTotal++;
-    state.candRed[i] = static_cast<std::uint8_t>(c.red);
-    state.candGreen[i] = static_cast<std::uint8_t>(c.green);
-    state.candBlue[i] = static_cast<std::uint8_t>(c.blue);
-    state.candCount[i] = 1;
+    const std::uint32_t i = engine.candTotal++;
+    engine.candRed[i] = static_cast<std::uint8_t>(c.red);
+    engine.candGreen[i] = static_cast<std::uint8_t>(c.green);
+    engine.candBlue[i] = static_cast<std::uint8_t>(c.blue);
+    engine.candCount[i] = 1;
 }
 
 void ExpectSameAnswer(const Rgb& q, const std::string& where) {
-    const ham4q::CandidateMatch plain = ham4q::SearchCandidatesScalar(q.red, q.green, q.blue);
-    const ham4q::CandidateMatch cached = ham4q::SearchCandidatesCached(q.red, q.green, q.blue);
+    const ham4q::CandidateMatch plain = ham4q::SearchCandidatesScalar(engine, q.red, q.green, q.blue);
+    const ham4q::CandidateMatch cached = ham4q::SearchCandidatesCached(engine, q.red, q.green, q.blue);
     ASSERT_EQ(cached.index, plain.index)
         << where << ": expected index " << plain.index << ", got " << cached.index;
     ASSERT_EQ(cached.distance, plain.distance)
@@ -51,60 +51,60 @@ void ExpectSameAnswer(const Rgb& q, const std::string& where) {
 TEST_F(CandidateSearchTest, RandomTables) {
     std::mt19937 rng(20240611);
     for (int trial = 0; trial < 120; ++trial) {
-        ham4q::AllocCandidateTable();
+        ham4q::AllocCandidateTable(engine);
         const bool clustered = trial % 2 == 1;
         const std::uint32_t total = trial % 10 == 0 ? 999 : 2 + rng() % 998;
-        while (state.candTotal < total) Append(RandomColour(rng, clustered));
+        while (engine.candTotal < total) Append(RandomColour(rng, clustered));
         for (int query = 0; query < 300; ++query)
             ExpectSameAnswer(RandomColour(rng, clustered && query % 3 != 0),
                              "trial " + std::to_string(trial) + ", candTotal " + std::to_string(total));
-        ham4q::ReleaseCandidateTable();
+        ham4q::ReleaseCandidateTable(engine);
     }
 }
 
 TEST_F(CandidateSearchTest, EveryColourOnFullTables) {
     std::mt19937 rng(7);
     for (int trial = 0; trial < 3; ++trial) {
-        ham4q::AllocCandidateTable();
-        while (state.candTotal < 999) Append(RandomColour(rng, trial == 1));
+        ham4q::AllocCandidateTable(engine);
+        while (engine.candTotal < 999) Append(RandomColour(rng, trial == 1));
         for (int key = 0; key < 4096; ++key)
             ExpectSameAnswer({(key >> 8) * 16, ((key >> 4) & 15) * 16, (key & 15) * 16},
                              "trial " + std::to_string(trial) + ", key " + std::to_string(key));
-        ham4q::ReleaseCandidateTable();
+        ham4q::ReleaseCandidateTable(engine);
     }
 }
 
 TEST_F(CandidateSearchTest, TablesGrownByAppending) {
     std::mt19937 rng(99);
     for (int trial = 0; trial < 20; ++trial) {
-        ham4q::AllocCandidateTable();
+        ham4q::AllocCandidateTable(engine);
         const bool clustered = trial % 2 == 0;
-        while (state.candTotal < 999) {
+        while (engine.candTotal < 999) {
             // Queries between appends, sometimes several appends in a row.
             const int appends = 1 + static_cast<int>(rng() % 4);
-            for (int a = 0; a < appends && state.candTotal < 999; ++a) Append(RandomColour(rng, clustered));
+            for (int a = 0; a < appends && engine.candTotal < 999; ++a) Append(RandomColour(rng, clustered));
             for (int query = 0; query < 3; ++query)
                 ExpectSameAnswer(RandomColour(rng, clustered),
                                  "trial " + std::to_string(trial) + ", candTotal " +
-                                     std::to_string(state.candTotal));
+                                     std::to_string(engine.candTotal));
         }
-        ham4q::ReleaseCandidateTable();
+        ham4q::ReleaseCandidateTable(engine);
     }
 }
 
 TEST_F(CandidateSearchTest, ResetAfterChangesInPlace) {
     std::mt19937 rng(5);
-    ham4q::AllocCandidateTable();
-    while (state.candTotal < 400) Append(RandomColour(rng, false));
+    ham4q::AllocCandidateTable(engine);
+    while (engine.candTotal < 400) Append(RandomColour(rng, false));
     for (int query = 0; query < 200; ++query) ExpectSameAnswer(RandomColour(rng, false), "before");
-    for (std::uint32_t i = 2; i < state.candTotal; ++i) {
+    for (std::uint32_t i = 2; i < engine.candTotal; ++i) {
         const Rgb c = RandomColour(rng, true);
-        state.candRed[i] = static_cast<std::uint8_t>(c.red);
-        state.candGreen[i] = static_cast<std::uint8_t>(c.green);
-        state.candBlue[i] = static_cast<std::uint8_t>(c.blue);
+        engine.candRed[i] = static_cast<std::uint8_t>(c.red);
+        engine.candGreen[i] = static_cast<std::uint8_t>(c.green);
+        engine.candBlue[i] = static_cast<std::uint8_t>(c.blue);
     }
-    state.candTotal = 150;
-    ham4q::ResetCandidateCache();
+    engine.candTotal = 150;
+    ham4q::ResetCandidateCache(engine);
     for (int query = 0; query < 500; ++query) ExpectSameAnswer(RandomColour(rng, query % 2 == 0), "after");
 }
 
@@ -115,42 +115,35 @@ struct CensusOutcome {
 };
 
 CensusOutcome RunCensus(CandidateSearch search, const std::vector<Row>& rows) {
-    state = ham4q::ExportState{};
-    ham4q::SelectCandidateSearch(search);
-    ham4q::AllocCandidateTable();
+    engine = ham4q::ColourEngine{};
+    engine.candidateSearch = search;
+    ham4q::AllocCandidateTable(engine);
     CensusRows(rows);
     CensusOutcome outcome{{}, {}, Held()};
-    for (std::uint32_t i = 0; i < state.candTotal; ++i) {
+    for (std::uint32_t i = 0; i < engine.candTotal; ++i) {
         outcome.candidates.push_back(Candidate(i));
-        outcome.counts.push_back(state.candCount[i]);
+        outcome.counts.push_back(engine.candCount[i]);
     }
-    ham4q::ReleaseCandidateTable();
+    ham4q::ReleaseCandidateTable(engine);
     return outcome;
 }
 
-std::vector<Row> NoisePicture(std::mt19937& rng, int width, int height) {
-    std::vector<Row> rows(height, Row(width));
-    for (Row& row : rows)
-        for (Rgb& p : row) p = {int(rng() % 256), int(rng() % 256), int(rng() % 256)};
-    return rows;
-}
-
-// Gradients with a little noise: few candidates, many reachable pixels.
-std::vector<Row> SmoothPicture(std::mt19937& rng, int width, int height) {
-    std::vector<Row> rows(height, Row(width));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            rows[y][x] = {(x * 255 / width + int(rng() % 8)) % 256, y * 255 / height,
-                          ((x + y) * 2 + int(rng() % 8)) % 256};
+std::vector<Row> RowsOf(const ham4q::pictures::Picture& picture) {
+    std::vector<Row> rows(picture.height, Row(picture.width));
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* p = picture.At(x, y);
+            rows[y][x] = {p[0], p[1], p[2]};
+        }
     return rows;
 }
 
 TEST_F(CandidateSearchTest, WholeCensusRunsAgree) {
-    std::mt19937 rng(1234);
+    // Noise: many candidates; smooth: few candidates, many reachable pixels.
     const std::vector<std::pair<const char*, std::vector<Row>>> pictures = {
-        {"noise 160 x 100", NoisePicture(rng, 160, 100)},
-        {"noise 320 x 200", NoisePicture(rng, 320, 200)},
-        {"smooth 320 x 200", SmoothPicture(rng, 320, 200)},
+        {"noise 160 x 100", RowsOf(ham4q::pictures::Noise(160, 100, 1234))},
+        {"noise 320 x 200", RowsOf(ham4q::pictures::Noise(320, 200, 1235))},
+        {"smooth 320 x 200", RowsOf(ham4q::pictures::Smooth(320, 200, 1236))},
     };
     for (const auto& [name, rows] : pictures) {
         SCOPED_TRACE(name);

@@ -7,45 +7,41 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ham/engine_fixture.h"
+#include "ham/engine_fixture.h"
 
 namespace ham4q_test {
 namespace {
 
-using ham4q::state;
 
 using CensusTest = EngineTest;
 
 std::uint64_t CountSum() {
-    return std::accumulate(state.candCount, state.candCount + state.candTotal, std::uint64_t{0});
+    return std::accumulate(engine.candCount, engine.candCount + engine.candTotal, std::uint64_t{0});
 }
 
 TEST_F(CensusTest, AllocationSeedsBlackAndGrey) {
-    ham4q::AllocCandidateTable();
-    ASSERT_EQ(state.result, ham4q::resultOk);
-    EXPECT_EQ(state.candTotal, 2u);
+    ASSERT_TRUE(ham4q::AllocCandidateTable(engine));
+    EXPECT_EQ(engine.candTotal, 2u);
     EXPECT_EQ(Candidate(0), (Rgb{0, 0, 0}));
     EXPECT_EQ(Candidate(1), (Rgb{240, 240, 240}));
-    EXPECT_EQ(state.candCount[0], 20000);
-    EXPECT_EQ(state.candCount[1], 15000);
-    EXPECT_EQ(state.candCount[999], 0);
+    EXPECT_EQ(engine.candCount[0], 20000);
+    EXPECT_EQ(engine.candCount[1], 15000);
+    EXPECT_EQ(engine.candCount[999], 0);
     EXPECT_EQ(win16::testing::LiveGlobalHandles().size(), 4u);
 
-    ham4q::ReleaseCandidateTable();
+    ham4q::ReleaseCandidateTable(engine);
     ExpectTableReleased();
 }
 
 TEST_F(CensusTest, FailedAllocationReleasesWhatItTook) {
     for (int failing = 1; failing <= 4; ++failing) {
         SCOPED_TRACE("allocation " + std::to_string(failing) + " of 4 fails");
-        state = ham4q::ExportState{};
+        engine = ham4q::ColourEngine{};
         win16::testing::Faults faults;
         faults.failGlobalAlloc = failing;
         win16::testing::SetFaults(faults);
 
-        ham4q::AllocCandidateTable();
-
-        EXPECT_EQ(state.result, ham4q::errOutOfMemory);
+        EXPECT_FALSE(ham4q::AllocCandidateTable(engine));
         ExpectTableReleased();
         win16::testing::ClearFaults();
     }
@@ -68,22 +64,22 @@ TEST_F(CensusTest, FlatPictures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state = ham4q::ExportState{};
-        ham4q::AllocCandidateTable();
+        engine = ham4q::ColourEngine{};
+        ham4q::AllocCandidateTable(engine);
         CensusRows(std::vector<Row>(3, Row(5, c.colour)));
-        EXPECT_EQ(state.candTotal, c.total) << "expected candTotal " << c.total << ", got " << state.candTotal;
-        EXPECT_EQ(state.candCount[c.countedIndex], c.count)
-            << "expected count " << c.count << ", got " << state.candCount[c.countedIndex];
-        ham4q::ReleaseCandidateTable();
+        EXPECT_EQ(engine.candTotal, c.total) << "expected candTotal " << c.total << ", got " << engine.candTotal;
+        EXPECT_EQ(engine.candCount[c.countedIndex], c.count)
+            << "expected count " << c.count << ", got " << engine.candCount[c.countedIndex];
+        ham4q::ReleaseCandidateTable(engine);
     }
 }
 
 TEST_F(CensusTest, NewCandidateIsTheQuantisedColour) {
-    ham4q::AllocCandidateTable();
+    ham4q::AllocCandidateTable(engine);
     CensusRows({Row{{201, 109, 63}}});
-    ASSERT_EQ(state.candTotal, 3u);
+    ASSERT_EQ(engine.candTotal, 3u);
     EXPECT_EQ(Candidate(2), (Rgb{192, 96, 48}));
-    EXPECT_EQ(state.candCount[2], 1);
+    EXPECT_EQ(engine.candCount[2], 1);
     EXPECT_EQ(Held(), (Rgb{192, 96, 48}));
 }
 
@@ -103,21 +99,21 @@ TEST_F(CensusTest, NearestCandidateRule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state = ham4q::ExportState{};
-        ham4q::AllocCandidateTable();
+        engine = ham4q::ColourEngine{};
+        ham4q::AllocCandidateTable(engine);
         AddCandidate({160, 128, 128}, 1);
         AddCandidate({128, 160, 128}, 1);
         CensusRows({Row{c.pixel}});
         if (c.countedIndex == 4) {
-            EXPECT_EQ(state.candTotal, 5u);
+            EXPECT_EQ(engine.candTotal, 5u);
             EXPECT_EQ(Candidate(4), c.pixel);
         } else {
-            EXPECT_EQ(state.candTotal, 4u);
-            EXPECT_EQ(state.candCount[c.countedIndex], 2)
+            EXPECT_EQ(engine.candTotal, 4u);
+            EXPECT_EQ(engine.candCount[c.countedIndex], 2)
                 << "expected candidate " << c.countedIndex << " to be counted";
             EXPECT_EQ(Held(), Candidate(c.countedIndex));
         }
-        ham4q::ReleaseCandidateTable();
+        ham4q::ReleaseCandidateTable(engine);
     }
 }
 
@@ -145,42 +141,42 @@ TEST_F(CensusTest, ModifySimulation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state = ham4q::ExportState{};
-        ham4q::AllocCandidateTable();
+        engine = ham4q::ColourEngine{};
+        ham4q::AllocCandidateTable(engine);
         SetHeld(c.held);
-        const std::uint64_t before = CountSum() + state.candTotal;
+        const std::uint64_t before = CountSum() + engine.candTotal;
         SetPixel(c.pixel, c.column);
-        ham4q::CensusPixel();
-        const bool searched = CountSum() + state.candTotal != before;
+        ham4q::CensusPixel(engine, current, currentColumn);
+        const bool searched = CountSum() + engine.candTotal != before;
         EXPECT_EQ(searched, c.searched) << "expected searched " << c.searched << ", got " << searched;
         if (!c.searched) {
             EXPECT_EQ(Held(), c.heldAfter);
         }
-        ham4q::ReleaseCandidateTable();
+        ham4q::ReleaseCandidateTable(engine);
     }
 }
 
 TEST_F(CensusTest, FullTableCountsInsteadOfAdding) {
-    ham4q::AllocCandidateTable();
-    while (state.candTotal < 998) AddCandidate({0, 0, 0}, 1);
+    ham4q::AllocCandidateTable(engine);
+    while (engine.candTotal < 998) AddCandidate({0, 0, 0}, 1);
     CensusRows({Row{{240, 0, 0}}});  // far from everything: the last free place
-    ASSERT_EQ(state.candTotal, 999u);
+    ASSERT_EQ(engine.candTotal, 999u);
     EXPECT_EQ(Candidate(998), (Rgb{240, 0, 0}));
 
     CensusRows({Row{{0, 0, 240}}});  // as far from every black as from red
-    EXPECT_EQ(state.candTotal, 999u);
-    EXPECT_EQ(state.candCount[0], 20001) << "a full table counts the nearest candidate, lowest index";
-    EXPECT_EQ(state.candCount[999], 0);
-    EXPECT_EQ(state.candRed[999], 0);
-    EXPECT_EQ(state.candBlue[999], 0);
+    EXPECT_EQ(engine.candTotal, 999u);
+    EXPECT_EQ(engine.candCount[0], 20001) << "a full table counts the nearest candidate, lowest index";
+    EXPECT_EQ(engine.candCount[999], 0);
+    EXPECT_EQ(engine.candRed[999], 0);
+    EXPECT_EQ(engine.candBlue[999], 0);
 }
 
 TEST_F(CensusTest, CountHoldsAt65535) {
-    ham4q::AllocCandidateTable();
+    ham4q::AllocCandidateTable(engine);
     AddCandidate({128, 64, 192}, 65534);
     CensusRows(std::vector<Row>(3, Row{{128, 64, 192}}));
-    EXPECT_EQ(state.candCount[2], 65535) << "expected 65535, got " << state.candCount[2];
-    EXPECT_EQ(state.candTotal, 3u);
+    EXPECT_EQ(engine.candCount[2], 65535) << "expected 65535, got " << engine.candCount[2];
+    EXPECT_EQ(engine.candTotal, 3u);
 }
 
 }  // namespace

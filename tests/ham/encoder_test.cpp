@@ -7,12 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ham/engine_fixture.h"
+#include "ham/engine_fixture.h"
 
 namespace ham4q_test {
 namespace {
 
-using ham4q::state;
 
 // Error rows owned by the test, with a guard entry on each side that the
 // encoder must never touch.
@@ -21,12 +20,12 @@ protected:
     static constexpr std::int16_t kGuard = 0x5A5A;
 
     void UseWidth(int width) {
-        state.width = width;
+        engine.errorWidth = width;
         for (auto* rows : {&red_, &green_, &blue_}) rows->assign(2 * width + 2, 0);
         for (auto* rows : {&red_, &green_, &blue_}) rows->front() = rows->back() = kGuard;
-        state.errRed = red_.data() + 1;
-        state.errGreen = green_.data() + 1;
-        state.errBlue = blue_.data() + 1;
+        engine.errRed = red_.data() + 1;
+        engine.errGreen = green_.data() + 1;
+        engine.errBlue = blue_.data() + 1;
     }
 
     // The entries that are not 0, by index.
@@ -51,10 +50,10 @@ TEST_F(EncoderTest, ModifyBlueAndItsError) {
     UseWidth(8);
     SetHeld({96, 32, 64});
     SetPixel({100, 30, 200}, 3);
-    ham4q::EncodePixel();
+    code = ham4q::EncodePixel(engine, current, currentColumn);
 
-    EXPECT_EQ(state.code, 0x1C);
-    EXPECT_EQ(state.prevCode, 0x1C);
+    EXPECT_EQ(code, 0x1C);
+    EXPECT_EQ(engine.prevCode, 0x1C);
     EXPECT_EQ(Held(), (Rgb{96, 32, 192}));
     // Errors (4, -2, 8), spread as 7 right, 1 below right, 5 below, 3 below left.
     EXPECT_EQ(NonZero(red_), (std::map<int, int>{{4, 28}, {12, 4}, {11, 20}, {10, 12}}));
@@ -87,9 +86,9 @@ TEST_F(EncoderTest, ChooseModifyCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetHeld(held);
-        state.prevCode = 0x15;
+        engine.prevCode = 0x15;
         SetPixel(c.pixel, c.column);
-        const std::uint16_t code = ham4q::ChooseModifyCode();
+        const std::uint16_t code = ham4q::ChooseModifyCode(engine, current, currentColumn);
         EXPECT_EQ(code, c.code) << "expected code " << c.code << ", got " << code;
         EXPECT_EQ(Held(), c.heldAfter);
     }
@@ -114,18 +113,18 @@ TEST_F(EncoderTest, ModifyCodeOrBaseColour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state = ham4q::ExportState{};
+        engine = ham4q::ColourEngine{};
         UseWidth(4);
-        state.paletteRed[7] = 96;
-        state.paletteGreen[7] = 64;
-        state.paletteBlue[7] = 80;
-        ham4q::BuildNearestTable();
+        engine.paletteRed[7] = 96;
+        engine.paletteGreen[7] = 64;
+        engine.paletteBlue[7] = 80;
+        ham4q::BuildNearestTable(engine);
         SetHeld({64, 64, 64});
-        state.prevCode = 0x15;
+        engine.prevCode = 0x15;
         SetPixel(c.pixel, c.column);
-        ham4q::EncodePixel();
-        EXPECT_EQ(state.code, c.code) << "expected code " << int(c.code) << ", got " << int(state.code);
-        EXPECT_EQ(state.prevCode, c.code);
+        code = ham4q::EncodePixel(engine, current, currentColumn);
+        EXPECT_EQ(code, c.code) << "expected code " << int(c.code) << ", got " << int(code);
+        EXPECT_EQ(engine.prevCode, c.code);
         EXPECT_EQ(Held(), c.heldAfter);
     }
 }
@@ -146,16 +145,16 @@ TEST_F(EncoderTest, SharesAtTheRowEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state = ham4q::ExportState{};
+        engine = ham4q::ColourEngine{};
         UseWidth(c.width);
-        ham4q::BuildNearestTable();  // the grey ramp: (96, 96, 96) is slot 6
+        ham4q::BuildNearestTable(engine);  // the grey ramp: (96, 96, 96) is slot 6
         // At column 0 the grey is taken as a base colour; elsewhere the held
         // grey stays, since all three differences are equal.
         SetHeld({96, 96, 96});
-        state.prevCode = 6;
+        engine.prevCode = 6;
         SetPixel({100, 100, 100}, c.column);
-        ham4q::EncodePixel();
-        EXPECT_EQ(state.code, 6);
+        code = ham4q::EncodePixel(engine, current, currentColumn);
+        EXPECT_EQ(code, 6);
         EXPECT_EQ(NonZero(red_), c.entries);
         EXPECT_EQ(NonZero(green_), c.entries);
         EXPECT_EQ(NonZero(blue_), c.entries);
@@ -165,18 +164,18 @@ TEST_F(EncoderTest, SharesAtTheRowEnds) {
 
 TEST_F(EncoderTest, FlatImageOfABaseColourRepeatsItsCode) {
     // Slot 9 holds a colour no lower slot has.
-    state.paletteRed[9] = 208;
-    state.paletteGreen[9] = 48;
-    state.paletteBlue[9] = 112;
-    ham4q::BuildNearestTable();
+    engine.paletteRed[9] = 208;
+    engine.paletteGreen[9] = 48;
+    engine.paletteBlue[9] = 112;
+    ham4q::BuildNearestTable(engine);
     UseWidth(6);
     for (int row = 0; row < 3; ++row) {
         SetHeld({0, 0, 0});
-        state.prevCode = 0;
+        engine.prevCode = 0;
         for (int x = 0; x < 6; ++x) {
             SetPixel({208, 48, 112}, x);
-            ham4q::EncodePixel();
-            EXPECT_EQ(state.code, 9) << "row " << row << ", column " << x << ": got " << int(state.code);
+            code = ham4q::EncodePixel(engine, current, currentColumn);
+            EXPECT_EQ(code, 9) << "row " << row << ", column " << x << ": got " << int(code);
         }
     }
     EXPECT_TRUE(NonZero(red_).empty());
@@ -185,13 +184,13 @@ TEST_F(EncoderTest, FlatImageOfABaseColourRepeatsItsCode) {
 }
 
 TEST_F(EncoderTest, FirstColumnTakesABaseColourWhateverCameBefore) {
-    ham4q::BuildNearestTable();
+    ham4q::BuildNearestTable(engine);
     UseWidth(3);
     SetHeld({240, 0, 240});
-    state.prevCode = 0x3F;
+    engine.prevCode = 0x3F;
     SetPixel({255, 255, 255}, 0);  // nearest to the grey 240 in slot 15
-    ham4q::EncodePixel();
-    EXPECT_EQ(state.code, 15);
+    code = ham4q::EncodePixel(engine, current, currentColumn);
+    EXPECT_EQ(code, 15);
     EXPECT_EQ(Held(), (Rgb{240, 240, 240}));
 }
 

@@ -5,31 +5,30 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ham/engine_fixture.h"
+#include "ham/engine_fixture.h"
 
 namespace ham4q_test {
 namespace {
 
-using ham4q::state;
 
 using PaletteTest = EngineTest;
 using NearestTableTest = EngineTest;
 
-Rgb Slot(int k) { return {state.paletteRed[k], state.paletteGreen[k], state.paletteBlue[k]}; }
+Rgb Slot(int k) { return {engine.paletteRed[k], engine.paletteGreen[k], engine.paletteBlue[k]}; }
 
 void SetSlot(int k, const Rgb& c) {
-    state.paletteRed[k] = static_cast<std::uint16_t>(c.red);
-    state.paletteGreen[k] = static_cast<std::uint16_t>(c.green);
-    state.paletteBlue[k] = static_cast<std::uint16_t>(c.blue);
+    engine.paletteRed[k] = static_cast<std::uint16_t>(c.red);
+    engine.paletteGreen[k] = static_cast<std::uint16_t>(c.green);
+    engine.paletteBlue[k] = static_cast<std::uint16_t>(c.blue);
 }
 
 TEST_F(PaletteTest, FewCandidatesFillSlotsOverTheGreyRamp) {
-    ham4q::AllocCandidateTable();
+    ham4q::AllocCandidateTable(engine);
     AddCandidate({48, 96, 144}, 1);
     // A palette left by an earlier export must not show through.
     SetSlot(7, {208, 0, 0});
 
-    ham4q::BuildBasePalette();
+    ham4q::BuildBasePalette(engine);
 
     std::vector<Rgb> expected = {{0, 0, 0}, {240, 240, 240}, {48, 96, 144}};
     for (int k = 3; k < 16; ++k) expected.push_back({16 * k, 16 * k, 16 * k});
@@ -38,25 +37,25 @@ TEST_F(PaletteTest, FewCandidatesFillSlotsOverTheGreyRamp) {
 
     // Finish releases the table again: nothing is freed twice.
     const int freed = win16::testing::GetCounters().globalFree;
-    ham4q::ReleaseCandidateTable();
+    ham4q::ReleaseCandidateTable(engine);
     EXPECT_EQ(win16::testing::GetCounters().globalFree, freed);
 }
 
 TEST_F(PaletteTest, SeventeenCandidatesDropTheLeastPopularHighestIndex) {
-    ham4q::AllocCandidateTable();
+    ham4q::AllocCandidateTable(engine);
     // Candidates 2 to 16 with counts 100 + i, except 5 and 9 share the
     // smallest count: 9, the higher index, is left out.
     for (int i = 2; i <= 16; ++i) AddCandidate({16 * (i - 1), 0, 16 * (16 - i)}, std::uint16_t(100 + i));
-    state.candCount[5] = 3;
-    state.candCount[9] = 3;
-    ASSERT_EQ(state.candTotal, 17u);
+    engine.candCount[5] = 3;
+    engine.candCount[9] = 3;
+    ASSERT_EQ(engine.candTotal, 17u);
 
-    ham4q::BuildBasePalette();
+    ham4q::BuildBasePalette(engine);
 
     const std::uint16_t expected[16] = {0, 1, 16, 15, 14, 13, 12, 11, 10, 8, 7, 6, 4, 3, 2, 5};
     for (int k = 0; k < 16; ++k)
-        EXPECT_EQ(state.topIndex[k], expected[k])
-            << "place " << k << ": expected " << expected[k] << ", got " << state.topIndex[k];
+        EXPECT_EQ(engine.topIndex[k], expected[k])
+            << "place " << k << ": expected " << expected[k] << ", got " << engine.topIndex[k];
     // The slots follow the popularity order.
     EXPECT_EQ(Slot(0), (Rgb{0, 0, 0}));
     EXPECT_EQ(Slot(1), (Rgb{240, 240, 240}));
@@ -66,28 +65,28 @@ TEST_F(PaletteTest, SeventeenCandidatesDropTheLeastPopularHighestIndex) {
 }
 
 TEST_F(PaletteTest, EqualCountsKeepIndexOrder) {
-    ham4q::AllocCandidateTable();
-    state.candCount[0] = state.candCount[1] = 7;
+    ham4q::AllocCandidateTable(engine);
+    engine.candCount[0] = engine.candCount[1] = 7;
     for (int i = 2; i < 30; ++i) AddCandidate({(i % 16) * 16, (i / 16) * 16, 0}, 7);
 
-    ham4q::SelectTopCandidates();
+    ham4q::SelectTopCandidates(engine);
 
     for (int k = 0; k < 16; ++k)
-        EXPECT_EQ(state.topIndex[k], k) << "place " << k << ": expected " << k << ", got " << state.topIndex[k];
+        EXPECT_EQ(engine.topIndex[k], k) << "place " << k << ": expected " << k << ", got " << engine.topIndex[k];
 }
 
 TEST_F(PaletteTest, PopularityOrderWithManyCandidates) {
-    ham4q::AllocCandidateTable();
+    ham4q::AllocCandidateTable(engine);
     // Counts rise with the index, so every later candidate moves to the top.
     for (int i = 2; i < 40; ++i) AddCandidate({16, 16, 16}, std::uint16_t(15000 + i));
-    state.candCount[0] = 60000;
+    engine.candCount[0] = 60000;
 
-    ham4q::SelectTopCandidates();
+    ham4q::SelectTopCandidates(engine);
 
-    EXPECT_EQ(state.topIndex[0], 0);
+    EXPECT_EQ(engine.topIndex[0], 0);
     for (int k = 1; k < 16; ++k)
-        EXPECT_EQ(state.topIndex[k], 40 - k)
-            << "place " << k << ": expected " << 40 - k << ", got " << state.topIndex[k];
+        EXPECT_EQ(engine.topIndex[k], 40 - k)
+            << "place " << k << ": expected " << 40 - k << ", got " << engine.topIndex[k];
 }
 
 TEST_F(NearestTableTest, IntHypotTruncates) {
@@ -119,31 +118,28 @@ TEST_F(NearestTableTest, FindNearestBase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state = ham4q::ExportState{};
+        engine = ham4q::ColourEngine{};
         SetSlot(3, c.slot3);
         SetSlot(5, c.slot5);
         SetPixel(c.pixel, 0);
-        const std::int16_t got = ham4q::FindNearestBase();
-        EXPECT_EQ(got, c.expected) << "expected slot " << c.expected << ", got " << got;
-        EXPECT_EQ(state.nearestDist, c.distance) << "expected distance " << c.distance << ", got "
-                                                 << state.nearestDist;
+        const ham4q::NearestBase got = ham4q::FindNearestBase(engine, current);
+        EXPECT_EQ(got.index, c.expected) << "expected slot " << c.expected << ", got " << got.index;
+        EXPECT_EQ(got.distance, c.distance) << "expected distance " << c.distance << ", got "
+                                            << got.distance;
     }
 }
 
 TEST_F(NearestTableTest, TableFromAThreeCandidatePalette) {
-    ham4q::AllocCandidateTable();
+    ham4q::AllocCandidateTable(engine);
     AddCandidate({48, 96, 144}, 1);
-    ham4q::BuildBasePalette();
-    ham4q::BuildNearestTable();
+    ham4q::BuildBasePalette(engine);
+    ham4q::BuildNearestTable(engine);
 
     // Slot 15 repeats slot 1's grey 240: the lower number wins.
-    EXPECT_EQ(state.nearestIndex[4095], 1);
-    EXPECT_EQ(state.nearestError[4095], 0);
-    EXPECT_EQ(state.nearestIndex[3 * 256 + 6 * 16 + 9], 2);
-    EXPECT_EQ(state.nearestError[3 * 256 + 6 * 16 + 9], 0);
-    EXPECT_EQ(state.curRed, 240);
-    EXPECT_EQ(state.curGreen, 240);
-    EXPECT_EQ(state.curBlue, 240);
+    EXPECT_EQ(engine.nearestIndex[4095], 1);
+    EXPECT_EQ(engine.nearestError[4095], 0);
+    EXPECT_EQ(engine.nearestIndex[3 * 256 + 6 * 16 + 9], 2);
+    EXPECT_EQ(engine.nearestError[3 * 256 + 6 * 16 + 9], 0);
 }
 
 TEST_F(NearestTableTest, EveryKeyAgreesWithTheSearch) {
@@ -154,12 +150,12 @@ TEST_F(NearestTableTest, EveryKeyAgreesWithTheSearch) {
                            {0, 240, 0},   {0, 0, 240},     {96, 160, 32},  {32, 96, 160},
                            {160, 32, 96}, {224, 224, 0},   {0, 224, 224},  {224, 0, 224}};
     for (int k = 0; k < 16; ++k) SetSlot(k, slots[k]);
-    ham4q::BuildNearestTable();
+    ham4q::BuildNearestTable(engine);
     for (int key = 0; key < 4096; ++key) {
         SetPixel({(key >> 8) * 16, ((key >> 4) & 15) * 16, (key & 15) * 16}, 0);
-        const std::int16_t expected = ham4q::FindNearestBase();
-        ASSERT_EQ(state.nearestIndex[key], expected) << "key " << key;
-        ASSERT_EQ(state.nearestError[key], state.nearestDist) << "key " << key;
+        const ham4q::NearestBase expected = ham4q::FindNearestBase(engine, current);
+        ASSERT_EQ(engine.nearestIndex[key], expected.index) << "key " << key;
+        ASSERT_EQ(engine.nearestError[key], expected.distance) << "key " << key;
     }
 }
 
@@ -172,14 +168,14 @@ TEST_F(NearestTableTest, LookupKeys) {
                           {{0, 255, 0}, 0x0F0}};
     // Every key's distance is its own number, so the lookup shows the key.
     for (int key = 0; key < 4096; ++key) {
-        state.nearestError[key] = static_cast<std::uint16_t>(key);
-        state.nearestIndex[key] = static_cast<std::uint8_t>(key % 16);
+        engine.nearestError[key] = static_cast<std::uint16_t>(key);
+        engine.nearestIndex[key] = static_cast<std::uint8_t>(key % 16);
     }
     for (const Case& c : cases) {
         SetPixel(c.colour, 0);
-        const std::uint16_t index = ham4q::LookupNearest();
-        EXPECT_EQ(state.nearestDist, c.key) << "expected key " << c.key << ", got " << state.nearestDist;
-        EXPECT_EQ(index, c.key % 16);
+        const ham4q::NearestBase found = ham4q::LookupNearest(engine, current);
+        EXPECT_EQ(found.distance, c.key) << "expected key " << c.key << ", got " << found.distance;
+        EXPECT_EQ(found.index, c.key % 16);
     }
 }
 

@@ -1,5 +1,6 @@
 // The 168-byte ILBM header: its fields, its temporary file beside the
 // target, and the groups of writes that stop at a short write.
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,13 +12,11 @@
 
 #include "common/temp_dir.h"
 #include "ilbm/ilbm_writer.h"
-#include "plugin/export_state.h"
 #include "win16/testing.h"
 #include "common/file_contents.h"
 
 namespace {
 
-using ham4q::state;
 using Bytes = std::vector<std::uint8_t>;
 using Group = std::vector<Bytes>;  // the single writes of one group
 
@@ -78,10 +77,20 @@ std::uint32_t ReadBe32(const Bytes& b, std::size_t at) {
            std::uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 
+// What the tests hand the writer and what it leaves them.
+struct WriterState {
+    const char* outputPath = nullptr;
+    std::uint16_t paletteRed[16], paletteGreen[16], paletteBlue[16];
+    ham4q::IlbmHeader header;
+    ham4q::OutputFile output;
+    char tempPath[PATH_MAX] = {};
+    bool written = false;
+};
+
 class IlbmHeaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        state = ham4q::ExportState{};
+        state = WriterState{};
         state.outputPath = target_.data();
         // A palette whose every byte differs, so a misplaced colour shows.
         for (int i = 0; i < 16; ++i) {
@@ -89,20 +98,26 @@ class IlbmHeaderTest : public ::testing::Test {
             state.paletteGreen[i] = std::uint16_t(16 * (15 - i));
             state.paletteBlue[i] = std::uint16_t(16 * ((i * 7) % 16));
         }
+        state.header.paletteRed = state.paletteRed;
+        state.header.paletteGreen = state.paletteGreen;
+        state.header.paletteBlue = state.paletteBlue;
+    }
+    void WriteHeader() {
+        state.written = ham4q::WriteIlbmHeader(state.output, state.outputPath, state.tempPath, state.header);
     }
     void TearDown() override {
         win16::testing::ClearFaults();
         CloseOutput();
     }
     void Use(const Geometry& g) {
-        state.width = g.width;
-        state.height = g.height;
-        state.rowBytes = g.rowBytes;
-        state.interlace = g.interlace;
+        state.header.width = g.width;
+        state.header.height = g.height;
+        state.header.rowBytes = g.rowBytes;
+        state.header.interlaced = g.interlace == 1;
     }
     void CloseOutput() {
-        if (state.fileHandle != 0) _lclose(state.fileHandle);
-        state.fileHandle = 0;
+        if (state.output.handle != 0) _lclose(state.output.handle);
+        state.output.handle = 0;
     }
     std::vector<Group> Expected(const Geometry& g) {
         return ExpectedGroups(g, state.paletteRed, state.paletteGreen, state.paletteBlue);
@@ -110,6 +125,7 @@ class IlbmHeaderTest : public ::testing::Test {
 
     TempDir directory_;
     std::string target_ = directory_ / "picture.ham";
+    WriterState state;
 };
 
 TEST_F(IlbmHeaderTest, HeaderFieldsFollowSizeAndInterlace) {
@@ -130,10 +146,9 @@ TEST_F(IlbmHeaderTest, HeaderFieldsFollowSizeAndInterlace) {
         SCOPED_TRACE(testing::Message() << g.width << " x " << g.height << " interlace "
                                         << g.interlace);
         Use(g);
-        state.result = 0;
-        ham4q::WriteIlbmHeader();
-        ASSERT_EQ(state.result, 0);
-        ASSERT_NE(state.fileHandle, 0);
+        WriteHeader();
+        ASSERT_TRUE(state.written);
+        ASSERT_NE(state.output.handle, 0);
         CloseOutput();
         Bytes file = FileBytes(state.tempPath);
         ASSERT_EQ(file.size(), 168u) << "expected 168 header bytes, got " << file.size();
@@ -151,9 +166,10 @@ TEST_F(IlbmHeaderTest, HeaderFieldsFollowSizeAndInterlace) {
 TEST_F(IlbmHeaderTest, AnnotationAndPaletteSitAtTheirOffsets) {
     Use({320, 200, 240, 0});
     win16::testing::ResetCounters();
-    ham4q::WriteIlbmHeader();
-    ASSERT_EQ(state.result, 0);
-    EXPECT_EQ(win16::testing::GetCounters().lwrite, 76) << "one unbuffered write per field";
+    WriteHeader();
+    ASSERT_TRUE(state.written);
+    EXPECT_EQ(win16::testing::GetCounters().lwrite, ham4q::kHeaderWrites) << "one unbuffered write per field";
+    EXPECT_EQ(ham4q::kHeaderWrites, 76);
     CloseOutput();
     Bytes file = FileBytes(state.tempPath);
     ASSERT_EQ(file.size(), 168u);
@@ -170,8 +186,8 @@ TEST_F(IlbmHeaderTest, AnnotationAndPaletteSitAtTheirOffsets) {
 TEST_F(IlbmHeaderTest, WritesANewFileBesideTheTargetAndLeavesTheTargetAlone) {
     { std::ofstream(target_, std::ios::binary) << "old contents"; }
     Use({16, 1, 12, 0});
-    ham4q::WriteIlbmHeader();
-    ASSERT_EQ(state.result, 0);
+    WriteHeader();
+    ASSERT_TRUE(state.written);
     const std::filesystem::path temp(state.tempPath);
     EXPECT_EQ(temp.parent_path(), directory_.path());
     EXPECT_NE(temp, std::filesystem::path(target_));
@@ -180,26 +196,25 @@ TEST_F(IlbmHeaderTest, WritesANewFileBesideTheTargetAndLeavesTheTargetAlone) {
     EXPECT_EQ(FileBytes(state.tempPath).size(), 168u);
 }
 
+// The file cannot be made: an injected open failure, or a directory that
+// does not exist.  Nothing is written and no handle is left.
 TEST_F(IlbmHeaderTest, FileThatCannotBeCreatedWritesNothing) {
-    Use({320, 200, 240, 0});
-    win16::testing::Faults faults;
-    faults.failOpenFile = 1;
-    win16::testing::SetFaults(faults);
-    win16::testing::ResetCounters();
-    ham4q::WriteIlbmHeader();
-    EXPECT_EQ(state.result, 1);
-    EXPECT_EQ(state.fileHandle, 0);
-    EXPECT_EQ(win16::testing::GetCounters().lwrite, 0);
-    EXPECT_TRUE(std::filesystem::is_empty(directory_.path()));
-}
-
-TEST_F(IlbmHeaderTest, DirectoryThatDoesNotExistFailsTheHeader) {
-    std::string missing = directory_ / "no/such/dir/picture.ham";
-    state.outputPath = missing.data();
-    Use({320, 200, 240, 0});
-    ham4q::WriteIlbmHeader();
-    EXPECT_EQ(state.result, 1);
-    EXPECT_EQ(state.fileHandle, 0);
+    const std::string missing = directory_ / "no/such/dir/picture.ham";
+    for (const bool injected : {true, false}) {
+        SCOPED_TRACE(injected ? "open fails" : "no such directory");
+        state.outputPath = injected ? target_.data() : missing.data();
+        Use({320, 200, 240, 0});
+        win16::testing::Faults faults;
+        faults.failOpenFile = injected ? 1 : 0;
+        win16::testing::SetFaults(faults);
+        win16::testing::ResetCounters();
+        WriteHeader();
+        win16::testing::ClearFaults();
+        EXPECT_FALSE(state.written);
+        EXPECT_EQ(state.output.handle, 0);
+        EXPECT_EQ(win16::testing::GetCounters().lwrite, 0);
+        EXPECT_TRUE(std::filesystem::is_empty(directory_.path()));
+    }
 }
 
 // For every single write of the header: that write falls short, the rest
@@ -214,15 +229,15 @@ TEST_F(IlbmHeaderTest, ShortWriteStopsBeforeTheNextGroup) {
             SCOPED_TRACE(testing::Message() << "write " << writeNumber << " (group " << group + 1
                                             << ")");
             Use(g);
-            state.result = 0;
             win16::testing::Faults faults;
             faults.shortWrite = writeNumber;
             faults.shortWriteBytes = 0;
             win16::testing::SetFaults(faults);
-            ham4q::WriteIlbmHeader();
+            WriteHeader();
             win16::testing::ClearFaults();
-            EXPECT_EQ(state.result, 1);
-            ASSERT_NE(state.fileHandle, 0) << "the partial file stays open";
+            EXPECT_FALSE(state.written);
+            EXPECT_TRUE(state.output.shortWrite);
+            ASSERT_NE(state.output.handle, 0) << "the partial file stays open";
             CloseOutput();
 
             Bytes expected;

@@ -11,13 +11,11 @@
 
 #include "common/temp_dir.h"
 #include "ilbm/ilbm_writer.h"
-#include "plugin/export_state.h"
 #include "win16/testing.h"
 #include "common/file_contents.h"
 
 namespace {
 
-using ham4q::state;
 using Bytes = std::vector<std::uint8_t>;
 
 class WriteRoutinesTest : public ::testing::Test {
@@ -29,7 +27,7 @@ class WriteRoutinesTest : public ::testing::Test {
         OFSTRUCT info{};
         file_ = OpenFile(path_.c_str(), &info, OF_CREATE | OF_WRITE);
         ASSERT_NE(file_, HFILE_ERROR);
-        state.result = ham4q::resultOk;
+        out_ = ham4q::OutputFile{file_};
     }
     void TearDown() override {
         win16::testing::ClearFaults();
@@ -44,68 +42,71 @@ class WriteRoutinesTest : public ::testing::Test {
     TempDir directory_;
     std::string path_ = directory_ / "out.bin";
     HFILE file_ = HFILE_ERROR;
+    ham4q::OutputFile out_;
 };
 
 struct WriteCase {
     const char* name;
-    std::function<void(HFILE)> write;
+    std::function<void(ham4q::OutputFile&)> write;
     Bytes expected;
 };
 
 TEST_F(WriteRoutinesTest, WritesValuesMostSignificantByteFirst) {
     const std::uint8_t raw[] = {0x10, 0x00, 0xFF};
     const std::vector<WriteCase> cases = {
-        {"WriteByte keeps the low byte", [](HFILE f) { ham4q::WriteByte(f, 0x1234); }, {0x34}},
-        {"WriteWord", [](HFILE f) { ham4q::WriteWord(f, 0xA1B2); }, {0xA1, 0xB2}},
-        {"WriteLong", [](HFILE f) { ham4q::WriteLong(f, 0x01020304); }, {1, 2, 3, 4}},
-        {"WriteLong of FORM", [](HFILE f) { ham4q::WriteLong(f, 0x464F524D); },
+        {"WriteByte keeps the low byte", [](ham4q::OutputFile& f) { ham4q::WriteByte(f, 0x1234); }, {0x34}},
+        {"WriteWord", [](ham4q::OutputFile& f) { ham4q::WriteWord(f, 0xA1B2); }, {0xA1, 0xB2}},
+        {"WriteLong", [](ham4q::OutputFile& f) { ham4q::WriteLong(f, 0x01020304); }, {1, 2, 3, 4}},
+        {"WriteLong of FORM", [](ham4q::OutputFile& f) { ham4q::WriteLong(f, 0x464F524D); },
          {'F', 'O', 'R', 'M'}},
-        {"WriteBytes as in memory", [&](HFILE f) { ham4q::WriteBytes(f, raw, 3); },
+        {"WriteBytes as in memory", [&](ham4q::OutputFile& f) { ham4q::WriteBytes(f, raw, 3); },
          {0x10, 0x00, 0xFF}},
     };
     for (const auto& c : cases) {
         Reopen();
-        c.write(file_);
+        c.write(out_);
         EXPECT_EQ(Written(), c.expected) << c.name;
-        EXPECT_EQ(state.result, ham4q::resultOk) << c.name << ": expected result 0, got "
-                                                 << state.result;
+        EXPECT_FALSE(out_.shortWrite) << c.name << ": a full write latched a short one";
     }
 }
 
-TEST_F(WriteRoutinesTest, ShortWriteLatchesResultAndLaterWritesDoNotClearIt) {
-    const std::vector<std::pair<const char*, std::function<void(HFILE)>>> cases = {
-        {"WriteByte", [](HFILE f) { ham4q::WriteByte(f, 1); }},
-        {"WriteWord", [](HFILE f) { ham4q::WriteWord(f, 1); }},
-        {"WriteLong", [](HFILE f) { ham4q::WriteLong(f, 1); }},
-        {"WriteBytes", [](HFILE f) { ham4q::WriteBytes(f, "abcd", 4); }},
+// Anything but the full count latches shortWrite, and a later full write
+// leaves it set.
+TEST_F(WriteRoutinesTest, ShortWritesLatch) {
+    struct Case {
+        const char* name;
+        UINT shortBytes;  // what the failing _lwrite writes
+        bool badHandle;
+        std::function<void(ham4q::OutputFile&)> write;
+        Bytes written;  // the file afterwards, the later full write included
     };
-    for (const auto& [name, write] : cases) {
-        state.result = ham4q::resultOk;
+    const std::vector<Case> cases = {
+        {"WriteByte, nothing written", 0, false, [](ham4q::OutputFile& f) { ham4q::WriteByte(f, 1); }, {1}},
+        {"WriteWord, nothing written", 0, false, [](ham4q::OutputFile& f) { ham4q::WriteWord(f, 1); }, {0, 1}},
+        {"WriteLong, nothing written", 0, false, [](ham4q::OutputFile& f) { ham4q::WriteLong(f, 1); },
+         {0, 0, 0, 1}},
+        {"WriteBytes, nothing written", 0, false, [](ham4q::OutputFile& f) { ham4q::WriteBytes(f, "abcd", 4); },
+         {'a', 'b', 'c', 'd'}},
+        {"WriteLong, 3 of 4 bytes written", 3, false,
+         [](ham4q::OutputFile& f) { ham4q::WriteLong(f, 0x11223344); }, {0x11, 0x22, 0x33, 0x11, 0x22, 0x33, 0x44}},
+        {"WriteLong on a handle that is not open", 0, true, [](ham4q::OutputFile& f) { ham4q::WriteLong(f, 7); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reopen();
+        if (c.badHandle) out_.handle = static_cast<HFILE>(30000);
         win16::testing::Faults faults;
-        faults.shortWrite = 1;
-        faults.shortWriteBytes = 0;
+        faults.shortWrite = c.badHandle ? 0 : 1;
+        faults.shortWriteBytes = c.shortBytes;
         win16::testing::SetFaults(faults);
-        write(file_);
-        EXPECT_EQ(state.result, 1) << name << ": expected 1 after a short write, got "
-                                   << state.result;
-        write(file_);  // a full write after it leaves the latch set
-        EXPECT_EQ(state.result, 1) << name << ": a later good write cleared the latch";
+        c.write(out_);
+        EXPECT_TRUE(out_.shortWrite) << "expected the latch set after a short write";
+        c.write(out_);
+        EXPECT_TRUE(out_.shortWrite) << "a later full write cleared the latch";
+        EXPECT_EQ(Written(), c.written);
+        win16::testing::ClearFaults();
     }
-}
-
-TEST_F(WriteRoutinesTest, FailedWriteOnBadHandleLatchesResult) {
-    ham4q::WriteLong(static_cast<HFILE>(30000), 7);
-    EXPECT_EQ(state.result, 1);
-}
-
-TEST_F(WriteRoutinesTest, PartlyWrittenBytesCountAsShort) {
-    win16::testing::Faults faults;
-    faults.shortWrite = 1;
-    faults.shortWriteBytes = 3;
-    win16::testing::SetFaults(faults);
-    ham4q::WriteLong(file_, 0x11223344);
-    EXPECT_EQ(state.result, 1);
-    EXPECT_EQ(Written(), (Bytes{0x11, 0x22, 0x33}));
 }
 
 }  // namespace

@@ -51,15 +51,15 @@ TEST_F(ImageReaderTest, PngColourTypesAndDepths) {
         {"gray, 1 bit", {10, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0b10100000, 0b01000000}, {}}, ColorMode::Grayscale,
          {255, 0, 255, 0, 0, 0, 0, 0, 0, 255}},
         {"gray, 4 bits", {3, 1, PNG_COLOR_TYPE_GRAY, 4, false, {0x1F, 0x80}, {}}, ColorMode::Grayscale, {17, 255, 136}},
-        {"gray, 16 bits", {2, 1, PNG_COLOR_TYPE_GRAY, 16, false, {0x12, 0xFF, 0xAB, 0x01}, {}}, ColorMode::Grayscale,
-         {0x12, 0xAB}},
+        {"gray, 16 bits: rounded", {2, 1, PNG_COLOR_TYPE_GRAY, 16, false, {0x12, 0xFF, 0xAB, 0x01}, {}}, ColorMode::Grayscale,
+         {0x13, 0xAA}},
         {"gray with alpha", {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {7, 0, 9, 255}, {}}, ColorMode::Grayscale, {7, 9}},
         {"RGB, 8 bits", {2, 2, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}}, ColorMode::Rgb,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {"RGBA: alpha dropped", {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {1, 2, 3, 0, 4, 5, 6, 128}, {}},
          ColorMode::Rgb, {1, 2, 3, 4, 5, 6}},
-        {"RGB, 16 bits", {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0x10, 0xFF, 0x20, 0x00, 0xFF, 0x80}, {}}, ColorMode::Rgb,
-         {0x10, 0x20, 0xFF}},
+        {"RGB, 16 bits: rounded", {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0x10, 0xFF, 0x20, 0x00, 0xFF, 0x80}, {}}, ColorMode::Rgb,
+         {0x11, 0x20, 0xFF}},
         {"RGB, interlaced", {3, 3, PNG_COLOR_TYPE_RGB, 8, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
                                                                 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27}, {}},
          ColorMode::Rgb, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27}},
@@ -87,7 +87,7 @@ TEST_F(ImageReaderTest, PngColourTypesAndDepths) {
     }
 }
 
-TEST_F(ImageReaderTest, OtherFormatsThroughStb) {
+TEST_F(ImageReaderTest, LosslessFormatsKeepEveryColour) {
     // 4 x 2 with distinct colours; the lossless converters must keep them.
     const RgbImage colours{4, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255,  //
                                   10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0}};

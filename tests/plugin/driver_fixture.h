@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@
 #include "fake_engine.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
-#include "plugin/memory_blocks.h"
+#include "recording_backend.h"
+#include "resources/module_resources.h"
 #include "test_host.h"
+#include "win16/module_file.h"
 #include "win16/testing.h"
 
 namespace ham4q::testing {
@@ -23,7 +26,17 @@ class DriverTest : public ::testing::Test {
   public:
     void SetUp() override {
         Engine() = EngineRecord{};
+        instance_ = win16::RegisterModuleInfo(resources::ModuleResources());
+        ResetState();
+        backend_ = std::make_shared<RecordingBackend>();
+        win16::SetUiBackend(backend_);
+    }
+    // A fresh export state over the recording steps, no messages shown yet.
+    void ResetState() {
+        if (backend_) backend_->messages.clear();
         state = ExportState{};
+        state.engineSteps = &kRecordingSteps;
+        state.instance = instance_;
     }
     void TearDown() override { win16::testing::ClearFaults(); }
 
@@ -35,14 +48,9 @@ class DriverTest : public ::testing::Test {
         state.outputPath = target_.data();
         state.width = image_.width;
         state.height = image_.height;
+        state.colorMode = image_.colorMode;
         state.pass = 0;
-        state.planeRowBytes = 2 * ((state.width + 15) / 16);
-        state.rowBytes = 6 * state.planeRowBytes;
-        state.planeStride = state.planeRowBytes;
-        state.planarRow = static_cast<std::uint8_t*>(AllocBlock(std::uint32_t(state.rowBytes)));
-        state.errRed = static_cast<std::int16_t*>(AllocBlock(4 * std::uint32_t(state.width)));
-        state.errGreen = static_cast<std::int16_t*>(AllocBlock(4 * std::uint32_t(state.width)));
-        state.errBlue = static_cast<std::int16_t*>(AllocBlock(4 * std::uint32_t(state.width)));
+        ASSERT_TRUE(AllocRowBuffers());
         RequestRow(0);
         state.exportPhase = image_.height > 0 ? phaseRows : phaseNoRows;
     }
@@ -64,6 +72,13 @@ class DriverTest : public ::testing::Test {
         FinishExport();
         return state.result;
     }
+    // The message boxes shown, and the text of a string of the module's.
+    const std::vector<std::string>& Messages() const { return backend_->messages; }
+    std::string Text(UINT id) const {
+        char text[256] = {};
+        LoadString(state.instance, id, text, sizeof text);
+        return text;
+    }
     std::vector<std::uint8_t> TargetBytes() const { return ReadBytes(target_); }
     static std::vector<std::uint8_t> ReadBytes(const std::string& path);
     // Files in the directory other than the target.
@@ -73,6 +88,8 @@ class DriverTest : public ::testing::Test {
     std::string target_ = directory_ / "picture.ham";
     TestHost host_;
     HostImage image_;
+    std::shared_ptr<RecordingBackend> backend_;
+    HINSTANCE instance_ = 0;
 };
 
 }  // namespace ham4q::testing

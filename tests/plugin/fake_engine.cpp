@@ -1,35 +1,33 @@
 #include "fake_engine.h"
 
-#include "ham/colour_engine.h"
-#include "plugin/export_state.h"
-#include "ui/message_boxes.h"
+namespace ham4q::testing {
 
-namespace ham4q {
-
-testing::EngineRecord& testing::Engine() {
+EngineRecord& Engine() {
     static EngineRecord record;
     return record;
 }
 
-void AllocCandidateTable() {}
-void CensusPixel() {
-    testing::Engine().census.push_back(
-        {state.column, state.curRed, state.curGreen, state.curBlue, state.heldRed, state.prevCode});
+namespace {
+
+bool AllocTable(ColourEngine&) { return true; }
+void ReleaseTable(ColourEngine&) { ++Engine().candidateReleases; }
+void Census(ColourEngine& engine, Pixel pixel, std::int16_t column) {
+    Engine().census.push_back({column, pixel.red, pixel.green, pixel.blue, engine.heldRed, engine.prevCode});
 }
-void BuildBasePalette() { ++testing::Engine().palettes; }
-void BuildNearestTable() { ++testing::Engine().nearestTables; }
-void ReleaseCandidateTable() { ++testing::Engine().candidateReleases; }
-void EncodePixel() {
-    auto& engine = testing::Engine();
-    engine.encoded.push_back(
-        {state.column, state.curRed, state.curGreen, state.curBlue, state.heldRed, state.prevCode});
-    state.code = engine.codeFor ? engine.codeFor(state.column) : 0;
-    state.prevCode = state.code;
-    if (engine.afterEncode) engine.afterEncode();
-}
-int ShowErrorMessage(UINT stringId) {
-    testing::Engine().messages.push_back(stringId);
-    return IDOK;
+void Palette(ColourEngine&) { ++Engine().palettes; }
+void NearestTable(ColourEngine&) { ++Engine().nearestTables; }
+std::uint8_t Encode(ColourEngine& engine, Pixel pixel, std::int16_t column) {
+    EngineRecord& record = Engine();
+    record.encoded.push_back({column, pixel.red, pixel.green, pixel.blue, engine.heldRed, engine.prevCode});
+    const std::uint8_t code = record.codeFor ? record.codeFor(column) : 0;
+    engine.prevCode = code;
+    if (record.afterEncode) record.afterEncode(column);
+    return code;
 }
 
-}  // namespace ham4q
+}  // namespace
+
+// The row start is the engine's own: the driver relies on it.
+const EngineSteps kRecordingSteps = {AllocTable, ReleaseTable, Census, Palette, NearestTable, StartEncodingRow, Encode};
+
+}  // namespace ham4q::testing

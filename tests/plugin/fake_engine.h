@@ -1,11 +1,14 @@
-// Stand-ins for the colour engine and the message boxes, so the row driver
-// and Finish can be watched pixel by pixel: what the driver hands over and
-// which code it gets back are the test's.
+// Engine steps that record instead of computing, so the row driver and
+// Finish can be watched pixel by pixel: what the driver hands over and
+// which code it gets back are the test's.  DriverTest puts them into the
+// export state in place of the colour engine's.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "plugin/engine_steps.h"
 
 namespace ham4q::testing {
 
@@ -18,12 +21,14 @@ struct PixelSeen {
 struct EngineRecord {
     std::vector<PixelSeen> census, encoded;
     int palettes = 0, nearestTables = 0, candidateReleases = 0;
-    std::vector<unsigned> messages;
     // The code for each encoded pixel, from its column; 0 when unset.
     std::function<std::uint8_t(std::int16_t column)> codeFor;
     // Called after each encoded pixel, to play the encoder's part.
-    std::function<void()> afterEncode;
+    std::function<void(std::int16_t column)> afterEncode;
 };
 EngineRecord& Engine();
+
+// The recording steps.
+extern const EngineSteps kRecordingSteps;
 
 }  // namespace ham4q::testing

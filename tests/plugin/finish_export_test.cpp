@@ -33,7 +33,7 @@ TEST_F(FinishTest, AfterACancelledCensusReleasesEverythingAndClosesNoFile) {
     EXPECT_EQ(host_.block().modifiedFlag, 0);
     EXPECT_EQ(Engine().candidateReleases, 1);
     EXPECT_EQ(state.planarRow, nullptr);
-    EXPECT_EQ(state.errBlue, nullptr);
+    EXPECT_EQ(state.engine.errBlue, nullptr);
 }
 
 TEST_F(FinishTest, TwiceReleasesAndClosesNothingTwice) {
@@ -88,7 +88,7 @@ TEST_F(FinishTest, ExportThatDidNotCompleteLeavesTheTargetAsItWas) {
         SCOPED_TRACE(c.name);
         Engine() = EngineRecord{};
         Record() = HostRecord{};
-        state = ExportState{};
+        ResetState();
         WriteOldTarget();
         Begin(SolidRgb(4, 3, 1, 2, 3));
         Record().abortAtCall = c.abortAtCall;
@@ -98,7 +98,7 @@ TEST_F(FinishTest, ExportThatDidNotCompleteLeavesTheTargetAsItWas) {
         EXPECT_EQ(Finish(), resultOk);
         EXPECT_EQ(TargetBytes(), OldTarget());
         EXPECT_TRUE(StrayFiles().empty()) << "a temporary file was left behind";
-        EXPECT_EQ(Engine().messages.size(), c.diskError ? 1u : 0u);
+        EXPECT_EQ(Messages().size(), c.diskError ? 1u : 0u);
         EXPECT_EQ(win16::testing::LiveFiles(), 0u);
     }
 }
@@ -107,48 +107,33 @@ TEST_F(FinishTest, FailedFlushCloseOrRenameIsADiskErrorAndKeepsTheTarget) {
     struct Case {
         const char* name;
         win16::testing::Faults faults;
-        bool targetIsDirectory;
     };
     win16::testing::Faults commit;
     commit.failCommit = 1;
     win16::testing::Faults close;
     close.failClose = 1;
-    const Case cases[] = {
-        {"flush", commit, false}, {"close", close, false}, {"rename", {}, true}};
+    win16::testing::Faults replace;
+    replace.failReplace = 1;
+    const Case cases[] = {{"flush", commit}, {"close", close}, {"rename", replace}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Engine() = EngineRecord{};
-        state = ExportState{};
+        ResetState();
         std::filesystem::remove_all(target_);
-        if (c.targetIsDirectory) {
-            std::filesystem::create_directory(target_);
-            std::ofstream(target_ + "/keep") << "x";
-        } else {
-            WriteOldTarget();
-        }
+        WriteOldTarget();
         Begin(SolidRgb(4, 2, 1, 2, 3));
         ASSERT_EQ(RunRows(), 0);
         host_.block().modifiedFlag = 1;
         win16::testing::SetFaults(c.faults);
         EXPECT_EQ(Finish(), resultReported);
         win16::testing::ClearFaults();
-        EXPECT_EQ(Engine().messages, std::vector<unsigned>{idsDiskError});
+        EXPECT_EQ(Messages(), std::vector<std::string>{Text(idsDiskError)});
         EXPECT_EQ(host_.block().modifiedFlag, 1) << "modifiedFlag keeps its value";
-        EXPECT_EQ(state.fileHandle, 0);
-        if (!c.targetIsDirectory) EXPECT_EQ(TargetBytes(), OldTarget());
-        else EXPECT_TRUE(std::filesystem::is_directory(target_));
+        EXPECT_EQ(state.output.handle, 0);
+        EXPECT_EQ(TargetBytes(), OldTarget());
         EXPECT_TRUE(StrayFiles().empty());
         std::filesystem::remove_all(target_);
     }
-}
-
-TEST_F(FinishTest, PictureWithoutRowsCreatesNoFile) {
-    Begin(SolidRgb(8, 0, 1, 2, 3));
-    EXPECT_EQ(host_.block().requestTop, 0);
-    EXPECT_EQ(host_.block().requestBottom, 0);
-    EXPECT_EQ(Finish(), resultOk);
-    EXPECT_FALSE(std::filesystem::exists(target_));
-    EXPECT_TRUE(StrayFiles().empty());
 }
 
 }  // namespace

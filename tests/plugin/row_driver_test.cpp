@@ -39,7 +39,7 @@ TEST_F(DriverTest, AbortInTheFirstCallProcessesNothing) {
     EXPECT_EQ(Continue(), resultReported);
     EXPECT_TRUE(Engine().census.empty());
     EXPECT_TRUE(Record().progress.empty());
-    EXPECT_EQ(state.fileHandle, 0);
+    EXPECT_EQ(state.output.handle, 0);
 }
 
 TEST_F(DriverTest, AbortInTheEncodingPassStopsBeforeTheRow) {
@@ -48,7 +48,7 @@ TEST_F(DriverTest, AbortInTheEncodingPassStopsBeforeTheRow) {
     EXPECT_EQ(RunRows(), resultReported);
     EXPECT_EQ(Engine().encoded.size(), 4u);
     EXPECT_FALSE(state.fileComplete);
-    EXPECT_TRUE(Engine().messages.empty());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(DriverTest, HeaderThatCannotBeWrittenShowsDiskErrorOnceAndStaysInTheCensus) {
@@ -57,19 +57,21 @@ TEST_F(DriverTest, HeaderThatCannotBeWrittenShowsDiskErrorOnceAndStaysInTheCensu
     faults.failOpenFile = 1;
     win16::testing::SetFaults(faults);
     EXPECT_EQ(RunRows(), resultReported);
-    EXPECT_EQ(Engine().messages, std::vector<unsigned>{idsDiskError});
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text(idsDiskError)});
     EXPECT_EQ(state.pass, 0);
     EXPECT_TRUE(Engine().encoded.empty());
+    EXPECT_EQ(host_.block().requestTop, host_.block().requestBottom) << "no row is wanted any more";
+    EXPECT_EQ(host_.block().requestTop, 2);
 }
 
 TEST_F(DriverTest, ShortRowWriteShowsDiskErrorAndEndsTheRows) {
     Begin(SolidRgb(4, 3, 1, 2, 3));
     win16::testing::Faults faults;
-    faults.shortWrite = 76 + 2;  // the header's writes, then the second row
+    faults.shortWrite = kHeaderWrites + 2;  // the header's writes, then the second row
     faults.shortWriteBytes = 5;
     win16::testing::SetFaults(faults);
     EXPECT_EQ(RunRows(), resultReported);
-    EXPECT_EQ(Engine().messages, std::vector<unsigned>{idsDiskError});
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text(idsDiskError)});
     EXPECT_EQ(Engine().encoded.size(), 8u);
     EXPECT_FALSE(state.fileComplete);
     win16::testing::ClearFaults();
@@ -134,7 +136,7 @@ TEST_F(DriverTest, AddsTheDiffusedErrorFlooredAndClamped) {
     Begin(image);
     // The encoding row takes its error from what was collected below.
     for (int x = 0; x < width; ++x)
-        state.errRed[width + x] = state.errGreen[width + x] = state.errBlue[width + x] =
+        state.engine.errRed[width + x] = state.engine.errGreen[width + x] = state.engine.errBlue[width + x] =
             cases[x].entry;
     ASSERT_EQ(RunRows(), 0);
     ASSERT_EQ(Engine().encoded.size(), std::size_t(width));
@@ -152,7 +154,7 @@ TEST_F(DriverTest, AddsTheDiffusedErrorFlooredAndClamped) {
 // lower half is cleared at every row.
 TEST_F(DriverTest, CollectedErrorMovesDownOneRowAndIsClearedAfterUse) {
     Begin(SolidRgb(3, 3, 100, 100, 100));
-    Engine().afterEncode = [] { state.errGreen[state.width + state.column] += 16 * 5; };
+    Engine().afterEncode = [](std::int16_t column) { state.engine.errGreen[state.width + column] += 16 * 5; };
     ASSERT_EQ(RunRows(), 0);
     ASSERT_EQ(Engine().encoded.size(), 9u);
     for (int i = 0; i < 9; ++i) {
@@ -166,7 +168,7 @@ TEST_F(DriverTest, CollectedErrorMovesDownOneRowAndIsClearedAfterUse) {
 TEST_F(DriverTest, EveryEncodingRowStartsFromBlackAndCodeZero) {
     Begin(SolidRgb(2, 3, 100, 100, 100));
     Engine().codeFor = [](std::int16_t) { return std::uint8_t(0x07); };
-    Engine().afterEncode = [] { state.heldRed = 112; };
+    Engine().afterEncode = [](std::int16_t) { state.engine.heldRed = 112; };
     ASSERT_EQ(RunRows(), 0);
     for (std::size_t i = 0; i < Engine().encoded.size(); i += 2) {
         EXPECT_EQ(Engine().encoded[i].heldRed, 0u) << "row " << i / 2;
@@ -230,6 +232,89 @@ TEST_F(DriverTest, IgnoresRequestFieldsChangedByTheHost) {
     EXPECT_EQ(host_.block().requestBottom, 2);
 }
 
+// The rows are read in the mode accepted at Start: a host that changes
+// colorMode afterwards cannot make the driver read past a row.
+TEST_F(DriverTest, ColourModeIsTheOneStartAccepted) {
+    for (const std::int16_t changed : {std::int16_t(0), std::int16_t(3), std::int16_t(4), std::int16_t(-1)}) {
+        SCOPED_TRACE(::testing::Message() << "colorMode changed to " << changed);
+        Engine() = EngineRecord{};
+        ResetState();
+        HostImage gray;
+        gray.colorMode = 1;
+        gray.width = 3;
+        gray.height = 2;
+        gray.bytes = {10, 20, 30, 40, 50, 60};
+        Begin(gray);
+        host_.block().colorMode = changed;
+        ASSERT_EQ(RunRows(), 0);
+        ASSERT_EQ(Engine().census.size(), 6u);
+        for (std::size_t i = 0; i < 6; ++i) {
+            const PixelSeen& p = Engine().census[i];
+            EXPECT_EQ((std::array<std::int16_t, 3>{p.red, p.green, p.blue}),
+                      (std::array<std::int16_t, 3>{gray.bytes[i], gray.bytes[i], gray.bytes[i]}))
+                << "pixel " << i;
+        }
+        Finish();
+    }
+}
+
+// A host function that calls the module back during Continue: a Finish
+// gives everything back and the Continue leaves it alone; a Continue
+// inside a Continue is refused.
+TEST_F(DriverTest, HostCallingTheModuleBackDuringContinue) {
+    struct Case {
+        const char* name;
+        bool inProgress;  // else in the abort test
+        int atCall;       // the Continue call (1 = the first)
+        bool nestedFinish;  // else a nested Continue
+    };
+    const Case cases[] = {
+        {"Finish from the abort test, census pass", false, 1, true},
+        {"Finish from the progress report, census pass", true, 2, true},
+        {"Finish from the abort test, encoding pass", false, 4, true},
+        {"Finish from the progress report, encoding pass", true, 5, true},
+        {"Continue from the abort test", false, 2, false},
+        {"Continue from the progress report, encoding pass", true, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine() = EngineRecord{};
+        Record() = HostRecord{};
+        ResetState();
+        Begin(SolidRgb(4, 3, 1, 2, 3));
+        int calls = 0;
+        std::int16_t nestedResult = 0;
+        auto callBack = [&] {
+            if (++calls != c.atCall) return;
+            host_.Enter();
+            if (c.nestedFinish) {
+                FinishExport();
+            } else {
+                ContinueExport();
+            }
+            nestedResult = state.result;
+        };
+        (c.inProgress ? Record().duringProgress : Record().duringAbortTest) = callBack;
+        std::int16_t result = 0;
+        while (result == 0 && host_.block().requestTop < host_.block().requestBottom) result = Continue();
+        if (c.nestedFinish) {
+            EXPECT_EQ(result, resultReported);
+            EXPECT_EQ(nestedResult, resultOk);
+            EXPECT_EQ(state.planarRow, nullptr);
+            EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty()) << "a block is still held";
+            EXPECT_EQ(win16::testing::LiveFiles(), 0u);
+            EXPECT_TRUE(StrayFiles().empty()) << "a temporary file is left";
+        } else {
+            EXPECT_EQ(nestedResult, resultReported) << "the inner Continue is refused";
+            EXPECT_EQ(result, 0) << "the outer Continue goes on";
+            EXPECT_EQ(Engine().census.size() + Engine().encoded.size(), 24u) << "each row once per pass";
+        }
+        Record().duringAbortTest = Record().duringProgress = nullptr;
+        Finish();
+        EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+    }
+}
+
 TEST_F(DriverTest, ContinueOutsideTheRowsDoesNothing) {
     struct Case {
         const char* name;
@@ -251,7 +336,7 @@ TEST_F(DriverTest, ContinueOutsideTheRowsDoesNothing) {
         SCOPED_TRACE(c.name);
         Engine() = EngineRecord{};
         Record() = HostRecord{};
-        state = ExportState{};
+        ResetState();
         if (std::string(c.name) != "before any Start") Begin(SolidRgb(2, 2, 1, 1, 1));
         host_.Use(image_);
         c.before(*this);

@@ -1,9 +1,12 @@
 // Start: the size warning, the mode and size check, the Interlace
 // default, the save dialog and the buffers it holds.
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <tuple>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include "recording_backend.h"
 #include "start_fixture.h"
 #include "test_host.h"
+#include "win16/far.h"
 #include "win16/testing.h"
 
 namespace ham4q::testing {
@@ -69,6 +73,31 @@ TEST_F(StartTest, InterlaceIsOfferedForTallImages) {
     }
 }
 
+// The dialog belongs to the host's window and offers the document's name
+// without its extension, brought to the file type's.
+TEST_F(StartTest, TheDialogOffersTheDocumentsNameInTheHostsWindow) {
+    HWND hostWindow = CreateWindow("VandrelleFrame", "Vandrelle", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30,
+                                   600, 400, 0, 0, 0, nullptr);
+    HWND ownerRecord[1] = {hostWindow};
+    win16::FarMapping ownerMapping(ownerRecord);
+    const std::pair<const char*, const char*> cases[] = {
+        {"picture.tif", "picture.ham"}, {"a.tar.gz", "a.ham"}, {"sunset", "sunset.ham"}};
+    for (const auto& [document, shown] : cases) {
+        SCOPED_TRACE(document);
+        *backend_ = RecordingBackend{};
+        image_ = SolidRgb(320, 200, 0, 0, 0);
+        host_.Use(image_);
+        host_.block().ownerInfo = ownerMapping.address();
+        host_.SetDocumentName(directory_ / document);
+        host_.Enter();
+        StartExport();
+        EXPECT_EQ(state.result, resultReported) << "the dialog is cancelled";
+        EXPECT_EQ(backend_->nameShown, shown);
+        EXPECT_EQ(backend_->dialogOwner, hostWindow);
+    }
+    DestroyWindow(hostWindow);
+}
+
 TEST_F(StartTest, ImagesThatCannotBeConvertedAreRefusedAfterTheWarning) {
     struct Case {
         const char* name;
@@ -105,7 +134,7 @@ TEST_F(StartTest, SizesTheRowBuffersFromTheWidth) {
         EXPECT_EQ(state.planeStride, c.planeRowBytes);
         EXPECT_EQ(state.rowBytes, c.rowBytes);
         HGLOBAL handle;
-        std::memcpy(&handle, reinterpret_cast<std::uint8_t*>(state.errRed) - 2, sizeof handle);
+        std::memcpy(&handle, reinterpret_cast<std::uint8_t*>(state.engine.errRed) - 2, sizeof handle);
         EXPECT_EQ(GlobalSize(handle), 4u * c.width + 2);
         EXPECT_EQ(host_.block().requestTop, 0);
         EXPECT_EQ(host_.block().requestBottom, 1);
@@ -143,6 +172,34 @@ TEST_F(StartTest, FailedAllocationGivesBackWhatStartTook) {
 TEST_F(StartTest, CancelInTheDialogHoldsNothing) {
     EXPECT_EQ(Start(3, 320, 200), resultReported);
     EXPECT_EQ(backend_->dialogs, 1);
+    EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+}
+
+// A second Start while an export is running (the host never finished the
+// first): the first's blocks and its partial file are given back.
+TEST_F(StartTest, SecondStartGivesBackTheRunningExport) {
+    image_ = SolidRgb(4, 3, 90, 150, 210);
+    SaveTo("first.ham");
+    StartOn(image_);
+    ASSERT_EQ(state.result, resultOk);
+    for (int call = 0; call < 4; ++call) {  // the census, the header and one row
+        host_.DeliverRequestedRow();
+        host_.Enter();
+        ContinueExport();
+        ASSERT_EQ(state.result, resultOk);
+    }
+    const auto held = win16::testing::LiveGlobalHandles().size();
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(directory_.path()),
+                            std::filesystem::directory_iterator()), 1) << "the first's temporary file";
+
+    SaveTo("second.ham");
+    StartOn(image_);
+    ASSERT_EQ(state.result, resultOk);
+    EXPECT_TRUE(std::filesystem::is_empty(directory_.path())) << "the first's temporary file is left";
+    EXPECT_EQ(win16::testing::LiveFiles(), 0u);
+    EXPECT_EQ(win16::testing::LiveGlobalHandles().size(), held + 4) << "only the second's blocks and table";
+    host_.Enter();
+    FinishExport();
     EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
 }
 

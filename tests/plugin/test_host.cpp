@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "plugin/export_state.h"
-#include "plugin/host_agreement.h"
+#include "abi/host_agreement.h"
 
 namespace ham4q::testing {
 namespace {
@@ -12,11 +12,13 @@ namespace {
 std::uint8_t AbortTest() {
     HostRecord& record = Record();
     ++record.abortCalls;
+    if (record.duringAbortTest) record.duringAbortTest();
     return record.abortAtCall != 0 && record.abortCalls == record.abortAtCall ? 1 : 0;
 }
 
 void ProgressReport(std::int32_t done, std::int32_t total) {
     Record().progress.emplace_back(done, total);
+    if (Record().duringProgress) Record().duringProgress();
 }
 
 void HostCallback(std::int16_t /*selector*/, FARPTR pair) {

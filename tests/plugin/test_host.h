@@ -4,12 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "plugin/host_block.h"
+#include "abi/param_block.h"
 #include "win16/far.h"
 
 namespace ham4q::testing {
@@ -19,6 +20,9 @@ struct HostRecord {
     int abortCalls = 0;
     int abortAtCall = 0;  // abortTest answers 1 on this call (1 = the first); 0 never
     std::vector<std::pair<std::int32_t, std::int32_t>> progress;
+    // What the host does inside its functions, such as calling the module
+    // back.
+    std::function<void()> duringAbortTest, duringProgress;
 };
 HostRecord& Record();
 

@@ -12,7 +12,6 @@ class AboutBoxTest : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
-        UseAboutRecord();
     }
 };
 
@@ -32,7 +31,7 @@ TEST_F(AboutBoxTest, ClosesOnEnterAndOnAClickButNotOnEscape) {
         auto script = std::make_shared<win16::ScriptedBackend>();
         win16::SetUiBackend(script);
         for (const auto& action : c.actions) script->ExpectDialogAction(action);
-        ham4q::ShowAboutBox();
+        ham4q::ShowAboutBox(Ui());
         EXPECT_EQ(script->Views().size(), c.actions.size()) << c.what << ": closed too early or too late";
         EXPECT_EQ(script->Pending(), 0u) << c.what;
         EXPECT_TRUE(script->Errors().empty()) << c.what << ": " << ::testing::PrintToString(script->Errors());
@@ -42,7 +41,7 @@ TEST_F(AboutBoxTest, ClosesOnEnterAndOnAClickButNotOnEscape) {
 
 TEST_F(AboutBoxTest, ShowsItsLinesOwnedByTheHostAndLeavesNothingBehind) {
     script->ExpectDialogAction(win16::KeyEnter());
-    ham4q::ShowAboutBox();
+    ham4q::ShowAboutBox(Ui());
     ASSERT_EQ(script->Views().size(), 1u);
     const auto& view = script->Views()[0];
     EXPECT_EQ(view.owner, host);
@@ -77,7 +76,7 @@ TEST_F(AboutBoxTest, IsCentredOverTheHostWindowAndKeptOnTheScreen) {
     for (const auto& c : cases) {
         SetWindowPos(host, 0, c.hostX, c.hostY, c.hostWidth, c.hostHeight, SWP_NOZORDER);
         script->ExpectDialogAction(win16::KeyEnter());
-        ham4q::ShowAboutBox();
+        ham4q::ShowAboutBox(Ui());
         ASSERT_FALSE(script->Views().empty());
         const RECT& rect = script->Views().back().rect;
         EXPECT_EQ(rect.right - rect.left, 284);

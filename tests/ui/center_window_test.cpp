@@ -1,5 +1,5 @@
 // CenterWindow's flags, references and screen edges.
-#include "ui/message_boxes.h"
+#include "ui/center_window.h"
 #include "ui_fixture.h"
 
 namespace {

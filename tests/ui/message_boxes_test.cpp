@@ -19,10 +19,10 @@ TEST_F(UiTest, BoxesShowTheirStringWithTheCaptionStyleAndHostAsOwner) {
         UINT style;
     };
     const Case cases[] = {
-        {"disk error", [] { ham4q::ShowErrorMessage(ham4q::idsDiskError); }, "Disk error. Cannot continue.", 0x10},
-        {"foreign host", [] { ham4q::ShowErrorMessage(ham4q::idsForeignHost); },
+        {"disk error", [this] { ham4q::ShowErrorMessage(Ui(), ham4q::idsDiskError); }, "Disk error. Cannot continue.", 0x10},
+        {"foreign host", [this] { ham4q::ShowErrorMessage(Ui(), ham4q::idsForeignHost); },
          "Sorry, this filter requires\rVandrelle 2.5 specific features.", 0x10},
-        {"size warning", [] { ham4q::AskOkCancel(ham4q::idsSizeWarning); },
+        {"size warning", [this] { ham4q::AskOkCancel(Ui(), ham4q::idsSizeWarning); },
          "Warning:\rthe image is not a standard\rsize. Some software may not be\rable to read this "
          "file.\r\rcommon sizes are:\r320x200  320x400",
          0x41},
@@ -43,7 +43,7 @@ TEST_F(UiTest, AskOkCancelGivesTwoOnlyForCancel) {
     const Case cases[] = {{IDCANCEL, 2}, {IDOK, 1}, {IDYES, 1}};  // IDYES is no button: OK
     for (const auto& c : cases) {
         script->ExpectMessageBox({std::nullopt, std::nullopt, std::nullopt, c.answer});
-        int got = ham4q::AskOkCancel(ham4q::idsSizeWarning);
+        int got = ham4q::AskOkCancel(Ui(), ham4q::idsSizeWarning);
         EXPECT_EQ(got, c.expected) << "answer " << c.answer << ": expected " << c.expected << ", got " << got;
     }
 }
@@ -57,7 +57,7 @@ TEST_F(UiTest, FormattedMessageShowsALongNameWhole) {
     std::string name = std::string(300, 'n') + ".HAM";
     HWND dialogOwner = CreateWindow("Other", "", WS_POPUP, 0, 0, 10, 10, host, 0, 0, nullptr);
     script->ExpectMessageBox(kCaption, Question("bmp", name), 0x24, IDNO);
-    EXPECT_EQ(ham4q::ShowFormattedMessage(dialogOwner, ham4q::idsWrongExtension, 0x24, {"bmp", name.c_str()}),
+    EXPECT_EQ(ham4q::ShowFormattedMessage({instance, dialogOwner}, ham4q::idsWrongExtension, 0x24, {"bmp", name.c_str()}),
               IDNO);
     ASSERT_EQ(script->Boxes().size(), 1u);
     EXPECT_EQ(script->Boxes()[0].owner, dialogOwner) << "the owner it is given";
@@ -65,7 +65,7 @@ TEST_F(UiTest, FormattedMessageShowsALongNameWhole) {
 
 TEST_F(UiTest, FormattedMessageWithTooFewArgumentsLeavesTheRestEmpty) {
     script->ExpectMessageBox(kCaption, Question("None", ""), 0x24, IDYES);
-    EXPECT_EQ(ham4q::ShowFormattedMessage(host, ham4q::idsWrongExtension, 0x24, {"None"}), IDYES);
+    EXPECT_EQ(ham4q::ShowFormattedMessage(Ui(), ham4q::idsWrongExtension, 0x24, {"None"}), IDYES);
 }
 
 }  // namespace

@@ -1,22 +1,62 @@
-// Files: DOS-style handles over POSIX descriptors.
+// Files: DOS-style handles over POSIX descriptors.  What is written to a
+// file opened for writing is gathered into large pieces and given to the
+// system when a piece is full, before the file is read, flushed or closed.
+// A failed system write is reported by the first call that makes or meets
+// it (a later _lwrite, _lread, _lcommit or _lclose); after that every
+// _lwrite and _lcommit of the file fails, as the file lacks bytes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <set>
+#include <map>
+#include <optional>
 #include <string>
 
+#include "file_table.h"
+#include "gathered_writes.h"
 #include "kernel_internal.h"
+#include "win16/file_error.h"
 
 namespace {
 
-std::set<HFILE>& OpenFiles() {
-    static std::set<HFILE> files;
+struct OpenFileRecord {
+    std::string about;  // the file failures are reported for
+    bool writable = false;
+    win16::detail::GatheredWrites pending;
+    bool failureReported = false;  // a call has returned the pending writes' failure
+};
+
+std::map<HFILE, OpenFileRecord>& OpenFiles() {
+    static std::map<HFILE, OpenFileRecord> files;
     return files;
+}
+
+OpenFileRecord* Find(HFILE file) {
+    auto it = OpenFiles().find(file);
+    return it == OpenFiles().end() ? nullptr : &it->second;
+}
+
+std::optional<win16::FileError>& LastError() {
+    static std::optional<win16::FileError> error;
+    return error;
+}
+
+void RecordFor(HFILE file, int error) {
+    const OpenFileRecord* record = Find(file);
+    win16::detail::RecordFileError(record ? record->about : std::string(), error);
+}
+
+// Gives the system what is held for the file.  False when a write has
+// failed, now or before; the failure is recorded for the host again.
+bool FlushPending(HFILE file, OpenFileRecord& record) {
+    const int error = record.pending.Flush(file);
+    if (error == 0) return true;
+    RecordFor(file, error);
+    record.failureReported = true;
+    return false;
 }
 
 // DOS error codes in OFSTRUCT.nErrCode.
@@ -43,19 +83,39 @@ void FillInfo(OFSTRUCT* info, LPCSTR path, UINT error) {
     info->szPathName[sizeof info->szPathName - 1] = '\0';
 }
 
-HFILE Track(int fd) {
+}  // namespace
+
+namespace win16::detail {
+
+HFILE TrackFile(int fd, std::string about, bool writable) {
     if (fd < 0) return HFILE_ERROR;
+    // Descriptor 0 (standard input closed) would read as "no file open".
+    if (fd == 0) {
+        int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+        close(fd);
+        if (moved < 0) return HFILE_ERROR;
+        fd = moved;
+    }
     if (fd > 0x7FFF) {
         close(fd);
+        errno = EMFILE;
         return HFILE_ERROR;
     }
-    OpenFiles().insert(static_cast<HFILE>(fd));
+    OpenFileRecord& record = OpenFiles()[static_cast<HFILE>(fd)];
+    record.about = std::move(about);
+    record.writable = writable;
     return static_cast<HFILE>(fd);
 }
 
-bool Known(HFILE file) { return OpenFiles().count(file) != 0; }
+void RecordFileError(const std::string& path, int error) {
+    RecordFileError(path, std::string(std::strerror(error)));
+}
 
-}  // namespace
+void RecordFileError(const std::string& path, std::string reason) {
+    LastError() = FileError{path, std::move(reason)};
+}
+
+}  // namespace win16::detail
 
 extern "C" {
 
@@ -64,6 +124,7 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT mode) {
     ++win16::detail::CurrentCounters().openFile;
     if (!path || win16::detail::FaultHits(win16::detail::CurrentFaults().failOpenFile)) {
         FillInfo(info, path ? path : "", kAccessDenied);
+        win16::detail::RecordFileError(path ? path : "", EIO);
         return HFILE_ERROR;
     }
     if (mode & OF_EXIST) {
@@ -83,66 +144,41 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT mode) {
         default: flags |= O_RDONLY; break;
     }
     int fd = open(path, flags, 0666);
-    FillInfo(info, path, fd < 0 ? DosError(errno) : 0);
-    return Track(fd);
-}
-
-HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size) {
-    std::lock_guard guard(win16::detail::LayerLock());
-    ++win16::detail::CurrentCounters().openFile;
-    if (!target || !pathOut ||
-        win16::detail::FaultHits(win16::detail::CurrentFaults().failOpenFile))
-        return HFILE_ERROR;
-    std::string path(target);
-    std::size_t slash = path.find_last_of('/');
-    std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (slash != std::string::npos && slash == 0) directory = "/";
-    if (directory.back() != '/') directory += '/';
-    // A hidden name, so the file does not show in a directory listing.
-    std::string pattern = directory + "." + name + ".XXXXXX";
-    if (pattern.size() + 1 > size) return HFILE_ERROR;
-    std::strcpy(pathOut, pattern.c_str());
-    int fd = mkostemp(pathOut, O_CLOEXEC);
-    if (fd < 0) {
-        pathOut[0] = '\0';
-        return HFILE_ERROR;
-    }
-    // mkostemp makes the file private; give it the permissions a file made
-    // by OpenFile would have, since it may be renamed into its target.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    HFILE file = Track(fd);
-    if (file == HFILE_ERROR) {
-        unlink(pathOut);
-        pathOut[0] = '\0';
-    }
+    const int error = errno;
+    FillInfo(info, path, fd < 0 ? DosError(error) : 0);
+    HFILE file = win16::detail::TrackFile(fd, path, (mode & 3) != OF_READ);
+    if (file == HFILE_ERROR) win16::detail::RecordFileError(path, fd < 0 ? error : errno);
     return file;
 }
 
 UINT _lwrite(HFILE file, const void* buffer, UINT count) {
     std::lock_guard guard(win16::detail::LayerLock());
     ++win16::detail::CurrentCounters().lwrite;
-    if (!Known(file)) return static_cast<UINT>(HFILE_ERROR);
+    OpenFileRecord* record = Find(file);
+    if (!record) return static_cast<UINT>(HFILE_ERROR);
+    if (!record->writable) {
+        RecordFor(file, EBADF);
+        return static_cast<UINT>(HFILE_ERROR);
+    }
     auto& faults = win16::detail::CurrentFaults();
     UINT wanted = count;
-    if (win16::detail::FaultHits(faults.shortWrite) && faults.shortWriteBytes < count)
+    if (win16::detail::FaultHits(faults.shortWrite) && faults.shortWriteBytes < count) {
         wanted = faults.shortWriteBytes;
-    const auto* bytes = static_cast<const std::byte*>(buffer);
-    UINT done = 0;
-    while (done < wanted) {
-        ssize_t n = write(file, bytes + done, wanted - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return done == 0 ? static_cast<UINT>(HFILE_ERROR) : done;
-        done += static_cast<UINT>(n);
+        RecordFor(file, ENOSPC);
     }
-    return done;
+    const auto* bytes = static_cast<const std::byte*>(buffer);
+    if (int error = record->pending.Add(file, {bytes, wanted})) {
+        RecordFor(file, error);
+        record->failureReported = true;
+        return static_cast<UINT>(HFILE_ERROR);
+    }
+    return wanted;
 }
 
 UINT _lread(HFILE file, void* buffer, UINT count) {
     std::lock_guard guard(win16::detail::LayerLock());
-    if (!Known(file)) return static_cast<UINT>(HFILE_ERROR);
+    OpenFileRecord* record = Find(file);
+    if (!record || !FlushPending(file, *record)) return static_cast<UINT>(HFILE_ERROR);
     ssize_t n;
     do n = read(file, buffer, count);
     while (n < 0 && errno == EINTR);
@@ -152,18 +188,39 @@ UINT _lread(HFILE file, void* buffer, UINT count) {
 HFILE _lcommit(HFILE file) {
     std::lock_guard guard(win16::detail::LayerLock());
     ++win16::detail::CurrentCounters().lcommit;
-    if (!Known(file)) return HFILE_ERROR;
-    if (win16::detail::FaultHits(win16::detail::CurrentFaults().failCommit)) return HFILE_ERROR;
-    return fsync(file) == 0 ? 0 : HFILE_ERROR;
+    OpenFileRecord* record = Find(file);
+    if (!record) return HFILE_ERROR;
+    if (win16::detail::FaultHits(win16::detail::CurrentFaults().failCommit)) {
+        RecordFor(file, EIO);
+        return HFILE_ERROR;
+    }
+    if (!FlushPending(file, *record)) return HFILE_ERROR;
+    if (fsync(file) == 0) return 0;
+    RecordFor(file, errno);
+    return HFILE_ERROR;
 }
 
 HFILE _lclose(HFILE file) {
     std::lock_guard guard(win16::detail::LayerLock());
     ++win16::detail::CurrentCounters().lclose;
-    if (!Known(file)) return HFILE_ERROR;
-    OpenFiles().erase(file);
+    OpenFileRecord* record = Find(file);
+    if (!record) return HFILE_ERROR;
+    // A failure already returned by another call is not reported twice.
+    const bool reportedBefore = record->failureReported;
+    const bool flushed = FlushPending(file, *record) || reportedBefore;
     int closed = close(file);
-    if (win16::detail::FaultHits(win16::detail::CurrentFaults().failClose)) return HFILE_ERROR;
+    const int error = errno;
+    if (!flushed) {
+        OpenFiles().erase(file);
+        return HFILE_ERROR;
+    }
+    if (win16::detail::FaultHits(win16::detail::CurrentFaults().failClose)) {
+        RecordFor(file, EIO);
+        OpenFiles().erase(file);
+        return HFILE_ERROR;
+    }
+    if (closed != 0) RecordFor(file, error);
+    OpenFiles().erase(file);
     return closed == 0 ? 0 : HFILE_ERROR;
 }
 
@@ -177,3 +234,14 @@ std::size_t LiveFiles() {
 }
 
 }  // namespace win16::testing
+
+namespace win16 {
+
+std::optional<FileError> TakeLastFileError() {
+    std::lock_guard guard(detail::LayerLock());
+    std::optional<FileError> error;
+    error.swap(LastError());
+    return error;
+}
+
+}  // namespace win16

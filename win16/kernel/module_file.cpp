@@ -51,8 +51,6 @@ bool ResourceId::Matches(const ResourceId& other) const {
     return isName ? strcasecmp(name.c_str(), other.name.c_str()) == 0 : number == other.number;
 }
 
-std::string ResourceId::ToString() const { return isName ? name : std::to_string(number); }
-
 const ModuleResource* ModuleInfo::FindResource(const ResourceId& resName,
                                                const ResourceId& type) const {
     for (const auto& resource : resources)

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -38,6 +40,23 @@ constexpr HINSTANCE kFileNotFound = 2;
 constexpr HINSTANCE kInvalidFormat = 11;
 constexpr HINSTANCE kInitFailed = 20;
 
+// Once the process has begun to exit, the tables FreeLibrary works on may
+// be destroyed before a module held by some static object is released:
+// from then on the modules stay loaded until the process is gone.
+std::atomic<bool> exiting{false};
+
+// Registered when the first module is loaded, after the tables it uses
+// exist, so that it runs before any of them is destroyed.
+void WatchForExit() {
+    static const bool registered = [] {
+        // The selector table is made on first use; make it now.
+        UnregisterFarProc(RegisterNativeProc(nullptr, nullptr));
+        std::atexit([] { exiting = true; });
+        return true;
+    }();
+    (void)registered;
+}
+
 void* Symbol(Module& module, const std::string& name) {
     return module.library ? dlsym(module.library, name.c_str()) : nullptr;
 }
@@ -65,6 +84,11 @@ extern "C" {
 
 HINSTANCE LoadLibrary(LPCSTR path) {
     if (!path || access(path, F_OK) != 0) return kFileNotFound;
+    {
+        std::lock_guard guard(win16::detail::LayerLock());
+        Modules();
+    }
+    WatchForExit();
     std::string error;
     auto info = win16::ReadModuleInfo(path, &error);
     if (!info) return kInvalidFormat;
@@ -103,6 +127,7 @@ HINSTANCE LoadLibrary(LPCSTR path) {
 }
 
 void FreeLibrary(HINSTANCE instance) {
+    if (exiting) return;
     std::shared_ptr<Module> module;
     {
         std::lock_guard guard(win16::detail::LayerLock());

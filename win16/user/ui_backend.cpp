@@ -15,8 +15,6 @@ std::shared_ptr<UiBackend>& Installed() {
 
 void SetUiBackend(std::shared_ptr<UiBackend> backend) { Installed() = std::move(backend); }
 
-UiBackend& CurrentUiBackend() { return *user::CurrentBackendShared(); }
-
 namespace user {
 
 std::shared_ptr<UiBackend> CurrentBackendShared() {

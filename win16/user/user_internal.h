@@ -58,7 +58,6 @@ Window* Find(HWND window);
 HWND Desktop();
 // Children in creation order.
 std::vector<HWND> Children(HWND window);
-bool IsDescendant(HWND window, HWND ancestor);
 
 int FrameWidth(const Window& window);
 int CaptionHeight(const Window& window);

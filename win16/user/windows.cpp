@@ -91,12 +91,6 @@ std::vector<HWND> Children(HWND window) {
     return children;
 }
 
-bool IsDescendant(HWND window, HWND ancestor) {
-    for (Window* w = Find(window); w && (w->style & WS_CHILD); w = Find(w->parent))
-        if (w->parent == ancestor) return true;
-    return false;
-}
-
 int FrameWidth(const Window& window) {
     if (window.kind == WindowClass::Desktop) return 0;
     DWORD style = window.style;

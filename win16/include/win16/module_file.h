@@ -35,7 +35,6 @@ struct WIN16_API ResourceId {
     // From the LPCSTR form of the API: MAKEINTRESOURCE, "#123" or a name.
     static ResourceId FromApi(LPCSTR text);
     bool Matches(const ResourceId& other) const;
-    std::string ToString() const;  // "5" or "PIMI"
 };
 
 struct ModuleExport {

@@ -18,6 +18,7 @@ struct Faults {
     UINT shortWriteBytes = 0;
     int failCommit = 0;
     int failClose = 0;  // the file is closed, but HFILE_ERROR is returned
+    int failReplace = 0;  // ReplaceWithTempFile putting a file in place
 };
 
 struct Counters {
@@ -26,8 +27,11 @@ struct Counters {
     int globalFree = 0;
     int openFile = 0;
     int lwrite = 0;
+    int systemWrites = 0;  // write calls to the system for _lwrite's bytes
     int lcommit = 0;
     int lclose = 0;
+    int replace = 0;
+    int unlockSegment = 0;
 };
 
 WIN16_API void SetFaults(const Faults& faults);
@@ -39,6 +43,9 @@ WIN16_API void ResetCounters();
 WIN16_API std::vector<HGLOBAL> LiveGlobalHandles();
 WIN16_API std::size_t LiveProcInstances();
 WIN16_API std::size_t LiveFiles();
+// Temporary files made by OpenTempFileBeside and not yet put in place or
+// discarded by ReplaceWithTempFile.
+WIN16_API std::size_t LiveTempFiles();
 
 // USER: the screen's size in pixels (640 x 480 until set), and the windows
 // that exist, the desktop not counted.

@@ -81,6 +81,5 @@ class UiBackend {
 
 // The backend in force; by default the non-interactive one with no options.
 WIN16_API void SetUiBackend(std::shared_ptr<UiBackend> backend);
-WIN16_API UiBackend& CurrentUiBackend();
 
 }  // namespace win16

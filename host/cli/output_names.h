@@ -1,0 +1,35 @@
+// The files an export run will write: each input's default name, -o as the
+// module reads it, and the checks made before any export starts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ham4q::cli {
+
+// The input's name with its last extension replaced by ".ham", beside it
+// ("trip.day1.png" -> "trip.day1.ham", "notes" -> "notes.ham").
+std::string DefaultOutputName(const std::string& input);
+
+// -o as the module reads it: a backslash separates directories.
+std::string OutputOption(std::string name);
+
+// The path made absolute without touching the file system's links; null,
+// with the reason, when the current directory is gone.
+std::optional<std::string> AbsolutePath(const std::string& path, std::string& error);
+
+// Why this name cannot be an output, or null: a name the Save dialog would
+// read as a pattern, a missing directory, or something there that is no
+// regular file.
+std::optional<std::string> OutputNameProblem(const std::string& path);
+
+struct PlannedExport {
+    std::string input;
+    std::string output;  // absolute
+};
+
+// Two inputs that would write one file, as a message, or null.
+std::optional<std::string> FindCollision(const std::vector<PlannedExport>& plan);
+
+}  // namespace ham4q::cli

@@ -1,0 +1,169 @@
+#include "host/imaging/gif_reader.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "host/imaging/image_limits.h"
+
+namespace ham4q::host {
+namespace {
+
+struct MemoryInput {
+    std::span<const std::uint8_t> bytes;
+    std::size_t offset = 0;
+    bool ranOut = false;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* out, int length) {
+    auto* input = static_cast<MemoryInput*>(gif->UserData);
+    const std::size_t wanted = static_cast<std::size_t>(std::max(length, 0));
+    const std::size_t count = std::min(wanted, input->bytes.size() - input->offset);
+    if (count < wanted) input->ranOut = true;
+    std::memcpy(out, input->bytes.data() + input->offset, count);
+    input->offset += count;
+    return static_cast<int>(count);
+}
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
+};
+
+// A failure of giflib: out of memory is thrown, the rest named.
+std::string Reason(int code, const MemoryInput& input) {
+    if (code == D_GIF_ERR_NOT_ENOUGH_MEM) throw std::bad_alloc();
+    if (input.ranOut) return "truncated GIF file";
+    const char* text = GifErrorString(code);
+    return std::string("damaged GIF file: ") + (text ? text : "unknown error");
+}
+
+// Rows in the order an interlaced frame stores them.
+std::vector<int> RowOrder(int height, bool interlaced) {
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(height));
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y) order.push_back(y);
+        return order;
+    }
+    static constexpr int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = kStart[pass]; y < height; y += kStep[pass]) order.push_back(y);
+    return order;
+}
+
+// Walks the records after the first frame to the trailer, so a file cut
+// anywhere, even in a later frame, is refused.
+bool ReachesTrailer(GifFileType* gif, std::string& error, const MemoryInput& input) {
+    GifByteType* block = nullptr;
+    int code = 0;
+    auto fail = [&] {
+        error = Reason(gif->Error, input);
+        return false;
+    };
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR) return fail();
+        if (record == TERMINATE_RECORD_TYPE) return true;
+        if (record == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif) == GIF_ERROR || DGifGetCode(gif, &code, &block) == GIF_ERROR) return fail();
+            while (block != nullptr)
+                if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return fail();
+        } else if (record == EXTENSION_RECORD_TYPE) {
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return fail();
+            while (block != nullptr)
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return fail();
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<ImageSource> DecodeGif(std::span<const std::uint8_t> bytes, std::string& error) {
+    MemoryInput input{bytes};
+    int code = 0;
+    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, ReadFromMemory, &code));
+    if (!gif) {
+        error = Reason(code, input);
+        return nullptr;
+    }
+    // Extensions (comments, animation control, transparency) are skipped:
+    // only the first frame's pixels and colours are used.
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
+            error = Reason(gif->Error, input);
+            return nullptr;
+        }
+        if (record == IMAGE_DESC_RECORD_TYPE) break;
+        if (record == TERMINATE_RECORD_TYPE) {
+            error = "damaged GIF file: it holds no picture";
+            return nullptr;
+        }
+        if (record == EXTENSION_RECORD_TYPE) {
+            int extension = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif.get(), &extension, &block) == GIF_ERROR) {
+                error = Reason(gif->Error, input);
+                return nullptr;
+            }
+            while (block != nullptr) {
+                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) {
+                    error = Reason(gif->Error, input);
+                    return nullptr;
+                }
+            }
+        }
+    }
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
+        error = Reason(gif->Error, input);
+        return nullptr;
+    }
+    const GifImageDesc& frame = gif->Image;
+    if (!FitsImageLimits(frame.Width, frame.Height)) {
+        error = ImageSizeError(frame.Width, frame.Height);
+        return nullptr;
+    }
+    // Each LZW code takes at least 3 bits and stands for at most 4096
+    // pixels: a claimed size beyond that is a cut or lying file.
+    const std::uint64_t pixelCount = std::uint64_t(frame.Width) * std::uint64_t(frame.Height);
+    if (pixelCount > std::uint64_t{bytes.size() - input.offset} * 8 / 3 * 4096) {
+        error = "truncated GIF file";
+        return nullptr;
+    }
+    const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+    if (!colours || !colours->Colors) {
+        error = "damaged GIF file: no colour table";
+        return nullptr;
+    }
+
+    ImageFormat format;
+    format.width = frame.Width;
+    format.height = frame.Height;
+    format.mode = ColorMode::Rgb;
+    std::vector<std::uint8_t> pixels(format.RowBytes() * static_cast<std::size_t>(format.height));
+    std::vector<GifPixelType> line(static_cast<std::size_t>(format.width));
+    for (int y : RowOrder(format.height, frame.Interlace)) {
+        if (DGifGetLine(gif.get(), line.data(), format.width) == GIF_ERROR) {
+            error = Reason(gif->Error, input);
+            return nullptr;
+        }
+        auto out = pixels.begin() + static_cast<std::ptrdiff_t>(format.RowBytes() * static_cast<std::size_t>(y));
+        for (GifPixelType index : line) {
+            if (index >= colours->ColorCount) {
+                error = "damaged GIF file: colour index " + std::to_string(index) + " beyond the colour table";
+                return nullptr;
+            }
+            const GifColorType& colour = colours->Colors[index];
+            *out++ = colour.Red;
+            *out++ = colour.Green;
+            *out++ = colour.Blue;
+        }
+    }
+    if (!ReachesTrailer(gif.get(), error, input)) return nullptr;
+    return std::make_unique<MemoryImage>(format, std::move(pixels));
+}
+
+}  // namespace ham4q::host

@@ -1,0 +1,137 @@
+#include "host/imaging/psd_reader.h"
+
+#include <vector>
+
+#include "host/imaging/byte_cursor.h"
+#include "host/imaging/byterun1.h"
+#include "host/imaging/image_limits.h"
+
+namespace ham4q::host {
+namespace {
+
+enum Mode : std::uint32_t { kGrey = 1, kIndexed = 2, kRgb = 3, kCmyk = 4 };  // the modes named in messages
+
+const char* ModeName(std::uint32_t mode) {
+    switch (mode) {
+    case 0: return "bitmap";
+    case kIndexed: return "indexed";
+    case kCmyk: return "CMYK";
+    case 7: return "multichannel";
+    case 8: return "duotone";
+    case 9: return "Lab";
+    }
+    return "unknown";
+}
+
+// ImageMagick's reduction of a 16-bit quantum to 8 bits.
+std::uint8_t QuantumToByte(std::uint32_t quantum) {
+    return static_cast<std::uint8_t>(((quantum + 128) - ((quantum + 128) >> 8)) >> 8);
+}
+
+}  // namespace
+
+std::unique_ptr<ImageSource> DecodePsd(std::span<const std::uint8_t> bytes, std::string& error) {
+    ByteCursor in(bytes, 4);
+    const std::uint32_t version = in.U16Be();
+    in.Skip(6);
+    const std::uint32_t channels = in.U16Be();
+    const std::uint32_t height = in.U32Be(), width = in.U32Be();
+    const std::uint32_t depth = in.U16Be(), mode = in.U16Be();
+    if (in.Failed()) {
+        error = "truncated PSD file";
+        return nullptr;
+    }
+    if (version != 1) {
+        error = version == 2 ? "unsupported PSD: large document format (PSB)" : "damaged PSD file: version " + std::to_string(version);
+        return nullptr;
+    }
+    if (!FitsImageLimits(width, height)) {
+        error = ImageSizeError(width, height);
+        return nullptr;
+    }
+    if (mode != kGrey && mode != kRgb) {
+        error = std::string("unsupported PSD: ") + ModeName(mode) + " colour mode";
+        return nullptr;
+    }
+    if (depth != 8 && depth != 16) {
+        error = "unsupported PSD: " + std::to_string(depth) + " bits per channel";
+        return nullptr;
+    }
+    const std::uint32_t used = mode == kRgb ? 3 : 1;
+    if (channels < used || channels > 56) {
+        error = "damaged PSD file: " + std::to_string(channels) + " channels";
+        return nullptr;
+    }
+    in.Skip(in.U32Be());  // colour mode data
+    in.Skip(in.U32Be());  // image resources
+    in.Skip(in.U32Be());  // layers and masks: only the merged picture is read
+    const std::uint32_t compression = in.U16Be();
+    if (in.Failed()) {
+        error = "truncated PSD file";
+        return nullptr;
+    }
+    if (compression > 1) {
+        error = "unsupported PSD: ZIP compression";
+        return nullptr;
+    }
+
+    // The used channels' planes, unpacked, each `planeBytes` long.
+    const std::size_t rowBytes = std::size_t{width} * (depth / 8);
+    const std::size_t planeBytes = rowBytes * height;
+    std::vector<std::uint64_t> packedRows;  // PackBits: each row's size
+    if (compression == 1) {
+        const auto counts = in.Bytes(std::uint64_t{2} * channels * height);
+        if (in.Failed()) {
+            error = "truncated PSD file";
+            return nullptr;
+        }
+        std::uint64_t total = 0;
+        for (std::size_t i = 0; i < counts.size(); i += 2) total += (counts[i] << 8) | counts[i + 1];
+        if (total > in.Remaining()) {
+            error = "truncated PSD file";
+            return nullptr;
+        }
+        // Two bytes unpack to at most 128.
+        if ((rowBytes + 127) / 128 * 2 * std::uint64_t{height} * used > total) {
+            error = "damaged PSD file: packed rows too short for the picture";
+            return nullptr;
+        }
+        for (std::size_t i = 0; i < counts.size(); i += 2) packedRows.push_back((counts[i] << 8) | counts[i + 1]);
+    } else if (std::uint64_t{planeBytes} * used > in.Remaining()) {
+        error = "truncated PSD file";
+        return nullptr;
+    }
+    std::vector<std::uint8_t> planes(planeBytes * used);
+    for (std::uint32_t channel = 0; channel < used; ++channel) {
+        const std::span<std::uint8_t> plane(planes.data() + channel * planeBytes, planeBytes);
+        if (compression == 0) {
+            const auto data = in.Bytes(planeBytes);
+            std::copy(data.begin(), data.end(), plane.begin());
+            continue;
+        }
+        for (std::uint32_t y = 0; y < height; ++y) {
+            const auto packed = in.Bytes(packedRows[std::size_t{channel} * height + y]);
+            std::size_t offset = 0;
+            if (in.Failed() || UnpackByteRun1(packed, offset, plane.subspan(y * rowBytes, rowBytes)) != UnpackResult::Ok) {
+                error = "damaged PSD file: a packed row does not unpack to the picture's width";
+                return nullptr;
+            }
+        }
+    }
+
+    ImageFormat format;
+    format.width = static_cast<int>(width);
+    format.height = static_cast<int>(height);
+    format.mode = mode == kRgb ? ColorMode::Rgb : ColorMode::Grayscale;
+    std::vector<std::uint8_t> pixels(format.RowBytes() * height);
+    auto sample = [&](std::uint32_t channel, std::size_t pixel) -> std::uint8_t {
+        const std::uint8_t* p = planes.data() + channel * planeBytes + pixel * (depth / 8);
+        return depth == 8 ? p[0] : QuantumToByte((std::uint32_t{p[0]} << 8) | p[1]);
+    };
+    auto out = pixels.begin();
+    for (std::size_t pixel = 0; pixel < std::size_t{width} * height; ++pixel)
+        for (std::uint32_t channel = 0; channel < used; ++channel) *out++ = sample(channel, pixel);
+    return std::make_unique<MemoryImage>(format, std::move(pixels));
+}
+
+}  // namespace ham4q::host

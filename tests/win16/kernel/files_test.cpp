@@ -1,0 +1,334 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "common/temp_dir.h"
+#include "win16/file_error.h"
+#include "win16/testing.h"
+#include "win16/windows.h"
+#include "common/file_contents.h"
+
+namespace {
+
+class Files : public ::testing::Test {
+  protected:
+    void TearDown() override { win16::testing::ClearFaults(); }
+    TempDir dir;
+    OFSTRUCT info{};
+};
+
+TEST_F(Files, CreateTruncatesAndWrites) {
+    std::string path = dir / "out.bin";
+    std::ofstream(path) << "an older, longer content";
+    HFILE file = OpenFile(path.c_str(), &info, OF_CREATE | OF_WRITE);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(file, "HAM", 3), 3);
+    EXPECT_EQ(_lcommit(file), 0);
+    EXPECT_EQ(_lclose(file), 0);
+    EXPECT_EQ(FileText(path), "HAM");
+    EXPECT_EQ(std::filesystem::canonical(path).string(), info.szPathName);
+}
+
+TEST_F(Files, ExistTellsFilesFromMissingOnes) {
+    std::string path = dir / "there";
+    std::ofstream(path) << "x";
+    EXPECT_NE(OpenFile(path.c_str(), &info, OF_EXIST), HFILE_ERROR);
+    EXPECT_EQ(OpenFile((dir / "missing").c_str(), &info, OF_EXIST), HFILE_ERROR);
+    EXPECT_EQ(info.nErrCode, 2);
+    EXPECT_EQ(OpenFile(dir.path().c_str(), &info, OF_EXIST), HFILE_ERROR);
+    EXPECT_EQ(win16::testing::LiveFiles(), 0u);
+}
+
+TEST_F(Files, CreateInAMissingDirectoryFails) {
+    EXPECT_EQ(OpenFile((dir / "no/such/file").c_str(), &info, OF_CREATE | OF_WRITE), HFILE_ERROR);
+}
+
+TEST_F(Files, InjectedShortWriteAndCloseFailure) {
+    win16::testing::Faults faults;
+    faults.shortWrite = 2;
+    faults.shortWriteBytes = 1;
+    faults.failClose = 1;
+    win16::testing::SetFaults(faults);
+    std::string path = dir / "short";
+    HFILE file = OpenFile(path.c_str(), &info, OF_CREATE | OF_WRITE);
+    EXPECT_EQ(_lwrite(file, "ab", 2), 2);
+    EXPECT_EQ(_lwrite(file, "cd", 2), 1);
+    EXPECT_EQ(_lwrite(file, "ef", 2), 2);
+    EXPECT_EQ(_lclose(file), HFILE_ERROR);
+    EXPECT_EQ(win16::testing::LiveFiles(), 0u) << "a failed close still closes the file";
+    EXPECT_EQ(FileText(path), "abcef");
+}
+
+TEST_F(Files, WritesAreGatheredIntoLargePieces) {
+    std::string path = dir / "rows";
+    std::string expected;
+    win16::testing::ResetCounters();
+    HFILE file = OpenFile(path.c_str(), &info, OF_CREATE | OF_WRITE);
+    ASSERT_NE(file, HFILE_ERROR);
+    for (int i = 0; i < 76; ++i) {  // small header fields, then rows
+        const char field[2] = {static_cast<char>('A' + i % 26), static_cast<char>(i)};
+        ASSERT_EQ(_lwrite(file, field, 2), 2);
+        expected.append(field, 2);
+    }
+    for (int row = 0; row < 300; ++row) {
+        std::string bytes(1536, static_cast<char>(row));
+        ASSERT_EQ(_lwrite(file, bytes.data(), static_cast<UINT>(bytes.size())), bytes.size());
+        expected += bytes;
+    }
+    std::string large(200000, 'L');  // more than a piece at once
+    ASSERT_EQ(_lwrite(file, large.data(), 60000), 60000u);
+    expected.append(large, 0, 60000);
+    EXPECT_EQ(std::filesystem::file_size(path) % 65536, 0u) << "only whole pieces are given to the system";
+    EXPECT_EQ(_lcommit(file), 0);
+    EXPECT_EQ(std::filesystem::file_size(path), expected.size()) << "a commit gives every byte";
+    EXPECT_EQ(_lwrite(file, "end", 3), 3);
+    expected += "end";
+    EXPECT_EQ(_lclose(file), 0);
+    EXPECT_EQ(FileText(path), expected);
+    const auto counters = win16::testing::GetCounters();
+    EXPECT_EQ(counters.lwrite, 76 + 300 + 2);
+    EXPECT_EQ(counters.systemWrites, static_cast<int>((expected.size() - 3 + 65535) / 65536) + 1);
+}
+
+// /dev/full fails every write with "No space left on device": the failure
+// of a held piece comes back from the call that gives it to the system,
+// and from every write and commit after it, but only once from the close.
+TEST_F(Files, AFailedSystemWriteIsReportedByALaterCall) {
+    const std::string full(std::strerror(ENOSPC));
+    std::string bytes(1000, 'x');
+    auto writeRows = [&](HFILE file, int rows) {
+        int failedAt = -1;
+        for (int i = 0; i < rows && failedAt < 0; ++i)
+            if (_lwrite(file, bytes.data(), 1000) != 1000) failedAt = i;
+        return failedAt;
+    };
+    {
+        SCOPED_TRACE("a piece fills");
+        HFILE file = OpenFile("/dev/full", &info, OF_WRITE);
+        ASSERT_NE(file, HFILE_ERROR);
+        win16::TakeLastFileError();
+        EXPECT_EQ(writeRows(file, 100), 65) << "the 66th row fills the first piece";
+        auto error = win16::TakeLastFileError();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->path, "/dev/full");
+        EXPECT_EQ(error->reason, full);
+        EXPECT_EQ(_lwrite(file, "x", 1), static_cast<UINT>(HFILE_ERROR));
+        EXPECT_EQ(_lcommit(file), HFILE_ERROR) << "the file lacks bytes";
+        EXPECT_EQ(_lclose(file), 0) << "the close itself succeeded and the failure was told";
+    }
+    for (bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "at the commit" : "at the close");
+        HFILE file = OpenFile("/dev/full", &info, OF_WRITE);
+        ASSERT_NE(file, HFILE_ERROR);
+        win16::TakeLastFileError();
+        EXPECT_EQ(writeRows(file, 10), -1);
+        EXPECT_FALSE(win16::TakeLastFileError());
+        if (commit) {
+            EXPECT_EQ(_lcommit(file), HFILE_ERROR);
+            EXPECT_EQ(_lclose(file), 0);
+        } else {
+            EXPECT_EQ(_lclose(file), HFILE_ERROR);
+        }
+        auto error = win16::TakeLastFileError();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->reason, full);
+    }
+    EXPECT_EQ(win16::testing::LiveFiles(), 0u);
+}
+
+TEST_F(Files, ReadingAFileWrittenBeforeAndWritingAReadOnlyOne) {
+    std::string path = dir / "both";
+    std::ofstream(path) << "0123456789";
+    HFILE file = OpenFile(path.c_str(), &info, OF_READWRITE);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(file, "ab", 2), 2);
+    char read[8] = {};
+    EXPECT_EQ(_lread(file, read, 3), 3);
+    EXPECT_STREQ(read, "234") << "the write went to the file before the read";
+    EXPECT_EQ(_lclose(file), 0);
+    EXPECT_EQ(FileText(path), "ab23456789");
+
+    file = OpenFile(path.c_str(), &info, OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(file, "x", 1), static_cast<UINT>(HFILE_ERROR));
+    EXPECT_EQ(_lclose(file), 0);
+}
+
+TEST_F(Files, UnknownHandlesAreErrors) {
+    EXPECT_EQ(_lwrite(1234, "x", 1), static_cast<UINT>(HFILE_ERROR));
+    EXPECT_EQ(_lclose(1234), HFILE_ERROR);
+    EXPECT_EQ(_lcommit(1234), HFILE_ERROR);
+}
+
+TEST_F(Files, TempFileBesideIsNewHiddenAndInTheTargetsDirectory) {
+    std::string target = dir / "picture.ham";
+    char first[4096], second[4096];
+    HFILE a = OpenTempFileBeside(target.c_str(), first, sizeof first);
+    HFILE b = OpenTempFileBeside(target.c_str(), second, sizeof second);
+    ASSERT_NE(a, HFILE_ERROR);
+    ASSERT_NE(b, HFILE_ERROR);
+    EXPECT_STRNE(first, second);
+    EXPECT_EQ(std::filesystem::path(first).parent_path(), std::filesystem::path(dir.path()));
+    EXPECT_EQ(std::filesystem::path(first).filename().string().rfind(".picture.ham.", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(first).permissions()), 0666 & ~mask)
+        << "the file gets the permissions of an ordinary new file";
+    _lclose(a);
+    _lclose(b);
+    EXPECT_EQ(ReplaceWithTempFile(first, nullptr), 0);
+    EXPECT_EQ(ReplaceWithTempFile(second, nullptr), 0);
+    EXPECT_FALSE(std::filesystem::exists(first));
+    char tooSmall[8];
+    EXPECT_EQ(OpenTempFileBeside(target.c_str(), tooSmall, sizeof tooSmall), HFILE_ERROR);
+}
+
+// Writes `text` through a temporary file for `target` and puts it in place.
+HFILE WriteThroughTemp(const std::string& target, const std::string& text, std::string* tempOut = nullptr) {
+    char temp[PATH_MAX];
+    HFILE file = OpenTempFileBeside(target.c_str(), temp, sizeof temp);
+    if (file == HFILE_ERROR) return HFILE_ERROR;
+    if (tempOut) *tempOut = temp;
+    _lwrite(file, text.data(), static_cast<UINT>(text.size()));
+    _lclose(file);
+    return ReplaceWithTempFile(temp, target.c_str());
+}
+
+TEST_F(Files, ReplacingKeepsPermissionsOwnerAndLinks) {
+    std::string target = dir / "private.ham";
+    std::ofstream(target) << "old";
+    chmod(target.c_str(), 0600);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(WriteThroughTemp(target, "new"), 0);
+    struct stat status;
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u) << "a private file stays private";
+    if (root) {
+        EXPECT_EQ(status.st_uid, 65534u) << "root keeps another user's file theirs";
+    }
+    EXPECT_EQ(FileText(target), "new");
+
+    std::filesystem::create_directory(dir / "real");
+    std::ofstream(dir / "real/picture.ham") << "old";
+    std::filesystem::create_symlink("real/picture.ham", dir / "link.ham");
+    std::string temp;
+    ASSERT_EQ(WriteThroughTemp(dir / "link.ham", "new", &temp), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ham"));
+    EXPECT_EQ(FileText(dir / "real/picture.ham"), "new");
+    EXPECT_EQ(std::filesystem::path(temp).parent_path(), dir.path() / "real");
+    EXPECT_EQ(win16::testing::LiveTempFiles(), 0u);
+}
+
+TEST_F(Files, TargetsThatAreNoRegularFileAreRefusedWithTheReason) {
+    std::filesystem::create_directory(dir / "folder.ham");
+    ASSERT_EQ(mkfifo((dir / "pipe.ham").c_str(), 0600), 0);
+    win16::TakeLastFileError();
+    for (const auto& [name, reason] : {std::pair{"folder.ham", "is a directory"},
+                                       std::pair{"pipe.ham", "not a regular file"},
+                                       std::pair{"missing/x.ham", "No such file or directory"}}) {
+        char temp[PATH_MAX];
+        EXPECT_EQ(OpenTempFileBeside((dir / name).c_str(), temp, sizeof temp), HFILE_ERROR) << name;
+        auto error = win16::TakeLastFileError();
+        ASSERT_TRUE(error) << name;
+        EXPECT_EQ(error->path, dir / name);
+        EXPECT_EQ(error->reason, reason);
+    }
+    EXPECT_EQ(win16::testing::LiveFiles(), 0u);
+}
+
+TEST_F(Files, ReplacesOnlyWhatWasThereWhenTheTempFileWasMade) {
+    struct Case {
+        const char* name;
+        bool existedBefore;  // a file at the target when the temp file is made
+            } cases[] = {{"new name taken meanwhile", false}, {"old file swapped", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string target = dir / "race.ham";
+        std::filesystem::remove(target);
+        if (c.existedBefore) std::ofstream(target) << "first";
+        char temp[PATH_MAX];
+        HFILE file = OpenTempFileBeside(target.c_str(), temp, sizeof temp);
+        ASSERT_NE(file, HFILE_ERROR);
+        _lwrite(file, "ours", 4);
+        _lclose(file);
+        // The old file is kept elsewhere, so its inode is not reused.
+        if (c.existedBefore) std::filesystem::rename(target, dir / "kept");
+        std::ofstream(target) << "theirs";
+        EXPECT_EQ(ReplaceWithTempFile(temp, target.c_str()), HFILE_ERROR);
+        EXPECT_EQ(FileText(target), "theirs");
+        EXPECT_FALSE(std::filesystem::exists(temp));
+        EXPECT_TRUE(win16::TakeLastFileError());
+    }
+}
+
+TEST_F(Files, InjectedReplaceFailureAndDiscardRemoveTheTempFile) {
+    std::string target = dir / "t.ham";
+    std::ofstream(target) << "old";
+    win16::testing::Faults faults;
+    faults.failReplace = 1;
+    win16::testing::SetFaults(faults);
+    std::string temp;
+    EXPECT_EQ(WriteThroughTemp(target, "new", &temp), HFILE_ERROR);
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    char discarded[PATH_MAX];
+    HFILE file = OpenTempFileBeside(target.c_str(), discarded, sizeof discarded);
+    _lclose(file);
+    EXPECT_EQ(ReplaceWithTempFile(discarded, nullptr), 0);
+    EXPECT_FALSE(std::filesystem::exists(discarded));
+    EXPECT_EQ(FileText(target), "old");
+    EXPECT_EQ(win16::testing::LiveTempFiles(), 0u);
+}
+
+TEST_F(Files, TempNamesFitTheNameLimitForTheLongestTargetName) {
+    for (std::size_t length : {200u, 247u, 248u, 255u}) {
+        std::string name = std::string(length - 4, 'n') + ".ham";
+        std::string temp;
+        ASSERT_EQ(WriteThroughTemp(dir / name, "x", &temp), 0) << length;
+        EXPECT_LE(std::filesystem::path(temp).filename().string().size(), 255u);
+        EXPECT_EQ(FileText(dir / name), "x");
+    }
+}
+
+TEST_F(Files, StaleTempFilesGoUnlessTheirWriterStillHoldsThem) {
+    std::string target = dir / "pic.ham";
+    std::ofstream(dir / ".pic.ham.ABCDEF") << "left by a killed export";
+    std::ofstream(dir / ".pic.ham.LIVE01") << "a running export's";
+    std::ofstream(dir / ".other.ham.ABCDEF") << "another target's";
+    int live = open((dir / ".pic.ham.LIVE01").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    ASSERT_EQ(WriteThroughTemp(target, "x"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / ".pic.ham.ABCDEF"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".pic.ham.LIVE01"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".other.ham.ABCDEF"));
+    close(live);
+}
+
+TEST_F(Files, HandleZeroIsNeverGivenOut) {
+    int savedInput = dup(0);
+    close(0);
+    HFILE file = OpenFile((dir / "f").c_str(), &info, OF_CREATE | OF_WRITE);
+    char temp[PATH_MAX];
+    HFILE beside = OpenTempFileBeside((dir / "g").c_str(), temp, sizeof temp);
+    dup2(savedInput, 0);
+    close(savedInput);
+    EXPECT_GT(file, 0);
+    EXPECT_GT(beside, 0);
+    _lclose(file);
+    _lclose(beside);
+    ReplaceWithTempFile(temp, nullptr);
+}
+
+}  // namespace

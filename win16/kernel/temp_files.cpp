@@ -1,0 +1,267 @@
+// Temporary files beside a target, and putting one in the target's place.
+//
+// A writer's temporary file is ".NAME.XXXXXX" in the directory of the file
+// the target names (symbolic links followed), locked with flock for as long
+// as the writer lives.  A writer killed before it finished leaves that file
+// unlocked; the next writer for the same target removes it.  Creating,
+// locking and the removal of stale files happen under a lock on the
+// directory, so no writer ever sees another's new file before it is locked.
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "file_table.h"
+#include "kernel_internal.h"
+
+namespace {
+
+// What OpenTempFileBeside found at the target, for ReplaceWithTempFile.
+struct TempRecord {
+    std::string target;    // as the caller named it
+    std::string resolved;  // the file it names, links followed
+    bool existed = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    int lockHolder = -1;  // keeps the lock after the handle is closed
+};
+
+std::map<std::string, TempRecord>& TempFiles() {
+    static std::map<std::string, TempRecord> files;
+    return files;
+}
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+std::string DirectoryOf(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a path names once every symbolic link is followed, whether or
+// not that file exists yet.
+std::string Resolve(std::string path) {
+    for (int depth = 0; depth < 40; ++depth) {
+        char link[PATH_MAX];
+        ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+        if (n <= 0) return path;
+        link[n] = '\0';
+        path = link[0] == '/' ? std::string(link) : DirectoryOf(path) + "/" + link;
+    }
+    return path;
+}
+
+// The part of a name that fits between "." and ".XXXXXX" within NAME_MAX
+// bytes, cut at a character boundary.
+std::string TempStem(const std::string& name) {
+    constexpr std::size_t kRoom = NAME_MAX - 8;
+    if (name.size() <= kRoom) return name;
+    std::size_t cut = kRoom;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut);
+}
+
+bool IsTempName(const char* entry, const std::string& prefix) {
+    const std::size_t length = std::strlen(entry);
+    return length == prefix.size() + 6 && std::strncmp(entry, prefix.c_str(), prefix.size()) == 0;
+}
+
+// Removes the temporary files for this name whose writer is gone: those
+// whose lock can be taken.
+void RemoveStale(int directory, const std::string& prefix) {
+    int listing = dup(directory);
+    if (listing < 0) return;
+    DIR* entries = fdopendir(listing);
+    if (!entries) {
+        close(listing);
+        return;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        if (!IsTempName(entry->d_name, prefix)) continue;
+        Descriptor file(openat(directory, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat status;
+        if (file.get() < 0 || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        if (flock(file.get(), LOCK_EX | LOCK_NB) == 0) unlinkat(directory, entry->d_name, 0);
+    }
+    closedir(entries);
+}
+
+// The new file gets the replaced file's permission bits and, where the
+// system lets this process keep it, its owner and group.  Group bits are
+// dropped when the group cannot be kept, so that no other group can read
+// the picture.
+void TakeOverAttributes(int fd, const struct stat& old) {
+    mode_t mode = old.st_mode & 0777;
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+        mode &= ~static_cast<mode_t>(070);
+    fchmod(fd, mode);
+}
+
+void NewFileAttributes(int fd) {
+    // mkostemp makes the file private; give it the permissions a file made
+    // by OpenFile would have.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+}
+
+void SyncDirectory(const std::string& path) {
+    Descriptor directory(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0) fsync(directory.get());
+}
+
+// Creates `to` from `from` without replacing anything there.
+bool MoveIntoNewName(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a new link fails when the name is taken.
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    unlink(from.c_str());
+    return true;
+}
+
+// Puts the temporary file in place; errno or `reason` tells why not.
+bool PutInPlace(const std::string& temp, const TempRecord& record, std::string& reason) {
+    if (!record.existed) return MoveIntoNewName(temp, record.resolved);
+    struct stat now;
+    if (lstat(record.resolved.c_str(), &now) != 0 || now.st_dev != record.device ||
+        now.st_ino != record.inode) {
+        reason = "the file was replaced or removed while the picture was written";
+        return false;
+    }
+    return rename(temp.c_str(), record.resolved.c_str()) == 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size) {
+    std::lock_guard guard(win16::detail::LayerLock());
+    ++win16::detail::CurrentCounters().openFile;
+    if (!target || !pathOut) return HFILE_ERROR;
+    if (win16::detail::FaultHits(win16::detail::CurrentFaults().failOpenFile)) {
+        win16::detail::RecordFileError(target, EIO);
+        return HFILE_ERROR;
+    }
+    TempRecord record;
+    record.target = target;
+    record.resolved = Resolve(target);
+    struct stat old;
+    if (stat(record.resolved.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) {
+            win16::detail::RecordFileError(
+                target, S_ISDIR(old.st_mode) ? std::string("is a directory") : "not a regular file");
+            return HFILE_ERROR;
+        }
+        record.existed = true;
+        record.device = old.st_dev;
+        record.inode = old.st_ino;
+    }
+    const std::string directoryPath = DirectoryOf(record.resolved);
+    const std::string prefix = "." + TempStem(NameOf(record.resolved)) + ".";
+    const std::string pattern = directoryPath + "/" + prefix + "XXXXXX";
+    if (pattern.size() + 1 > size) {
+        win16::detail::RecordFileError(target, ENAMETOOLONG);
+        return HFILE_ERROR;
+    }
+
+    Descriptor directory(open(directoryPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0) {
+        win16::detail::RecordFileError(target, errno);
+        return HFILE_ERROR;
+    }
+    flock(directory.get(), LOCK_EX);  // released when the descriptor closes
+    RemoveStale(directory.get(), prefix);
+
+    std::strcpy(pathOut, pattern.c_str());
+    int fd = mkostemp(pathOut, O_CLOEXEC);
+    if (fd < 0) {
+        win16::detail::RecordFileError(target, errno);
+        pathOut[0] = '\0';
+        return HFILE_ERROR;
+    }
+    flock(fd, LOCK_EX);
+    record.lockHolder = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (record.existed)
+        TakeOverAttributes(fd, old);
+    else
+        NewFileAttributes(fd);
+    HFILE file = win16::detail::TrackFile(fd, target, true);
+    if (file == HFILE_ERROR || record.lockHolder < 0) {
+        win16::detail::RecordFileError(target, errno);
+        if (file != HFILE_ERROR) _lclose(file);
+        if (record.lockHolder >= 0) close(record.lockHolder);
+        unlink(pathOut);
+        pathOut[0] = '\0';
+        return HFILE_ERROR;
+    }
+    TempFiles()[pathOut] = std::move(record);
+    return file;
+}
+
+HFILE ReplaceWithTempFile(LPCSTR tempPath, LPCSTR target) {
+    std::lock_guard guard(win16::detail::LayerLock());
+    ++win16::detail::CurrentCounters().replace;
+    if (!tempPath) return HFILE_ERROR;
+    auto it = TempFiles().find(tempPath);
+    if (it == TempFiles().end()) {
+        win16::detail::RecordFileError(target ? target : tempPath, "no temporary file of this export");
+        return HFILE_ERROR;
+    }
+    const std::string temp = it->first;
+    const TempRecord record = it->second;
+    TempFiles().erase(it);
+
+    bool placed = false;
+    if (target && record.target != target) {
+        win16::detail::RecordFileError(target, "the temporary file was made for another file");
+    } else if (target && win16::detail::FaultHits(win16::detail::CurrentFaults().failReplace)) {
+        win16::detail::RecordFileError(target, EIO);
+    } else if (target) {
+        std::string reason;
+        placed = PutInPlace(temp, record, reason);
+        if (!placed) win16::detail::RecordFileError(target, reason.empty() ? std::strerror(errno) : reason);
+        if (placed) SyncDirectory(record.resolved);
+    }
+    if (!placed) unlink(temp.c_str());
+    close(record.lockHolder);  // after the rename: the file is never stale while named so
+    return placed || !target ? 0 : HFILE_ERROR;
+}
+
+}  // extern "C"
+
+namespace win16::testing {
+
+std::size_t LiveTempFiles() {
+    std::lock_guard guard(detail::LayerLock());
+    return TempFiles().size();
+}
+
+}  // namespace win16::testing
