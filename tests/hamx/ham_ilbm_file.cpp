@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "hamx/bitplanes.h"
+#include "ilbm/body_rows.h"
 
 namespace ham4q::hamx::testing {
 namespace {
@@ -44,7 +44,7 @@ std::vector<std::uint8_t> HamIlbmFile(HamMode mode, int width, std::span<const s
     Put32(mode32, 0x800);
     std::vector<std::uint8_t> body;
     for (const auto& codes : codeRows) {
-        const auto planes = PackPlanes(format, codes);
+        const auto planes = PackPlanes(format.planes, codes);
         const auto row = byteRun1 ? PackRowByteRun1(planes, PlaneRowBytes(width)) : planes;
         body.insert(body.end(), row.begin(), row.end());
     }

@@ -1,6 +1,6 @@
 // Plane packing and ByteRun1: read back exactly, and never longer than
 // what ppmtoilbm writes for the same plane rows.
-#include "hamx/bitplanes.h"
+#include "ilbm/body_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,25 +9,25 @@
 #include "host/imaging/byterun1.h"
 #include "imaging/scratch_dir.h"
 
-namespace ham4q::hamx::testing {
+namespace ham4q::testing {
 namespace {
 
 TEST(Bitplanes, CodeBitsGoToTheirPlanes) {
     struct Case {
         const char* what;
-        HamMode mode;
+        int planes;
         std::vector<std::uint8_t> codes;
-        std::vector<std::uint8_t> planes;
+        std::vector<std::uint8_t> packed;
     };
     const std::vector<Case> cases = {
-        {"HAM6, one pixel per plane bit", HamMode::Ham6, {0x21},
+        {"HAM6, one pixel per plane bit", 6, {0x21},
          {0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0}},
-        {"HAM8, 17 pixels: two words a plane", HamMode::Ham8,
+        {"HAM8, 17 pixels: two words a plane", 8,
          std::vector<std::uint8_t>{0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x81},
          {0x80, 0, 0x80, 0, 0x80, 0, 0, 0, 0x80, 0, 0, 0, 0x80, 0, 0, 0,
           0x80, 0, 0, 0, 0x80, 0, 0, 0, 0x80, 0, 0, 0, 0x80, 0, 0x80, 0}},
     };
-    for (const auto& c : cases) EXPECT_EQ(PackPlanes(FormatOf(c.mode), c.codes), c.planes) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(PackPlanes(c.planes, c.codes), c.packed) << c.what;
 }
 
 TEST(Bitplanes, ByteRun1ReadsBackExactly) {
@@ -108,4 +108,4 @@ TEST_F(ByteRun1AgainstPpmtoilbm, NeverLongerForTheSameRows) {
 }
 
 }  // namespace
-}  // namespace ham4q::hamx::testing
+}  // namespace ham4q::testing

@@ -1,18 +1,20 @@
-#include "hamx/bitplanes.h"
+// The least ByteRun1 packing is found by dynamic programming over the
+// row from its end: for each start, the cheapest first run.
+#include "ilbm/body_rows.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace ham4q::hamx {
+namespace ham4q {
 
 std::size_t PlaneRowBytes(int width) { return 2 * ((static_cast<std::size_t>(width) + 15) / 16); }
 
-std::vector<std::uint8_t> PackPlanes(const HamFormat& format, std::span<const std::uint8_t> codes) {
+std::vector<std::uint8_t> PackPlanes(int planeCount, std::span<const std::uint8_t> codes) {
     const std::size_t planeBytes = PlaneRowBytes(static_cast<int>(codes.size()));
-    std::vector<std::uint8_t> planes(planeBytes * static_cast<std::size_t>(format.planes), 0);
+    std::vector<std::uint8_t> planes(planeBytes * static_cast<std::size_t>(planeCount), 0);
     for (std::size_t x = 0; x < codes.size(); ++x) {
         const auto bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
-        for (int p = 0; p < format.planes; ++p)
+        for (int p = 0; p < planeCount; ++p)
             if ((codes[x] >> p) & 1) planes[static_cast<std::size_t>(p) * planeBytes + (x >> 3)] |= bit;
     }
     return planes;
@@ -68,4 +70,4 @@ std::vector<std::uint8_t> PackRowByteRun1(std::span<const std::uint8_t> planes, 
     return out;
 }
 
-}  // namespace ham4q::hamx
+}  // namespace ham4q

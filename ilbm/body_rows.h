@@ -1,4 +1,5 @@
-// One row of HAM codes as an ILBM BODY row: bitplanes, raw or ByteRun1.
+// BODY rows of a HAM picture: the codes of one row as bitplanes, raw or
+// packed with ByteRun1.
 #pragma once
 
 #include <cstddef>
@@ -6,9 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "hamx/ham_format.h"
-
-namespace ham4q::hamx {
+namespace ham4q {
 
 // Bytes of one plane row: whole 16-bit words.
 std::size_t PlaneRowBytes(int width);
@@ -16,14 +15,14 @@ std::size_t PlaneRowBytes(int width);
 // The row's planes 0 to planes - 1 one after the other; bit p of each code
 // goes to plane p, the leftmost pixel in bit 7 of a plane row's first byte,
 // the bits after the last pixel 0.
-std::vector<std::uint8_t> PackPlanes(const HamFormat& format, std::span<const std::uint8_t> codes);
+std::vector<std::uint8_t> PackPlanes(int planes, std::span<const std::uint8_t> codes);
 
 // ByteRun1 of one plane row, of the least length that ByteRun1 allows
 // (so never longer than any other packer's output for the same bytes).
-// Each plane row is packed on its own, as ILBM readers expect.
 std::vector<std::uint8_t> PackByteRun1(std::span<const std::uint8_t> planeRow);
 
-// A packed BODY row: every plane row of `planes` packed in turn.
+// A packed BODY row: each plane row packed on its own, as ILBM readers
+// expect.
 std::vector<std::uint8_t> PackRowByteRun1(std::span<const std::uint8_t> planes, std::size_t planeRowBytes);
 
-}  // namespace ham4q::hamx
+}  // namespace ham4q
