@@ -51,6 +51,12 @@ inline constexpr int kHeaderWrites = 76;
 bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> tempPath,
                      const IlbmHeader& header);
 
+// Closes the file WriteIlbmHeader made.  A complete file is flushed and put
+// in target's place; any other is removed, so the target is either
+// untouched or the whole new picture.  True when that worked (a partial
+// file removed counts as done); the handle and tempPath are cleared.
+bool CloseOutputFile(OutputFile& file, std::span<char> tempPath, const char* target, bool complete);
+
 // After the last row of a picture whose BODY length was not known when the
 // header was written: the pad byte an odd BODY needs, then the FORM and
 // BODY lengths of the header rewritten for bodyBytes bytes of rows.  False
