@@ -5,16 +5,23 @@
 // the command line as LABEL=FILE.
 //   hamx_quality PICTURE [LABEL=FILE.ilbm ...]
 // prints tab-separated lines: picture, encoder, PSNR dB, CPU s/MP, wall s/MP.
+//   hamx_quality --repack FILE.ilbm
+// prints the file's BODY bytes and the bytes of the same plane rows packed
+// by the writer's ByteRun1, tab-separated.
 // HAMX_BENCH_ONLY=TEXT runs only the modes whose label holds TEXT.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <string>
 
 #include "hamx/decoder_model.h"
 #include "hamx/encoder.h"
+#include "host/imaging/byterun1.h"
+#include "host/imaging/file_bytes.h"
+#include "ilbm/body_rows.h"
 #include "host/imaging/ham_ilbm_decoder.h"
 #include "host/imaging/image_reader.h"
 #include "host/imaging/psnr.h"
@@ -74,9 +81,55 @@ host::RgbImage Rounded(const host::RgbImage& picture, hamx::HamMode mode) {
     return out;
 }
 
+std::uint32_t Big(std::span<const std::uint8_t> b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | b[at + static_cast<std::size_t>(i)];
+    return v;
+}
+
+// The plane rows of a HAM file's BODY packed again by the writer.
+int Repack(const std::string& path) {
+    std::string error;
+    const auto file = host::ReadFileBytes(path, error);
+    if (!file) {
+        std::cerr << path << ": " << error << "\n";
+        return 1;
+    }
+    const std::span<const std::uint8_t> bytes(*file);
+    int width = 0, height = 0, planes = 0, compression = 0;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::uint32_t length = Big(bytes, at + 4, 4);
+        if (std::memcmp(&bytes[at], "BMHD", 4) == 0) {
+            width = static_cast<int>(Big(bytes, at + 8, 2));
+            height = static_cast<int>(Big(bytes, at + 10, 2));
+            planes = bytes[at + 16];
+            compression = bytes[at + 18];
+        } else if (std::memcmp(&bytes[at], "BODY", 4) == 0) {
+            const auto body = bytes.subspan(at + 8, std::min<std::size_t>(length, bytes.size() - at - 8));
+            std::vector<std::uint8_t> plane(PlaneRowBytes(width));
+            std::size_t offset = 0, repacked = 0;
+            for (int row = 0; row < height * planes; ++row) {
+                if (compression == 1) {
+                    if (host::UnpackByteRun1(body, offset, plane) != host::UnpackResult::Ok) return 1;
+                } else {
+                    std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(offset), plane.size(), plane.begin());
+                    offset += plane.size();
+                }
+                repacked += PackByteRun1(plane).size();
+            }
+            std::printf("%u\t%zu\n", length, repacked);
+            return 0;
+        }
+        at += 8 + length + (length & 1);
+    }
+    std::cerr << path << ": no BODY\n";
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--repack") return Repack(argv[2]);
     if (argc < 2) {
         std::cerr << "usage: hamx_quality PICTURE [LABEL=FILE.ilbm ...]\n";
         return 2;

@@ -49,10 +49,23 @@ for photo in $photos; do
       extra+=("$label=$out")
     done
     "$bench" "$ppm" "${extra[@]}" >>"$results"
+    # Compressed BODY sizes: ppmtoilbm's, the same rows packed by our
+    # writer, and the quality module's own file (good, through ham4q).
+    for planes in 6 8; do
+      theirs="$work/$name.ppmtoilbm$planes.c.ham"
+      ours="$work/$name.hamx$planes.c.ham"
+      ppmtoilbm -ham$planes -compress "$ppm" >"$theirs" 2>/dev/null
+      flag=()
+      [ $planes = 8 ] && flag=(--ham8)
+      "$build/ham4q" export "$ppm" -o "$ours" --yes --quiet --encoder good --compress "${flag[@]}"
+      read -r body repacked < <("$bench" --repack "$theirs")
+      read -r hamx _ < <("$bench" --repack "$ours")
+      echo -e "$name.ppm\tham$planes\t$body\t$repacked\t$hamx" >>"$work/sizes.tsv"
+    done
   done
 done
 
-python3 - "$results" "$work/times.tsv" <<'PY'
+python3 - "$results" "$work/times.tsv" "$work/sizes.tsv" <<'PY'
 import sys, collections
 rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[1]) if l.strip()]
 times = {(p, e): float(t) for p, e, t in (l.rstrip("\n").split("\t") for l in open(sys.argv[2]) if l.strip())}
@@ -81,4 +94,35 @@ print("%-26s" % "picture" + "".join("%9s" % e.replace("hamx-", "").replace("ceil
 for p in pictures:
     print("%-26s" % p + "".join("%9.2f" % table[e][p][0] if p in table[e] else "%9s" % "-" for e in short))
 print("columns: " + ", ".join(short))
+print()
+print("Compressed BODY bytes (ByteRun1): ppmtoilbm -compress, the same rows packed by")
+print("the writer, and HAMX good --compress; the writer is never larger for the same rows.")
+sizes = [l.rstrip("\n").split("\t") for l in open(sys.argv[3]) if l.strip()]
+print("%-26s %5s %12s %12s %12s" % ("picture", "mode", "ppmtoilbm", "repacked", "hamx-good"))
+larger = 0
+for picture, mode, theirs, repacked, hamx in sizes:
+    larger += int(repacked) > int(theirs)
+    print("%-26s %5s %12s %12s %12s" % (picture, mode, theirs, repacked, hamx))
+for mode in ("ham6", "ham8"):
+    rows = [r for r in sizes if r[1] == mode]
+    if rows:
+        print("%-26s %5s %12.0f %12.0f %12.0f" % ("mean", mode, *(sum(int(r[i]) for r in rows) / len(rows) for i in (2, 3, 4))))
+print("repacked larger than ppmtoilbm's: %d of %d" % (larger, len(sizes)))
+print()
+print("Targets:")
+def have(e): return e in table and table[e]
+def check(what, ok): print("  %-62s %s" % (what, "met" if ok else "MISSED"))
+c6 = mean("ceiling-12bit", 0)
+if have("hamx-ham6-best"):
+    check("best within 1.4 dB of the 12-bit ceiling (%.2f dB)" % (c6 - mean("hamx-ham6-best", 0)), c6 - mean("hamx-ham6-best", 0) <= 1.4)
+if have("hamx-ham6-fast"):
+    check("fast within 2.6 dB (%.2f dB) at <= 0.5 s/MP one thread (%.3f)" % (c6 - mean("hamx-ham6-fast", 0), mean("hamx-ham6-fast", 1)),
+          c6 - mean("hamx-ham6-fast", 0) <= 2.6 and mean("hamx-ham6-fast", 1) <= 0.5)
+if have("hamx-ham6-good"):
+    check("good <= 2.5 s/MP one thread (%.3f), <= 0.3 s/MP all cores (%.3f)" % (mean("hamx-ham6-good", 1), mean("hamx-ham6-good", 2)),
+          mean("hamx-ham6-good", 1) <= 2.5 and mean("hamx-ham6-good", 2) <= 0.3)
+if have("hamx-ham8-good") and have("ppmtoilbm-ham8"):
+    gain = mean("hamx-ham8-good", 0) - mean("ppmtoilbm-ham8", 0)
+    check("HAM8 good >= 4 dB above ppmtoilbm -ham8 (%.2f dB)" % gain, gain >= 4)
+check("compressed never larger than ppmtoilbm's for the same rows", larger == 0)
 PY
