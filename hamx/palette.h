@@ -32,7 +32,8 @@ inline int PackGrid(const HamFormat& format, int red, int green, int blue) {
     return (((red << format.levelBits) | green) << format.levelBits) | blue;
 }
 
-// Pixel counts per grid colour.
+// Pixel weights per grid colour: each pixel counts 1, more at edges that
+// modify codes cannot follow (see AddRow).
 class Histogram {
   public:
     explicit Histogram(HamMode mode);
