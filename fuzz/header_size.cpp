@@ -24,7 +24,9 @@ bool StartsWith(Bytes b, const char* magic) {
 // The header fields of a P5/P6 file (width, height) or a P7 file (WIDTH,
 // HEIGHT lines).
 std::optional<StatedSize> PnmSize(Bytes b) {
-    std::string text(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(b.size(), 512)));
+    // A PAM header may be of any length; the other headers are short.
+    const std::size_t headerBytes = b[1] == '7' ? b.size() : std::min<std::size_t>(b.size(), 512);
+    std::string text(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(headerBytes));
     if (text[1] == '7') {
         long width = -1, height = -1;
         std::size_t at = 3;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -257,6 +258,10 @@ int View(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     WriteErrorsInWholeLines();
+    // Past a file-size limit (ulimit -f) a write then fails with EFBIG and
+    // is reported like a full disk, instead of the process being killed
+    // with its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string modulePath = DefaultModulePath();
     bool moduleGiven = false;

@@ -102,6 +102,18 @@ bool ReadClassicHeader(PnmText& text, PnmHeader& header, std::string& error) {
     return true;
 }
 
+// All of `word` as a decimal number up to `limit`.
+std::optional<std::uint32_t> DecimalValue(const std::string& word, std::uint32_t limit) {
+    if (word.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > limit) return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
 bool ReadPamHeader(PnmText& text, PnmHeader& header, std::string& error) {
     text.SkipLine();
     bool haveWidth = false, haveHeight = false, haveDepth = false, haveMaxval = false;
@@ -123,9 +135,11 @@ bool ReadPamHeader(PnmText& text, PnmHeader& header, std::string& error) {
             text.SkipLine();
             continue;
         }
-        const auto value = text.Number(kSizeLimit);
-        if (!value) {
-            error = text.AtEnd() ? "truncated PNM file" : "damaged PNM file: bad value for " + key;
+        // The value is one decimal number on the key's own line.
+        const std::string word = text.Word();
+        const auto value = DecimalValue(word, kSizeLimit);
+        if (!value || !text.Word().empty()) {
+            error = text.AtEnd() && word.empty() ? "truncated PNM file" : "damaged PNM file: bad value for " + key;
             return false;
         }
         if (key == "WIDTH") header.width = *value, haveWidth = true;

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -538,6 +540,37 @@ TEST_F(CliFiles, KilledExportsLeaveTheOldOrTheNewFileNeverAPartOne) {
         EXPECT_EQ(FileText(dir / "big.ham"), complete);
         EXPECT_EQ(Others({"big.png", "big.ham", "whole.ham"}), std::vector<std::string>{})
             << "the killed export's temporary file is removed by the next one";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldFile) {
+    WritePicture("pic.png", 320, 200);
+    ASSERT_EQ(Ham4q({"export", "pic.png", "--quiet"}).status, 0);
+    const std::string old = "the user's old file";
+    Spit(dir / "old.ham", old);
+    Spit(dir / "old.png", old);
+    struct Case {
+        std::string arguments, target;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"export pic.png -o old.ham --yes --quiet", "old.ham",
+         {"Disk error. Cannot continue.", "old.ham: " + std::string(std::strerror(EFBIG))}},
+        {"view pic.ham -o old.png --yes", "old.png", {"old.png: cannot write", std::strerror(EFBIG)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // 4 KB: the header fits, the picture does not.
+        CommandResult run = RunCommand({"/bin/sh", "-c", "ulimit -f 8; exec " + kHam4q + " " + c.arguments},
+                                       dir.path().string());
+        EXPECT_EQ(run.status, 1) << run.err;
+        for (const auto& message : c.messages) EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_EQ(FileText(dir / c.target), old);
+        EXPECT_TRUE(Others({"pic.png", "pic.ham", "old.ham", "old.png"}).empty());
     }
 }
 

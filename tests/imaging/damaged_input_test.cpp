@@ -189,6 +189,11 @@ TEST_F(DamagedInputTest, OnlyDocumentedFormatsReachADecoder) {
         {"PAM with 5 channels", Text("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\n12345"),
          "PAM pictures with 5 channels are not supported"},
         {"PGM sample over maxval", Text("P2\n2 1\n10\n3 11\n"), "damaged PNM file: sample 11 exceeds maxval 10"},
+        // netpbm refuses a PAM value with anything after its digits, or on the next line.
+        {"PAM value with trailing bytes", Text("P7\nWIDTH 1\nHEIGHT 1\xff\nDEPTH 3\nMAXVAL 255\nENDHDR\n123"),
+         "damaged PNM file: bad value for HEIGHT"},
+        {"PAM value on the next line", Text("P7\nWIDTH\n1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nENDHDR\n123"),
+         "damaged PNM file: bad value for WIDTH"},
     };
     for (const auto& c : cases) {
         const OpenedImage opened = OpenImage(Write("input", c.bytes));
@@ -264,6 +269,18 @@ std::size_t AddressSpaceInUse() {
     return kilobytes * 1024;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // In a child process: opens `path` with 64 MB of address space to spare
 // and exits with 4 when memory ran out, 1 otherwise.
 [[noreturn]] void OpenWithLittleMemory(const std::string& path) {
@@ -276,6 +293,7 @@ std::size_t AddressSpaceInUse() {
 }
 
 TEST_F(DamagedInputTest, RunningOutOfMemoryIsNotAnUnreadableFile) {
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's own allocations fail first under an address-space cap";
     // 150 MB of pixels in a 150 KB file, decoded with 64 MB to spare.
     const auto path = Write("big.png", FlatPng(12000, 12500));
     EXPECT_EXIT(OpenWithLittleMemory(path), ::testing::ExitedWithCode(4), "not enough memory for the image");
