@@ -255,6 +255,9 @@ TEST_F(Cli, EncoderFlagsReachTheQualityModule) {
         EXPECT_EQ(static_cast<int>(file[30]), c.compression) << c.flags[1];
         EXPECT_NE(file.find("HAMX quality export"), std::string::npos);
         EXPECT_EQ(Shell("ilbmtoppm " + (dir / "out.ham") + " > /dev/null 2>&1"), 0);
+        CommandResult view = Ham4q({"view", "out.ham", "-o", "out.png", "--yes", "--compare", "pic.png"});
+        EXPECT_EQ(view.status, 0) << view.err;
+        EXPECT_NE(view.out.find("PSNR"), std::string::npos) << view.out;
         bodies.insert(file.substr(file.find("BODY")));
     }
     EXPECT_EQ(bodies.size(), std::size(cases)) << "every setting gives its own picture";
