@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ilbm/ilbm_writer.h"
+#include "plugin/export_checks.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
 #include "plugin/host_block.h"
@@ -19,37 +20,17 @@ constexpr std::uint8_t bitMask[8] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0
 
 void StopRows() { state.exportPhase = phaseNoRows; }
 
-// By the mode accepted at Start, not the block's field of now.
-std::int32_t BytesPerPixel() { return state.colorMode == colorRgb ? 3 : 1; }
-
 // The delivered row, exactly width pixels long: the far address is
 // bounds-checked, and nothing past the image's last column is read,
 // whatever the request fields of the block say now.
 const std::uint8_t* DeliveredRow() {
     if (state.width == 0) return nullptr;
     return win16::FarTo<std::uint8_t>(Block().rowData,
-                                      static_cast<DWORD>(state.width * BytesPerPixel()));
+                                      static_cast<DWORD>(state.width * BytesPerPixel(state.colorMode)));
 }
 
-// One source pixel at the cursor.
-Pixel ReadPixel(const std::uint8_t*& cursor) {
-    const ExportParamBlock& block = Block();
-    switch (state.colorMode) {
-        case colorGrayscale: {
-            const std::int16_t level = *cursor++;
-            return {level, level, level};
-        }
-        case colorIndexed: {
-            const std::uint8_t index = *cursor++;
-            return {block.redTable[index], block.greenTable[index], block.blueTable[index]};
-        }
-        default: {
-            const Pixel pixel{cursor[0], cursor[1], cursor[2]};
-            cursor += 3;
-            return pixel;
-        }
-    }
-}
+// One source pixel at the cursor, by the mode accepted at Start.
+Pixel ReadPixel(const std::uint8_t*& cursor) { return ReadSourcePixel(Block(), state.colorMode, cursor); }
 
 void CensusRow() {
     const std::uint8_t* cursor = DeliveredRow();
