@@ -35,6 +35,11 @@ class BlockReader {
         return bytes.empty() ? -1 : bytes[0];
     }
 
+    // Lets go of the block in hand, so that the next piece asked for is
+    // read from the input again (a new walk over a file that may have
+    // changed meanwhile).
+    void Forget() { held_ = 0; }
+
     // A read came back short (the file was cut since it was opened) or failed.
     bool Failed() const { return failed_; }
     // "cannot read: <reason>" for a failed read, empty for a short one.

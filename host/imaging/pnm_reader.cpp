@@ -225,6 +225,9 @@ class PnmSource final : public ImageSource {
 
   private:
     bool ConvertRow(int row, std::span<std::uint8_t> out, std::string& error) {
+        // A walk that starts again from the top reads the file again.
+        if (row <= lastRow_) reader_.Forget();
+        lastRow_ = row;
         const bool ok = header_.plain() ? PlainRow(row, out, error) : RawRow(row, out, error);
         if (!ok && reader_.Failed()) error = reader_.Error().empty() ? "truncated PNM file" : reader_.Error();
         return ok;
@@ -313,6 +316,7 @@ class PnmSource final : public ImageSource {
     PnmHeader header_;
     ImageFormat format_;
     std::vector<std::uint8_t> scale_;
+    int lastRow_ = -1;          // the row converted last
     int plainRow_ = 0;          // the row plainAt_ starts
     std::uint64_t plainAt_;
     std::string rowError_;
