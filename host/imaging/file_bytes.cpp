@@ -86,7 +86,13 @@ class FileInput final : public InputBytes {
         return ReadOutcome::Ok;
     }
 
+    // Only a file read whole is held to the limit: one read in place
+    // costs a block whatever its size.
     std::optional<std::vector<std::uint8_t>> TakeAll(std::string& error) override {
+        if (size_ > limit_) {
+            error = TooLarge(limit_);
+            return std::nullopt;
+        }
         std::vector<std::uint8_t> bytes;
         bytes.reserve(static_cast<std::size_t>(size_));
         if (!ReadToEnd(file_.get(), true, limit_, bytes, error)) return std::nullopt;
@@ -133,10 +139,6 @@ std::unique_ptr<InputBytes> OpenInput(const std::string& path, std::string& erro
         return nullptr;
     }
     if (S_ISREG(info.st_mode) && !standardInput) {
-        if (static_cast<std::uintmax_t>(info.st_size) > limit) {
-            error = TooLarge(limit);
-            return nullptr;
-        }
         if (info.st_size == 0) {
             error = "empty file";
             return nullptr;

@@ -20,8 +20,10 @@ inline constexpr std::size_t kMaxInputBytes = std::size_t{1} << 30;
 
 // The input at `path` ("-" is standard input), or nullptr with `error`
 // set: "cannot open: <reason>", "is a directory", "empty file", "cannot
-// read: <reason>", "input is larger than 1 GiB" (past `limit`). Throws
-// std::bad_alloc when an input without a size does not fit in memory.
+// read: <reason>", "input is larger than 1 GiB" (an input without a size
+// past `limit`). A regular file of any size is opened; `limit` holds for
+// it only when it is taken whole. Throws std::bad_alloc when an input
+// without a size does not fit in memory.
 std::unique_ptr<InputBytes> OpenInput(const std::string& path, std::string& error, std::size_t limit = kMaxInputBytes);
 
 // The file's bytes, with the same errors.
