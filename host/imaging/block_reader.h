@@ -40,9 +40,11 @@ class BlockReader {
     // changed meanwhile).
     void Forget() { held_ = 0; }
 
-    // A read came back short (the file was cut since it was opened) or failed.
+    // A read came back short (the file was cut since it was opened), found
+    // the file changed, or failed.
     bool Failed() const { return failed_; }
-    // "cannot read: <reason>" for a failed read, empty for a short one.
+    // "cannot read: <reason>" for a failed read, "file changed while it
+    // was read" for a changed file, empty for a short one.
     const std::string& Error() const { return error_; }
 
   private:

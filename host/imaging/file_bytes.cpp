@@ -63,10 +63,16 @@ bool ReadToEnd(int fd, bool positioned, std::size_t limit, std::vector<std::uint
     }
 }
 
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 // A regular file, kept open and read with pread where the reader asks.
+// Every read also looks at the file's size and modification time, so a
+// file cut or rewritten between two passes over it, or during one, is
+// noticed at the next block read.
 class FileInput final : public InputBytes {
   public:
-    FileInput(int fd, std::uint64_t size, std::size_t limit) : file_(fd, true), size_(size), limit_(limit) {
+    FileInput(int fd, const struct stat& opened, std::size_t limit)
+        : file_(fd, true), size_(static_cast<std::uint64_t>(opened.st_size)), modified_(opened.st_mtim), limit_(limit) {
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
     std::uint64_t Size() const override { return size_; }
@@ -83,7 +89,7 @@ class FileInput final : public InputBytes {
             if (got == 0) return ReadOutcome::Short;
             done += static_cast<std::size_t>(got);
         }
-        return ReadOutcome::Ok;
+        return AsOpened(error);
     }
 
     // Only a file read whole is held to the limit: one read in place
@@ -104,8 +110,23 @@ class FileInput final : public InputBytes {
     }
 
   private:
+    ReadOutcome AsOpened(std::string& error) const {
+        struct stat now {};
+        if (::fstat(file_.get(), &now) != 0) {
+            error = CannotRead();
+            return ReadOutcome::Failed;
+        }
+        if (static_cast<std::uint64_t>(now.st_size) < size_) return ReadOutcome::Short;
+        if (!SameTime(now.st_mtim, modified_)) {
+            error = "file changed while it was read";
+            return ReadOutcome::Changed;
+        }
+        return ReadOutcome::Ok;
+    }
+
     FileDescriptor file_;
     std::uint64_t size_;
+    timespec modified_;
     std::size_t limit_;
 };
 
@@ -143,7 +164,7 @@ std::unique_ptr<InputBytes> OpenInput(const std::string& path, std::string& erro
             error = "empty file";
             return nullptr;
         }
-        auto input = std::make_unique<FileInput>(fd, static_cast<std::uint64_t>(info.st_size), limit);
+        auto input = std::make_unique<FileInput>(fd, info, limit);
         file.release();
         return input;
     }

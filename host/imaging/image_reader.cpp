@@ -47,6 +47,7 @@ std::unique_ptr<ImageSource> OpenInputImage(std::unique_ptr<InputBytes> input, b
     switch (input->ReadAt(0, head, error)) {
         case ReadOutcome::Ok: break;
         case ReadOutcome::Short: error = "empty file"; return nullptr;
+        case ReadOutcome::Changed:
         case ReadOutcome::Failed: return nullptr;
     }
     if (HasPngSignature(head) || namedPng) return OpenPng(std::move(input), error);

@@ -14,18 +14,21 @@ namespace ham4q::host {
 
 enum class ReadOutcome {
     Ok,
-    Short,   // fewer bytes than the size known at opening: the file was cut since
-    Failed,  // the system refused the read
+    Short,    // fewer bytes than the size known at opening: the file was cut since
+    Changed,  // the file was written to since it was opened
+    Failed,   // the system refused the read
 };
 
 class InputBytes {
   public:
     virtual ~InputBytes() = default;
-    // The size when opened; nothing past it is read, so a file that grows
-    // meanwhile is read as it was.
+    // The size when opened; nothing past it is read.
     virtual std::uint64_t Size() const = 0;
     // Fills `out` with the bytes at `offset` (offset + out.size() <= Size()).
-    // On Failed, `error` is "cannot read: <reason>".
+    // A file that is shorter than when opened is Short; one written to
+    // otherwise (its modification time moved) is Changed, with `error`
+    // "file changed while it was read": its rows could come from two
+    // different pictures. On Failed, `error` is "cannot read: <reason>".
     virtual ReadOutcome ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::string& error) = 0;
     // Every byte, for the decoders that need the file whole; the input is
     // empty afterwards. nullopt with `error` set when the bytes cannot be had.

@@ -14,6 +14,7 @@
 
 #include "host/imaging/file_bytes.h"
 #include "host/imaging/image_reader.h"
+#include "host/imaging/pnm_reader.h"
 #include "imaging/scratch_dir.h"
 
 namespace ham4q::host::testing {
@@ -211,6 +212,20 @@ TEST_F(DamagedInputTest, InputsWithoutASizeAreReadWithABound) {
     EXPECT_EQ(error, "input is larger than 1 MiB");
     const auto big = Write("big.ppm", Bytes((std::size_t{1} << 20) + 1, 'x'));
     EXPECT_FALSE(ReadFileBytes(big, error, std::size_t{1} << 20));
+    EXPECT_EQ(error, "input is larger than 1 MiB");
+}
+
+TEST_F(DamagedInputTest, AFileReadInPlaceHasNoSizeBound) {
+    // A PPM past the bound is read in blocks, never whole, so it opens.
+    const auto path = Write("big.ppm", MakePpm(RgbImage{700, 600, Bytes(700 * 600 * 3, 77)}));
+    constexpr std::size_t kBound = std::size_t{1} << 20;
+    std::string error;
+    auto input = OpenInput(path, error, kBound);
+    ASSERT_TRUE(input) << error;
+    const auto source = OpenPnm(std::move(input), error);
+    ASSERT_TRUE(source) << error;
+    EXPECT_EQ(source->Format().width, 700);
+    EXPECT_FALSE(ReadFileBytes(path, error, kBound)) << "taken whole, the bound holds";
     EXPECT_EQ(error, "input is larger than 1 MiB");
 }
 
