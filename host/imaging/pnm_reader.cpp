@@ -40,6 +40,13 @@ class PnmText {
         }
         return static_cast<std::uint32_t>(value);
     }
+    // A decimal number after the key on a PAM header line: the value
+    // belongs to that line, so neither a line end nor a comment comes first.
+    std::optional<std::uint32_t> NumberOnLine(std::uint32_t limit) {
+        while (Peek() == ' ' || Peek() == '\t') ++at_;
+        if (!IsDigit(Peek())) return std::nullopt;
+        return Number(limit);
+    }
     // One '0' or '1' of a plain PBM raster, where digits need no spaces.
     std::optional<std::uint32_t> Bit() {
         SkipSpace();
@@ -139,7 +146,7 @@ bool ReadPamHeader(PnmText& text, PnmHeader& header, std::string& error) {
             text.SkipLine();
             continue;
         }
-        const auto value = text.Number(kSizeLimit);
+        const auto value = text.NumberOnLine(kSizeLimit);
         if (!value) {
             error = text.AtEnd() ? "truncated PNM file" : "damaged PNM file: bad value for " + key;
             return false;
