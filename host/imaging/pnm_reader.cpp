@@ -40,12 +40,15 @@ class PnmText {
         }
         return static_cast<std::uint32_t>(value);
     }
-    // A decimal number after the key on a PAM header line: the value
-    // belongs to that line, so neither a line end nor a comment comes first.
-    std::optional<std::uint32_t> NumberOnLine(std::uint32_t limit) {
-        while (Peek() == ' ' || Peek() == '\t') ++at_;
+    // The value after the key of a PAM header line, as netpbm reads it:
+    // the rest of the line is one decimal number, blanks around it allowed.
+    std::optional<std::uint32_t> LineValue(std::uint32_t limit) {
+        SkipBlanks();
         if (!IsDigit(Peek())) return std::nullopt;
-        return Number(limit);
+        const auto value = Number(limit);
+        SkipBlanks();
+        if (Peek() >= 0 && Peek() != '\n') return std::nullopt;
+        return value;
     }
     // One '0' or '1' of a plain PBM raster, where digits need no spaces.
     std::optional<std::uint32_t> Bit() {
@@ -76,6 +79,9 @@ class PnmText {
 
   private:
     int Peek() { return reader_.ByteAt(at_); }
+    void SkipBlanks() {
+        while (Peek() == ' ' || Peek() == '\t' || Peek() == '\r') ++at_;
+    }
     static bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
     static bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
@@ -146,7 +152,7 @@ bool ReadPamHeader(PnmText& text, PnmHeader& header, std::string& error) {
             text.SkipLine();
             continue;
         }
-        const auto value = text.NumberOnLine(kSizeLimit);
+        const auto value = text.LineValue(kSizeLimit);
         if (!value) {
             error = text.AtEnd() ? "truncated PNM file" : "damaged PNM file: bad value for " + key;
             return false;

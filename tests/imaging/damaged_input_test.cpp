@@ -191,6 +191,8 @@ TEST_F(DamagedInputTest, OnlyDocumentedFormatsReachADecoder) {
          "PAM pictures with 5 channels are not supported"},
         {"PAM value on the line after its key", Text("P7\nWIDTH 1\nHEIGHT\n1\nDEPTH 1\nMAXVAL 255\nENDHDR\n1"),
          "damaged PNM file: bad value for HEIGHT"},
+        {"PAM value with more on its line", Text("P7\nWIDTH 1\nHEIGHT 1 2\nDEPTH 1\nMAXVAL 255\nENDHDR\n1"),
+         "damaged PNM file: bad value for HEIGHT"},
         {"PGM sample over maxval", Text("P2\n2 1\n10\n3 11\n"), "damaged PNM file: sample 11 exceeds maxval 10"},
     };
     for (const auto& c : cases) {
