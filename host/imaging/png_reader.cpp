@@ -266,7 +266,11 @@ std::unique_ptr<ImageSource> OpenPng(std::unique_ptr<InputBytes> input, std::str
     const std::size_t decodedBytes = layout.rowBytes * static_cast<std::size_t>(layout.format.height);
     if (layout.passes == 1 && decodedBytes > options.wholeDecodeLimit)
         return std::make_unique<StreamedPng>(std::move(input), layout, options.blockBytes, std::move(decoder));
-    auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(decodedBytes);
+    // Asked for without throwing and refused here by hand: a sanitizer's
+    // runtime ends the program where a throwing new fails, and running
+    // out of memory must stay a reported failure there too.
+    std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[decodedBytes]);
+    if (!pixels) throw std::bad_alloc();
     if (!decoder->Rows(layout, pixels.get())) {
         error = decoder->Error();
         return nullptr;
