@@ -36,7 +36,9 @@ std::optional<StatedSize> PnmSize(Bytes b) {
             std::string line = text.substr(at, end - at);
             if (line.rfind("WIDTH ", 0) == 0) width = std::atol(line.c_str() + 6);
             if (line.rfind("HEIGHT ", 0) == 0) height = std::atol(line.c_str() + 7);
-            if (line == "ENDHDR") break;
+            // The first word is the key, as netpbm takes it.
+            if (line.rfind("ENDHDR", 0) == 0 && (line.size() == 6 || std::isspace(static_cast<unsigned char>(line[6]))))
+                break;
             at = end + 1;
         }
         if (width < 0 || height < 0) return std::nullopt;

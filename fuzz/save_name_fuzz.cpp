@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     format.mode = host::ColorMode::Rgb;
     host::MemoryImage image(format, std::vector<std::uint8_t>(12, 0x80));
     host::ExportRequest request;
-    // The document's name gives the default file name and may carry a
-    // directory: it is kept inside the scratch directory too.
+    // The dialog starts in the document's directory: confined too, or a
+    // document named "/x" would have the export write into "/".
     request.documentName = Confined(in.Text(64), false);
     if (request.documentName.find('\0') != std::string::npos)
         request.documentName.resize(request.documentName.find('\0'));

@@ -118,6 +118,13 @@ int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArgu
     bar.Finish();
     win16::SetUiBackend(nullptr);
     int status = StatusOf(report);
+    if (!report.inputError.empty() && !Interrupted()) {
+        // The input was found damaged part way; the export stopped before
+        // its file was finished, so nothing was written.
+        win16::TakeLastFileError();
+        std::cerr << "ham4q: " << job.input << ": " << report.inputError << "\n";
+        return kUsageOrInput;
+    }
     if (!report.protocolError.empty()) std::cerr << "ham4q: " << job.input << ": " << report.protocolError << "\n";
     switch (status) {
         case kDone:
