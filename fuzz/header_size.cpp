@@ -50,7 +50,7 @@ std::optional<StatedSize> PnmSize(Bytes b) {
         for (;;) {  // white space and comments
             if (at >= text.size()) return std::nullopt;
             if (text[at] == '#') {
-                while (at < text.size() && text[at] != '\n') ++at;
+                while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;  // as netpbm ends a comment
             } else if (std::isspace(static_cast<unsigned char>(text[at]))) {
                 ++at;
             } else {
