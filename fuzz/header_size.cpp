@@ -33,12 +33,13 @@ std::optional<StatedSize> PnmSize(Bytes b) {
         while (at < text.size()) {
             std::size_t end = text.find('\n', at);
             if (end == std::string::npos) return std::nullopt;
+            // The first word is the key, after any blanks, as netpbm takes it.
             std::string line = text.substr(at, end - at);
-            if (line.rfind("WIDTH ", 0) == 0) width = std::atol(line.c_str() + 6);
-            if (line.rfind("HEIGHT ", 0) == 0) height = std::atol(line.c_str() + 7);
-            // The first word is the key, as netpbm takes it.
-            if (line.rfind("ENDHDR", 0) == 0 && (line.size() == 6 || std::isspace(static_cast<unsigned char>(line[6]))))
-                break;
+            line.erase(0, line.find_first_not_of(" \t"));
+            const std::string key = line.substr(0, line.find_first_of(" \t\r\v\f"));
+            if (key == "WIDTH") width = std::atol(line.c_str() + 5);
+            if (key == "HEIGHT") height = std::atol(line.c_str() + 6);
+            if (key == "ENDHDR") break;
             at = end + 1;
         }
         if (width < 0 || height < 0) return std::nullopt;
