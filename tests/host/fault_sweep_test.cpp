@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "common/file_contents.h"
+#include "abi/selectors.h"
 #include "common/temp_dir.h"
 #include "host/export_host.h"
 #include "host/loaded_module.h"
-#include "plugin/export_state.h"
 #include "win16/backends.h"
 #include "win16/testing.h"
 
