@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ham/colour_engine.h"
+#include "ham/row_steps.h"
 
 namespace ham4q {
 
@@ -17,11 +18,16 @@ struct EngineSteps {
     void (*buildNearestTable)(ColourEngine&);
     void (*startEncodingRow)(ColourEngine&);
     std::uint8_t (*encodePixel)(ColourEngine&, Pixel, std::int16_t column);
+    // A row at a time, with the same results.  When null, the driver
+    // calls the pixel steps above instead; the span encoder is also what
+    // lets rows be encoded on several threads.
+    void (*censusRow)(ColourEngine&, const std::uint8_t* rgb, std::int32_t width);
+    void (*encodeSpan)(const ColourEngine&, EncodingRow&, std::int32_t end);
 };
 
 inline constexpr EngineSteps kColourEngineSteps = {
-    AllocCandidateTable, ReleaseCandidateTable, CensusPixel,   BuildBasePalette,
-    BuildNearestTable,   StartEncodingRow,      EncodePixel,
+    AllocCandidateTable, ReleaseCandidateTable, CensusPixel, BuildBasePalette, BuildNearestTable,
+    StartEncodingRow,    EncodePixel,           CensusRow,   EncodeSpan,
 };
 
 }  // namespace ham4q

@@ -6,11 +6,13 @@
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "abi/selectors.h"
 #include "ham/colour_engine.h"
 #include "ilbm/ilbm_writer.h"
 #include "plugin/engine_steps.h"
+#include "plugin/parallel_encoder.h"
 #include "win16/windows.h"
 
 namespace ham4q {
@@ -40,10 +42,23 @@ struct ExportState {
     // engine's.
     std::uint8_t* planarRow = nullptr;
 
+    // One row as red, green, blue triples (grey and indexed rows are
+    // expanded into it) and its HAM codes, padded with zeros to whole
+    // plane rows.
+    struct RowScratch {
+        std::vector<std::uint8_t> rgb, codes;
+    } rows;
+
     ColourEngine engine;
     // The engine's steps as the row driver calls them; tests put their
     // own in.
     const EngineSteps* engineSteps = &kColourEngineSteps;
+
+    // The encoding pass on more threads than the host's, when that pays;
+    // running from the pass switch to the last row, Abort or Finish.
+    ParallelEncoder encoder;
+    // Tests set this to use the configured threads on pictures of any size.
+    bool threadsAtAnySize = false;
 
     // The output is written to a temporary file beside outputPath and
     // renamed over it only when the export is complete.

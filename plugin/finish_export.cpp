@@ -33,6 +33,9 @@ bool CloseOutputFile() {
 void ReleaseBuffers() {
     state.exportPhase = phaseNoRows;
     ++state.exportSerial;
+    // The workers read the engine and the error rows: they stop first.
+    state.encoder.Stop();
+    state.rows = {};
     ReleaseBlock(state.planarRow);
     ReleaseBlock(state.engine.errRed);
     ReleaseBlock(state.engine.errGreen);
