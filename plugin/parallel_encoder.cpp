@@ -37,6 +37,7 @@ void ParallelEncoder::Start(const ColourEngine& engine, EncodeSpanStep encodeSpa
     // Room for every worker's row and as many again delivered ahead.
     const auto length = static_cast<std::size_t>(2 * threads + 2);
     slots_.clear();
+    ringLength_ = static_cast<std::int32_t>(length);
     for (std::size_t i = 0; i < length; ++i) {
         auto slot = std::make_unique<Slot>();
         slot->rgb.assign(3 * static_cast<std::size_t>(picture.width), 0);

@@ -61,7 +61,8 @@ class ParallelEncoder {
     // `all` every delivered row, waiting for them.  False on a failed write.
     bool WriteFinished(bool all, const RowWriter& write);
 
-    std::int32_t RingLength() const { return static_cast<std::int32_t>(slots_.size()); }
+    // Rows that can be delivered ahead of the oldest one not yet written.
+    std::int32_t RingLength() const { return ringLength_; }
 
   private:
     struct Slot {
@@ -88,6 +89,7 @@ class ParallelEncoder {
     std::atomic<std::uint32_t> wakeups_{0};   // changes on every delivery and on Stop
     std::atomic<bool> stop_{false};
     std::int32_t written_ = 0;  // host thread only
+    std::int32_t ringLength_ = 0;
 };
 
 }  // namespace ham4q
