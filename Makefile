@@ -1,8 +1,10 @@
 # make demo   converts the bundled sample picture (installs what is missing)
-# make test   builds everything and runs every test (installs what is missing)
+# make test   builds everything and runs every test, then the suite under
+#             ASan/UBSan/LSan, valgrind on damaged pictures, and a short
+#             run of every fuzz target (FUZZ_SECONDS each, default 20)
 # make bench  runs the colour engine's benchmarks
 # make long   runs the fixed-point library's long differential run
-# make fuzz   fuzzes the input decoders with libFuzzer (needs clang)
+# make fuzz   runs every fuzz target longer (FUZZ_SECONDS, default 300)
 # Plain `make` only configures and builds; it installs nothing.
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -27,7 +29,7 @@ demo: deps
 
 test: deps
 	@$(MAKE) --no-print-directory build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@scripts/ci.sh $(BUILD) $(JOBS)
 
 bench: BENCH = ON
 bench: build
@@ -36,8 +38,8 @@ bench: build
 long: build
 	@scripts/long-tests.sh $(BUILD)
 
-fuzz:
-	@scripts/fuzz.sh
+fuzz: deps
+	@scripts/fuzz.sh $(or $(FUZZ_SECONDS),300) $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

@@ -8,28 +8,28 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/test_pictures.h"
 #include "ham/candidate_search.h"
 #include "ham/colour_engine.h"
+#include "common/picture.h"
 
 namespace {
 
 // The engine the benchmarks drive.
 ham4q::ColourEngine engine;
-using ham4q_bench::Picture;
+using ham4q::pictures::Picture;
 
 const Picture& Smooth() {
-    static const Picture picture = ham4q_bench::SmoothPicture(320, 200, 1);
+    static const Picture picture = ham4q::pictures::Smooth(320, 200, 1);
     return picture;
 }
 
 const Picture& Noise() {
-    static const Picture picture = ham4q_bench::NoisePicture(320, 200, 2);
+    static const Picture picture = ham4q::pictures::Noise(320, 200, 2);
     return picture;
 }
 
 const Picture& LargeNoise() {
-    static const Picture picture = ham4q_bench::NoisePicture(640, 480, 3);
+    static const Picture picture = ham4q::pictures::Noise(640, 480, 3);
     return picture;
 }
 

@@ -2,8 +2,9 @@
 // platform keeps a setting of its own.
 #include "plugin/configured_threads.h"
 
-#include <cstdlib>
 #include <thread>
+
+#include "win16/windows.h"
 
 namespace ham4q {
 namespace {
@@ -14,21 +15,10 @@ namespace {
 constexpr std::int64_t kSerialPixels = 256 * 256;
 constexpr std::int32_t kColumnsPerThread = 128;
 
-// Until the platform serves the profile: its entry for Threads, from the
-// environment variable that the platform will read it from.
-int ProfileThreads() {
-    const char* value = std::getenv("HAM4Q_THREADS");
-    if (value == nullptr) return 0;
-    char* end = nullptr;
-    const long threads = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || threads < 0 || threads > 65535) return 0;
-    return static_cast<int>(threads);
-}
-
 }  // namespace
 
 int ConfiguredThreads() {
-    int threads = ProfileThreads();
+    int threads = static_cast<int>(GetProfileInt("HAM4Q", "Threads", 0));
     if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
     if (threads < 1) threads = 1;
     return threads > kMaxThreads ? kMaxThreads : threads;

@@ -2,7 +2,12 @@
 # Runs the colour engine's benchmarks from build directory $1 (default
 # "build") and prints the figures: pixels (or distance evaluations) per
 # second, and the census speed-up of the cached candidate search over the
-# plain scan, both measured in this same run.
+# plain scan, both measured in this same run.  Then whole exports against
+# netpbm's ppmtoilbm -ham6 with one thread and with all cores, with the
+# targets met or not (scripts/bench_vs_netpbm.py).
+#   HAM4Q_BENCH_NETPBM=0  skips the comparison with netpbm
+#   HAM4Q_BENCH_LARGE=1   adds a 16384x16384 export (peak memory, time per
+#                         megapixel; about 1 GB of scratch space)
 set -euo pipefail
 build=${1:-build}
 bench="$build/bench/ham_engine_bench"
@@ -48,3 +53,20 @@ for picture in ("Smooth", "Noise", "Noise640x480"):
     if fast and plain:
         print(f"  {picture:36s} {fast / plain:9.1f} x  (plain {plain / 1e6:.2f} M pixels/s)")
 PY
+
+if [ "${HAM4Q_BENCH_NETPBM:-1}" = 0 ]; then
+  exit 0
+fi
+if ! command -v ppmtoilbm >/dev/null; then
+  echo "bench.sh: ppmtoilbm (netpbm) not found; skipping the comparison with netpbm" >&2
+  exit 0
+fi
+compare="$(dirname "$0")/bench_vs_netpbm.py"
+large=()
+if [ "${HAM4Q_BENCH_LARGE:-0}" = 1 ]; then
+  large=(--large)
+fi
+echo
+python3 "$compare" "$build" --threads 1
+echo
+python3 "$compare" "$build" --threads 0 --jobs-check "${large[@]}"

@@ -8,7 +8,16 @@ a smooth gradient (ppmrainbow), a photo-like plasma (ppmforge -clouds) and
 RGB noise (pgmnoise).
 
   scripts/bench_vs_netpbm.py BUILD [--runs N] [--sizes 2048x2048,8192x4096]
-                                   [--threads N] [--jobs-check]
+                                   [--threads N] [--jobs-check] [--large]
+
+With --threads N, ham4q runs with `--threads N` (0: all cores).  After the
+table it prints the targets for that thread count beside the measured
+figures, each met or not met: one thread within 1.2 times netpbm's time;
+all cores of a machine with 8 or more, 0.5 (0.35 on noise) at 2048x2048
+and 0.3 at 8192x4096; peak memory of 8 MB at 2048x2048; --jobs 15 on
+sixteen pictures no slower than xargs -P15 ppmtoilbm.  --large adds one
+16384x16384 run of ham4q for its peak memory (12 MB) and the spread of its
+time per megapixel against the smaller sizes (15 %), start-up aside.
 """
 import argparse
 import os
@@ -54,12 +63,19 @@ def timed_run(argv, stdout=None, env=None):
     return wall, int(peak_kib) / 1024.0
 
 
-def compare(ham4q, picture, out_dir, runs, env):
+def ham4q_export(ham4q, threads, *args):
+    argv = [ham4q, "export", "--yes", "--quiet"]
+    if threads is not None:
+        argv += ["--threads", str(threads)]
+    return argv + list(args)
+
+
+def compare(ham4q, threads, picture, out_dir, runs, env):
     ours_out = os.path.join(out_dir, "ours.ham")
     theirs_out = os.path.join(out_dir, "theirs.ilbm")
     ours, theirs, ours_mem, theirs_mem = [], [], 0.0, 0.0
     for _ in range(runs + 1):  # the first pair warms the caches
-        wall, mem = timed_run([ham4q, "export", "--yes", "--quiet", picture, "-o", ours_out], env=env)
+        wall, mem = timed_run(ham4q_export(ham4q, threads, picture, "-o", ours_out), env=env)
         ours.append(wall)
         ours_mem = max(ours_mem, mem)
         with open(theirs_out, "wb") as sink:
@@ -71,7 +87,7 @@ def compare(ham4q, picture, out_dir, runs, env):
             statistics.median(ratios), ours_mem, theirs_mem)
 
 
-def jobs_check(ham4q, work, runs, env):
+def jobs_check(ham4q, threads, work, runs, env):
     """--jobs 15 on sixteen 2048x2048 pictures against xargs -P15 ppmtoilbm."""
     folder = os.path.join(work, "jobs")
     os.makedirs(folder, exist_ok=True)
@@ -82,11 +98,52 @@ def jobs_check(ham4q, work, runs, env):
         pictures.append(path)
     ours, theirs = [], []
     for _ in range(runs + 1):
-        ours.append(timed_run([ham4q, "export", "--yes", "--quiet", "--jobs", "15", *pictures], env=env)[0])
+        ours.append(timed_run(ham4q_export(ham4q, threads, "--jobs", "15", *pictures), env=env)[0])
         theirs.append(timed_run(["sh", "-c", f"ls {folder}/*.ppm | xargs -P15 -I{{}} sh -c "
                                  "'ppmtoilbm -ham6 {} > {}.ilbm 2>/dev/null'"])[0])
     a, b = statistics.median(ours[1:]), statistics.median(theirs[1:])
     print(f"  --jobs 15, 16 pictures 2048x2048: {a:.3f} s against xargs -P15 {b:.3f} s, ratio {a / b:.2f}")
+    return a / b
+
+
+def startup_seconds(ham4q, threads, work, runs, env):
+    """Median wall time of exporting a 320x200 picture: the start-up."""
+    picture = os.path.join(work, "startup.ppm")
+    make_picture("smooth", 320, 200, picture)
+    walls = [timed_run(ham4q_export(ham4q, threads, picture, "-o", os.path.join(work, "s.ham")), env=env)[0]
+             for _ in range(runs + 1)]
+    return statistics.median(walls[1:])
+
+
+def verdict(value, limit):
+    return "met" if value <= limit else "NOT met"
+
+
+def print_targets(threads, cores, results, startup, jobs_ratio, large):
+    """results: {(kind, size): (ratio, ours_mem, ours_seconds)}."""
+    print("  targets:")
+    one_thread = threads == 1
+    all_cores = threads == 0 or threads is None
+    for (kind, size), (ratio, mem, _) in results.items():
+        if one_thread:
+            print(f"    1 thread, {kind} {size}: ratio {ratio:.2f} <= 1.20  {verdict(ratio, 1.2)}")
+        elif all_cores:
+            limit = 0.3 if size != "2048x2048" else (0.35 if kind == "noise" else 0.5)
+            note = verdict(ratio, limit) if cores >= 8 else f"n/a ({cores} cores, target for 8 or more)"
+            print(f"    all cores, {kind} {size}: ratio {ratio:.2f} <= {limit:.2f}  {note}")
+        if size == "2048x2048":
+            print(f"    memory, {kind} {size}: {mem:.1f} MiB <= 8  {verdict(mem, 8.0)}")
+    if jobs_ratio is not None:
+        print(f"    --jobs 15 against xargs -P15: ratio {jobs_ratio:.2f} <= 1.00  {verdict(jobs_ratio, 1.0)}")
+    if large is not None:
+        mem, per_mp = large
+        print(f"    memory, smooth 16384x16384: {mem:.1f} MiB <= 12  {verdict(mem, 12.0)}")
+        smallest = results.get(("smooth", "2048x2048"))
+        if smallest:
+            base = (smallest[2] - startup) / (2048 * 2048 / 1e6)
+            spread = per_mp / base - 1
+            print(f"    time per megapixel, smooth 16384x16384 against 2048x2048: "
+                  f"{spread * 100:+.0f} % within 15 %  {verdict(abs(spread), 0.15)}")
 
 
 def main():
@@ -94,8 +151,10 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sizes", default="2048x2048,8192x4096")
-    parser.add_argument("--threads", default=None, help="HAM4Q_THREADS for ham4q")
+    parser.add_argument("--threads", type=int, default=None,
+                        help="ham4q's --threads (0: all cores); default: its own default")
     parser.add_argument("--jobs-check", action="store_true")
+    parser.add_argument("--large", action="store_true")
     args = parser.parse_args()
 
     ham4q = os.path.join(args.build, "ham4q")
@@ -104,25 +163,44 @@ def main():
     if shutil.which("ppmtoilbm") is None:
         sys.exit("bench: ppmtoilbm (netpbm) not found")
     env = dict(os.environ)
-    if args.threads is not None:
-        env["HAM4Q_THREADS"] = args.threads
-    label = f"{args.threads} thread(s)" if args.threads is not None else "default threads"
+    env.pop("HAM4Q_THREADS", None)
+    cores = len(os.sched_getaffinity(0))
+    if args.threads is None:
+        label = "default threads"
+    elif args.threads == 0:
+        label = f"all {cores} cores"
+    else:
+        label = f"{args.threads} thread(s)"
 
     with tempfile.TemporaryDirectory(prefix="ham4q-bench-") as work:
+        startup = startup_seconds(ham4q, args.threads, work, args.runs, env)
         print(f"ham4q export against ppmtoilbm -ham6, {label}, medians of {args.runs}")
+        print(f"  start-up (320x200 export): {startup * 1000:.1f} ms")
         print(f"  {'picture':22s} {'ham4q s':>9s} {'netpbm s':>9s} {'ratio':>6s} "
               f"{'ham4q MiB':>10s} {'netpbm MiB':>10s}")
+        results = {}
         for size in args.sizes.split(","):
             width, height = (int(v) for v in size.split("x"))
             for kind in ("smooth", "photo", "noise"):
                 picture = os.path.join(work, f"{kind}-{size}.ppm")
                 make_picture(kind, width, height, picture)
-                ours, theirs, ratio, ours_mem, theirs_mem = compare(ham4q, picture, work, args.runs, env)
+                ours, theirs, ratio, ours_mem, theirs_mem = compare(ham4q, args.threads, picture, work,
+                                                                    args.runs, env)
                 print(f"  {kind + ' ' + size:22s} {ours:9.3f} {theirs:9.3f} {ratio:6.2f} "
                       f"{ours_mem:10.1f} {theirs_mem:10.1f}", flush=True)
+                results[(kind, size)] = (ratio, ours_mem, ours)
                 os.remove(picture)
-        if args.jobs_check:
-            jobs_check(ham4q, work, args.runs, env)
+        jobs_ratio = jobs_check(ham4q, args.threads, work, args.runs, env) if args.jobs_check else None
+        large = None
+        if args.large:
+            picture = os.path.join(work, "smooth-16384.ppm")
+            make_picture("smooth", 16384, 16384, picture)
+            wall, mem = timed_run(ham4q_export(ham4q, args.threads, picture, "-o",
+                                               os.path.join(work, "large.ham")), env=env)
+            os.remove(picture)
+            print(f"  {'smooth 16384x16384':22s} {wall:9.3f} {'':>9s} {'':>6s} {mem:10.1f}  (one run)")
+            large = (mem, (wall - startup) / (16384 * 16384 / 1e6))
+        print_targets(args.threads, cores, results, startup, jobs_ratio, large)
 
 
 if __name__ == "__main__":

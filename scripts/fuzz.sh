@@ -1,31 +1,83 @@
 #!/usr/bin/env bash
-# Fuzzes the input decoders with libFuzzer (clang, from Debian's clang and
-# libclang-rt packages): the HAM6 ILBM decoder and the picture readers.
-#   scripts/fuzz.sh [SECONDS-PER-TARGET]      (default 60)
-# Crashes are left as crash-* files in build-fuzz/; each one found becomes
-# a fixture and a named test.
+# Builds the libFuzzer targets (clang; the whole project instrumented with
+# -fsanitize=fuzzer-no-link,address,undefined) in build-fuzz/ and runs each
+# for a fixed time, several at once, starting from the project's seeds and
+# the checked-in regression corpus.  Every sanitizer report is fatal; a
+# target's full report is printed and the script fails.
+#   scripts/fuzz.sh [SECONDS-PER-TARGET [JOBS [TARGET...]]]   (default 60, nproc)
+# Findings are kept in build-fuzz/findings/<target>/; each one becomes a
+# file in fuzz/regressions/<target>/ and a fix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+jobs=${2:-$(nproc)}
+shift $(( $# < 2 ? $# : 2 ))
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(picture_reader_fuzz ham_ilbm_fuzz module_entry_fuzz save_name_fuzz
+                                    fixmath_paths_fuzz whole_export_fuzz)
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: needs clang++ and libFuzzer (Debian: clang libclang-rt-14-dev)" >&2
   exit 2
 fi
 out=build-fuzz
-mkdir -p "$out"
-sources=(host/imaging/*.cpp)
-flags=(-std=c++20 -O1 -g -I. -fsanitize=fuzzer,address,undefined)
-for target in ham_ilbm_fuzz image_fuzz; do
-  clang++ "${flags[@]}" "fuzz/$target.cpp" "${sources[@]}" -lpng -lstb -lz -o "$out/$target"
-  mkdir -p "$out/corpus-$target"
+flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAM4Q_FUZZ=ON -DBUILD_TESTING=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$out" -j "$jobs" --target "${targets[@]}" -- --no-print-directory >/dev/null
+
+rm -rf "$out/seeds"
+scripts/fuzz-seeds.sh "$out/seeds"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The targets' scratch directories, kept out of /tmp when a run stops at a finding.
+export TMPDIR=$PWD/$out/tmp
+mkdir -p "$TMPDIR"
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+# Inputs: up to 64 KiB (pictures: 1 MiB); 2 GiB of memory or 10 s on one
+# input is a finding, so a decompression bomb the readers let through is
+# one too.
+run_target() {
+  local target=$1 max_len=65536
+  [ "$target" = picture_reader_fuzz ] && max_len=1048576
+  mkdir -p "$out/corpus/$target" "$out/findings/$target" "$out/logs"
+  "$out/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=10 \
+    -print_final_stats=1 -artifact_prefix="$PWD/$out/findings/$target/" \
+    "$PWD/$out/corpus/$target" "$PWD/fuzz/regressions/$target" "$PWD/$out/seeds/$target" \
+    >"$out/logs/$target.log" 2>&1
+}
+
+pids=()
+names=()
+failed=()
+wait_one() {
+  local pid=${pids[0]} name=${names[0]}
+  pids=("${pids[@]:1}")
+  names=("${names[@]:1}")
+  if ! wait "$pid"; then failed+=("$name"); fi
+}
+for target in "${targets[@]}"; do
+  [ ${#pids[@]} -lt "$jobs" ] || wait_one
+  run_target "$target" &
+  pids+=($!)
+  names+=("$target")
 done
-# Seeds: the sample picture, and HAM files of it, raw and ByteRun1.
-cp samples/sample.png "$out/corpus-image_fuzz/"
-pngtopnm samples/sample.png | pamscale 0.25 > "$out/seed.ppm"
-ppmtoilbm -ham6 "$out/seed.ppm" > "$out/corpus-ham_ilbm_fuzz/packed.ilbm" 2>/dev/null
-ppmtoilbm -ham6 -nocompress "$out/seed.ppm" > "$out/corpus-ham_ilbm_fuzz/raw.ilbm" 2>/dev/null
-cp "$out/seed.ppm" "$out/corpus-image_fuzz/"
-for target in ham_ilbm_fuzz image_fuzz; do
-  (cd "$out" && "./$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 \
-     "corpus-$target" 2>&1 | tail -3)
+while [ ${#pids[@]} -gt 0 ]; do wait_one; done
+
+for target in "${targets[@]}"; do
+  log=$out/logs/$target.log
+  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true)
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  printf 'fuzz: %-22s %s s, %s inputs, %s\n' "$target" "$seconds" "${execs:-?}" \
+    "$(sed -E 's/^#[0-9]+[[:space:]]+DONE[[:space:]]+//; s/[[:space:]]+exec.*//' <<<"${done_line:-no final line}")"
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  for target in "${failed[@]}"; do
+    echo "==== fuzz: $target found a fault; its report:" >&2
+    grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse|INITED|RELOAD)' "$out/logs/$target.log" >&2
+  done
+  echo "fuzz: findings in $out/findings/: ${failed[*]}" >&2
+  exit 1
+fi

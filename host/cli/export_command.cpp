@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "host/cli/output_names.h"
 #include "host/cli/progress_bar.h"
 #include "host/cli/standard_input.h"
+#include "host/cli/thread_setting.h"
 #include "host/export_host.h"
 #include "host/imaging/image_reader.h"
 #include "abi/selectors.h"
@@ -248,6 +250,8 @@ int RunExportCommand(const std::string& modulePath, const ExportArguments& argum
                      "each question is asked in turn\n";
         parallel = false;
     }
+    const int running = parallel ? std::min(arguments.jobs, static_cast<int>(jobs->size())) : 1;
+    ApplyThreadSetting(arguments.threads, running);
     if (parallel) return ExportInParallel(modulePath, *jobs, arguments);
     std::string error;
     auto module = host::LoadedModule::Load(modulePath, error);

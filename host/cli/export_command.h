@@ -15,6 +15,7 @@ struct ExportArguments {
     bool yes = false;
     bool quiet = false;
     int jobs = 1;
+    std::optional<int> threads;  // for each export; 0: all cores
 };
 
 int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments);

@@ -30,6 +30,7 @@ const char* kUsage =
     "\n"
     "commands:\n"
     "  export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
+    "         [--threads N]\n"
     "                  convert pictures to HAM6 ILBM files (INPUT's name with .ham)\n"
     "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]\n"
     "                  render a HAM6 ILBM file as a PNG, as an Amiga shows it\n"
@@ -49,7 +50,7 @@ const char* kUsage =
 
 const char* kExportHelp =
     "usage: ham4q export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes]\n"
-    "                    [--quiet] [--jobs N]\n"
+    "                    [--quiet] [--jobs N] [--threads N]\n"
     "\n"
     "Converts each INPUT (PNG, JPEG, BMP, GIF, TGA, PSD, PNM) to an Amiga HAM6 IFF ILBM\n"
     "file.  Without -o the output is the input's name with its last extension\n"
@@ -63,6 +64,9 @@ const char* kExportHelp =
     "  --yes            answer every question Yes or OK, replacing existing files\n"
     "  --quiet          print nothing but errors\n"
     "  --jobs N         run up to N exports at once, each in its own process\n"
+    "  --threads N      threads for each export, 0 for all cores (default:\n"
+    "                   $HAM4Q_THREADS, else all cores, shared out with --jobs);\n"
+    "                   the file is the same for any N\n"
     "On a terminal questions are asked there; otherwise they take their default\n"
     "answer, except that an existing file is only replaced with --yes.  A replaced\n"
     "file keeps its permissions (and owner, where allowed); a link keeps pointing to\n"
@@ -137,7 +141,8 @@ int Export(const std::string& modulePath, const std::vector<std::string>& args) 
             parsed.inputs.push_back(arg);
             continue;
         }
-        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--jobs" || arg == "-j";
+        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--jobs" || arg == "-j" ||
+                                arg == "--threads";
         if (!takesValue && words.ValueAttached()) return UsageError("export: " + arg + " takes no value");
         if (arg == "-o" || arg == "--output") {
             auto value = words.Value();
@@ -158,6 +163,13 @@ int Export(const std::string& modulePath, const std::vector<std::string>& args) 
             if (!value || value->empty() || *end != '\0' || jobs < 1 || jobs > 256)
                 return UsageError("--jobs needs a number from 1 to 256");
             parsed.jobs = static_cast<int>(jobs);
+        } else if (arg == "--threads") {
+            auto value = words.Value();
+            char* end = nullptr;
+            long threads = value ? std::strtol(value->c_str(), &end, 10) : -1;
+            if (!value || value->empty() || *end != '\0' || threads < 0 || threads > 256)
+                return UsageError("--threads needs a number from 0 to 256");
+            parsed.threads = static_cast<int>(threads);
         } else {
             return UsageError("export: unknown option " + arg);
         }

@@ -27,7 +27,9 @@ if(NOT status EQUAL 0)
 endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
 string(REGEX MATCH "-L([^ ;]+)" libdir "${flags}")
-execute_process(COMMAND ${CC} -std=c99 -Wall -Werror ${WORK_DIR}/example.c ${flags}
+# A library built with sanitizers needs their runtime in the program too.
+separate_arguments(link_flags UNIX_COMMAND "${LINK_FLAGS}")
+execute_process(COMMAND ${CC} -std=c99 -Wall -Werror ${WORK_DIR}/example.c ${flags} ${link_flags}
                         -Wl,-rpath,${CMAKE_MATCH_1} -o ${WORK_DIR}/example
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/picture.h"
 #include "ham/engine_fixture.h"
 
 namespace ham4q_test {
@@ -127,29 +128,22 @@ CensusOutcome RunCensus(CandidateSearch search, const std::vector<Row>& rows) {
     return outcome;
 }
 
-std::vector<Row> NoisePicture(std::mt19937& rng, int width, int height) {
-    std::vector<Row> rows(height, Row(width));
-    for (Row& row : rows)
-        for (Rgb& p : row) p = {int(rng() % 256), int(rng() % 256), int(rng() % 256)};
-    return rows;
-}
-
-// Gradients with a little noise: few candidates, many reachable pixels.
-std::vector<Row> SmoothPicture(std::mt19937& rng, int width, int height) {
-    std::vector<Row> rows(height, Row(width));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            rows[y][x] = {(x * 255 / width + int(rng() % 8)) % 256, y * 255 / height,
-                          ((x + y) * 2 + int(rng() % 8)) % 256};
+std::vector<Row> RowsOf(const ham4q::pictures::Picture& picture) {
+    std::vector<Row> rows(picture.height, Row(picture.width));
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* p = picture.At(x, y);
+            rows[y][x] = {p[0], p[1], p[2]};
+        }
     return rows;
 }
 
 TEST_F(CandidateSearchTest, WholeCensusRunsAgree) {
-    std::mt19937 rng(1234);
+    // Noise: many candidates; smooth: few candidates, many reachable pixels.
     const std::vector<std::pair<const char*, std::vector<Row>>> pictures = {
-        {"noise 160 x 100", NoisePicture(rng, 160, 100)},
-        {"noise 320 x 200", NoisePicture(rng, 320, 200)},
-        {"smooth 320 x 200", SmoothPicture(rng, 320, 200)},
+        {"noise 160 x 100", RowsOf(ham4q::pictures::Noise(160, 100, 1234))},
+        {"noise 320 x 200", RowsOf(ham4q::pictures::Noise(320, 200, 1235))},
+        {"smooth 320 x 200", RowsOf(ham4q::pictures::Smooth(320, 200, 1236))},
     };
     for (const auto& [name, rows] : pictures) {
         SCOPED_TRACE(name);

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
-#include "common/file_contents.h"
 #include "abi/selectors.h"
+#include "common/file_contents.h"
 #include "common/temp_dir.h"
 #include "host/export_host.h"
 #include "host/loaded_module.h"

@@ -264,6 +264,18 @@ std::size_t AddressSpaceInUse() {
     return kilobytes * 1024;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // In a child process: opens `path` with 64 MB of address space to spare
 // and exits with 4 when memory ran out, 1 otherwise.
 [[noreturn]] void OpenWithLittleMemory(const std::string& path) {
@@ -276,6 +288,7 @@ std::size_t AddressSpaceInUse() {
 }
 
 TEST_F(DamagedInputTest, RunningOutOfMemoryIsNotAnUnreadableFile) {
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's own allocations fail first under an address-space cap";
     // 150 MB of pixels in a 150 KB file, decoded with 64 MB to spare.
     const auto path = Write("big.png", FlatPng(12000, 12500));
     EXPECT_EXIT(OpenWithLittleMemory(path), ::testing::ExitedWithCode(4), "not enough memory for the image");

@@ -1,4 +1,4 @@
-// Row requests, the memory figure and the default name.
+// Row requests and the default name.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -44,20 +44,6 @@ TEST(RequestRowTest, RequestsOneWholeRowOrTheEmptyRectangle) {
         EXPECT_EQ(b.firstPlane, 0);
         EXPECT_EQ(b.lastPlane, c.lastPlane);
         EXPECT_EQ(state.requestedRow, c.row);
-    }
-}
-
-TEST(PrepareExportTest, ReportsThirteenBytesPerColumnAndTheCandidateTable) {
-    const std::pair<std::int16_t, std::int32_t> cases[] = {
-        {320, 9160}, {3000, 44000}, {0, 5000}, {32767, 430971}};
-    for (const auto& [columns, expected] : cases) {
-        TestHost host;
-        host.block().columnCount = columns;
-        ham4q::PrepareExport();
-        EXPECT_EQ(host.block().moduleMemory, expected)
-            << columns << " columns: expected " << expected << ", got "
-            << host.block().moduleMemory;
-        EXPECT_EQ(state.result, ham4q::resultOk);
     }
 }
 

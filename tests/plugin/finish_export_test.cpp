@@ -136,14 +136,5 @@ TEST_F(FinishTest, FailedFlushCloseOrRenameIsADiskErrorAndKeepsTheTarget) {
     }
 }
 
-TEST_F(FinishTest, PictureWithoutRowsCreatesNoFile) {
-    Begin(SolidRgb(8, 0, 1, 2, 3));
-    EXPECT_EQ(host_.block().requestTop, 0);
-    EXPECT_EQ(host_.block().requestBottom, 0);
-    EXPECT_EQ(Finish(), resultOk);
-    EXPECT_FALSE(std::filesystem::exists(target_));
-    EXPECT_TRUE(StrayFiles().empty());
-}
-
 }  // namespace
 }  // namespace ham4q::testing

@@ -12,6 +12,7 @@
 #include "abi/param_block.h"
 #include "win16/backends.h"
 #include "win16/far.h"
+#include "win16/testing.h"
 
 namespace {
 
@@ -41,6 +42,21 @@ class ModuleEntry : public ::testing::Test {
     ExportParamBlock block;
 };
 
+// The module's header asks for a local heap, so loading unlocks the data
+// segment its set-up left locked; WEP always lets the module go.
+TEST_F(ModuleEntry, LoadingUnlocksTheDataSegmentAndWepAgreesToUnload) {
+    module.reset();
+    win16::testing::ResetCounters();
+    std::string error;
+    module = ham4q::host::LoadedModule::Load(HAM4Q_BUILD_DIR "/HAM.4QE", error);
+    ASSERT_TRUE(module) << error;
+    EXPECT_EQ(win16::testing::GetCounters().unlockSegment, 1);
+    using WepProc = std::int16_t(std::int16_t);
+    FARPROC wep = GetProcAddress(module->instance(), MAKEINTRESOURCE(3));
+    ASSERT_NE(wep, 0);
+    EXPECT_EQ(win16::ResolveProc<WepProc>(wep)(0), 1);
+}
+
 TEST_F(ModuleEntry, UnknownSelectorsAnswerAndChangeNothing) {
     for (std::int16_t selector : {std::int16_t{5}, std::int16_t{-1}, std::int16_t{0x7FFF}}) {
         ExportParamBlock before = block;
@@ -65,10 +81,12 @@ TEST_F(ModuleEntry, PrepareReportsThirteenBytesPerColumnAndTheTable) {
     struct Case {
         std::int16_t columns;
         std::int32_t memory;
-    } cases[] = {{320, 9160}, {3000, 44000}, {1, 5013}, {32767, 430971}};
+    } cases[] = {{320, 9160}, {3000, 44000}, {0, 5000}, {1, 5013}, {32767, 430971}};
     for (const auto& c : cases) {
         block.columnCount = c.columns;
-        EXPECT_EQ(module->Call(ham4q::selectorPrepare, &block), ham4q::resultOk);
+        std::int16_t returned = -1;
+        EXPECT_EQ(module->Call(ham4q::selectorPrepare, &block, &returned), ham4q::resultOk);
+        EXPECT_EQ(returned, ham4q::resultOk);
         EXPECT_EQ(block.moduleMemory, c.memory) << c.columns << " columns";
     }
 }
@@ -82,15 +100,16 @@ TEST_F(ModuleEntry, AboutBoxIsOwnedByTheHostWindowAndEndsWithOk) {
     EXPECT_TRUE(ui->Errors().empty());
 }
 
-// A host function that answers with the agreed rule, except in one
-// exchange, and counts its calls.
+// A host function that answers with the agreed rule, except for one word
+// of one exchange, and counts its calls.
 int callbackCalls = 0;
 int wrongExchange = -1;
+bool wrongFirstWord = false;
 void CountingCallback(std::int16_t selector, FARPTR pair) {
     auto* words = win16::FarTo<std::uint16_t>(pair, 2);
     EXPECT_EQ(selector, 1);
     ham4q::WordPair answer = ham4q::HostAnswer({words[0], words[1]});
-    if (callbackCalls++ == wrongExchange) answer.second ^= 1;
+    if (callbackCalls++ == wrongExchange) (wrongFirstWord ? answer.first : answer.second) ^= 1;
     words[0] = answer.first;
     words[1] = answer.second;
 }
@@ -121,20 +140,36 @@ TEST_F(HostCheck, SignatureInTheWrongByteOrderIsRefusedWithoutACall) {
 }
 
 TEST_F(HostCheck, OneWrongAnswerStillMakesAllFourExchanges) {
-    for (int wrong = 0; wrong < 4; ++wrong) {
+    // The unusual sizes show that the host is checked before the size
+    // warning: the refusal is the only message.
+    struct Case {
+        int exchange;
+        bool firstWord;
+        std::int16_t width, height;
+    };
+    const Case cases[] = {
+        {0, false, 320, 200}, {1, true, 320, 200}, {2, false, 640, 400}, {3, true, 33, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "wrong " << (c.firstWord ? "first" : "second")
+                                          << " word in exchange " << c.exchange << ", " << c.width
+                                          << " x " << c.height);
         callbackCalls = 0;
-        wrongExchange = wrong;
+        wrongExchange = c.exchange;
+        wrongFirstWord = c.firstWord;
         block.hostSignature = ham4q::kHostSignature;
+        block.columnCount = c.width;
+        block.rowCount = c.height;
         ui->ExpectMessageBox("Amiga HAM Export",
                              "Sorry, this filter requires\rVandrelle 2.5 specific features.",
                              MB_OK | MB_ICONSTOP, IDOK);
-        EXPECT_EQ(module->Call(ham4q::selectorStart, &block), ham4q::resultReported) << wrong;
-        EXPECT_EQ(callbackCalls, 4) << "wrong answer in exchange " << wrong;
+        EXPECT_EQ(module->Call(ham4q::selectorStart, &block), ham4q::resultReported);
+        EXPECT_EQ(callbackCalls, 4);
         module->Call(ham4q::selectorFinish, &block);
     }
     EXPECT_EQ(ui->Boxes().size(), 4u) << "one message per refused start";
-    EXPECT_TRUE(ui->Errors().empty());
+    EXPECT_TRUE(ui->Errors().empty()) << ::testing::PrintToString(ui->Errors());
     wrongExchange = -1;
+    wrongFirstWord = false;
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ class RecordingBackend : public win16::UiBackend {
     std::vector<std::string> messages;
     int dialogs = 0;
     bool interlaceShown = false;
+    HWND dialogOwner = 0;   // of the first showing
+    std::string nameShown;  // the name field of the first showing
 
     int AnswerMessageBox(const win16::MessageBoxInfo& box) override {
         messages.push_back(box.text);
@@ -30,6 +32,8 @@ class RecordingBackend : public win16::UiBackend {
         if (dialog.showing == 0) {
             ++dialogs;
             if (const auto* box = dialog.Control(chx1)) interlaceShown = box->checked;
+            if (const auto* name = dialog.Control(edt1)) nameShown = name->text;
+            dialogOwner = dialog.owner;
         }
         if (savePath.empty()) {
             action.kind = win16::UserAction::Kind::KeyEscape;

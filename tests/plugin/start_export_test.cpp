@@ -6,6 +6,7 @@
 #include <tuple>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "recording_backend.h"
 #include "start_fixture.h"
 #include "test_host.h"
+#include "win16/far.h"
 #include "win16/testing.h"
 
 namespace ham4q::testing {
@@ -69,6 +71,31 @@ TEST_F(StartTest, InterlaceIsOfferedForTallImages) {
         Start(3, width, height);
         EXPECT_EQ(backend_->interlaceShown, interlace) << width << " x " << height;
     }
+}
+
+// The dialog belongs to the host's window and offers the document's name
+// without its extension, brought to the file type's.
+TEST_F(StartTest, TheDialogOffersTheDocumentsNameInTheHostsWindow) {
+    HWND hostWindow = CreateWindow("VandrelleFrame", "Vandrelle", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30,
+                                   600, 400, 0, 0, 0, nullptr);
+    HWND ownerRecord[1] = {hostWindow};
+    win16::FarMapping ownerMapping(ownerRecord);
+    const std::pair<const char*, const char*> cases[] = {
+        {"picture.tif", "picture.ham"}, {"a.tar.gz", "a.ham"}, {"sunset", "sunset.ham"}};
+    for (const auto& [document, shown] : cases) {
+        SCOPED_TRACE(document);
+        *backend_ = RecordingBackend{};
+        image_ = SolidRgb(320, 200, 0, 0, 0);
+        host_.Use(image_);
+        host_.block().ownerInfo = ownerMapping.address();
+        host_.SetDocumentName(directory_ / document);
+        host_.Enter();
+        StartExport();
+        EXPECT_EQ(state.result, resultReported) << "the dialog is cancelled";
+        EXPECT_EQ(backend_->nameShown, shown);
+        EXPECT_EQ(backend_->dialogOwner, hostWindow);
+    }
+    DestroyWindow(hostWindow);
 }
 
 TEST_F(StartTest, ImagesThatCannotBeConvertedAreRefusedAfterTheWarning) {

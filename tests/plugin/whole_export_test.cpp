@@ -166,6 +166,9 @@ TEST_F(WholeExportTest, StandardSizeAndItsHeader) {
 
 TEST_F(WholeExportTest, ImageWithoutRowsCreatesNoFile) {
     const Bytes file = Export(SolidRgb(10, 0, 1, 2, 3));
+    // Start's request is already the empty one, so no row was delivered.
+    EXPECT_EQ(host_.block().requestTop, 0);
+    EXPECT_EQ(host_.block().requestBottom, 0);
     EXPECT_TRUE(file.empty());
     EXPECT_TRUE(std::filesystem::is_empty(directory_.path()));
 }

@@ -125,16 +125,19 @@ TEST(ModuleFile, TheBuiltModuleListsItsNamesAndOrdinals) {
     EXPECT_EQ(info->name, "HAM4Q");
     EXPECT_EQ(info->description, "Amiga HAM Kelvo export plugin");
     EXPECT_EQ(info->heapSize, 4096);
-    const char* firstFour[] = {"ENTRYPOINT1", "ABOUTDLGPROC", "WEP", "IOHOOKPROC"};
+    // Hosts that import by ordinal depend on every one of these.
+    const char* byOrdinal[] = {
+        "ENTRYPOINT1", "ABOUTDLGPROC", "WEP",      "IOHOOKPROC", "FRACSQRT", "FIX2X",    "FRAC2FIX",
+        "FIXATAN2",    "SHORTMUL",     "FIXMUL",   "LONGHYPOT",  "FRACMUL",  "SHORTHYPOT", "LONGSQRT",
+        "FIXRATIO",    "FIXSQRT",      "LONG2FIX", "FIX2FRAC",   "FRACSIN",  "FRACCOS",  "X2FRAC",
+        "FIX2LONG",    "FIXROUND",     "FIXDIV",   "FRACDIV",    "NUM2COMP", "LONGMUL",  "FRAC2X",
+        "X2LONG",      "LONG2X",       "X2FIX",
+    };
     for (std::uint16_t ordinal = 1; ordinal <= 31; ++ordinal) {
         const auto* entry = info->FindExport(ordinal);
         ASSERT_TRUE(entry) << "ordinal " << ordinal;
-        if (ordinal <= 4) {
-            EXPECT_EQ(entry->name, firstFour[ordinal - 1]);
-        }
+        EXPECT_EQ(entry->name, byOrdinal[ordinal - 1]) << "ordinal " << ordinal;
     }
-    EXPECT_EQ(info->FindExport(5)->name, "FRACSQRT");
-    EXPECT_EQ(info->FindExport(31)->name, "X2FIX");
     EXPECT_FALSE(info->FindExport(32));
 }
 

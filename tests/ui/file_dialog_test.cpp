@@ -37,8 +37,13 @@ class FileDialogTest : public commdlg_test::ScriptedDialogTest {
         interlace = 1;
         procInstancesBefore = win16::testing::LiveProcInstances();
         NewScript();
+        // The host's main window, whose client area lies at (24,52) sized
+        // 592 x 374 (thick frame 4, caption 18).
+        host = CreateWindow("VandrelleFrame", "Vandrelle", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30, 600,
+                            400, 0, 0, 0, nullptr);
     }
     void TearDown() override {
+        DestroyWindow(host);
         CheckScript();
         EXPECT_EQ(win16::testing::LiveProcInstances(), procInstancesBefore)
             << "a procedure instance is still held";
@@ -48,11 +53,12 @@ class FileDialogTest : public commdlg_test::ScriptedDialogTest {
                              kWrongExtensionStyle, answer);
     }
     std::string Run(const std::string& initialName) {
-        char* chosen = ham4q::RunFileDialog(instance, 0, initialName.c_str(), interlace);
+        char* chosen = ham4q::RunFileDialog(instance, host, initialName.c_str(), interlace);
         return chosen ? chosen : "(cancelled)";
     }
 
     HINSTANCE instance = 0;
+    HWND host = 0;
     std::uint16_t interlace = 0;  // the Interlace box, in and out
     std::size_t procInstancesBefore = 0;
 };
@@ -65,11 +71,17 @@ TEST_F(FileDialogTest, OpensInTheInitialNamesDirectoryWithTheNameBroughtToHam) {
     std::snprintf(callerBuffer, sizeof callerBuffer, "%s", initial.c_str());
 
     ui->ExpectDialogAction(win16::KeyEscape());
-    EXPECT_EQ(ham4q::RunFileDialog(instance, 0, callerBuffer, interlace), nullptr);
+    EXPECT_EQ(ham4q::RunFileDialog(instance, host, callerBuffer, interlace), nullptr);
     EXPECT_EQ(std::string(callerBuffer), initial) << "the caller's buffer changed";
 
     ASSERT_FALSE(ui->Views().empty());
     const DialogView& view = ui->Views().front();
+    EXPECT_EQ(view.owner, host);
+    // The template's 264 x 134 units make 404 x 244 pixels with the frame;
+    // centred across the host's client area, 24 units (39 pixels) down from
+    // its top as the template places it.
+    EXPECT_EQ(view.rect.left, 24 + (592 - 404) / 2);
+    EXPECT_EQ(view.rect.top, 52 + 39 - 4 - 18);
     EXPECT_EQ(view.caption, "Save");
     EXPECT_EQ(Text(view, stc2), "Save File as Format &Type:");
     EXPECT_EQ(Text(view, stc1), dir.path().string());
@@ -113,6 +125,8 @@ TEST_F(FileDialogTest, WrongExtensionIsOfferedBackCorrectedAndYesTakesIt) {
         TypeAndEnter(c.typed);
         ExpectWrongExtension(c.entered, c.corrected, IDYES);
         EXPECT_EQ(Run(dir / "sunset"), dir / c.corrected);
+        ASSERT_EQ(ui->Boxes().size(), 1u);
+        EXPECT_EQ(ui->Boxes()[0].owner, host) << "the question's owner";
         CheckScript();
     }
 }
@@ -144,6 +158,27 @@ TEST_F(FileDialogTest, NoBringsTheDialogBackWithTheCorrectedNameInLowerCase) {
     ASSERT_EQ(ui->Views().size(), 3u);
     EXPECT_EQ(Text(ui->Views()[2], edt1), "pic.ham");
     EXPECT_EQ(Text(ui->Views()[2], stc1), dir.path().string()) << "the second showing's directory";
+}
+
+// Only the first showing starts in the initial name's directory; after
+// No the dialog comes back where the user left it.
+TEST_F(FileDialogTest, LaterShowingsStayInTheDirectoryTheUserChose) {
+    dir.AddDirectory("sub");
+    TypeAndEnter("sub");
+    TypeAndEnter("pic.bmp");
+    ExpectWrongExtension("bmp", "pic.HAM", IDNO);
+    ui->ExpectDialogAction(win16::KeyEnter());
+    EXPECT_EQ(Run(dir / "sunset"), dir / "sub/pic.ham");
+    EXPECT_EQ(Text(ui->Views().back(), stc1), dir / "sub") << "the last showing's directory";
+}
+
+TEST_F(FileDialogTest, NameInAMissingDirectoryIsRefusedAndTheDialogStays) {
+    TypeAndEnter("missing/pic.ham");
+    ui->ExpectMessageBox("Save As",
+                         (dir / "missing") + "\rPath does not exist.\rPlease verify the correct path was given.",
+                         MB_OK | MB_ICONEXCLAMATION, IDOK);
+    ui->ExpectDialogAction(win16::KeyEscape());
+    EXPECT_EQ(Run(dir / "sunset"), "(cancelled)");
 }
 
 TEST_F(FileDialogTest, InterlaceIsTakenOnOkAndKeptOnCancel) {
@@ -179,6 +214,25 @@ TEST_F(FileDialogTest, LongPathsAreReturnedWhole) {
     ASSERT_GT(initial.size(), 300u);
     ui->ExpectDialogAction(win16::KeyEnter());
     EXPECT_EQ(Run(initial), dir / (deep + "/sunset.ham"));
+}
+
+// No name, or a pattern: the name field gets the type's pattern and the
+// file list is filtered by it.
+TEST_F(FileDialogTest, EmptyOrPatternNameShowsTheTypesPattern) {
+    dir.AddFile("old.ham");
+    dir.AddFile("other.bmp");
+    for (std::string initial : {std::string(), dir / "*", dir / "*.bmp"}) {
+        SCOPED_TRACE("initial name \"" + initial + "\"");
+        NewScript();
+        ui->ExpectDialogAction(win16::KeyEscape());
+        EXPECT_EQ(Run(initial), "(cancelled)");
+        CheckScript();
+        ASSERT_FALSE(ui->Views().empty());
+        EXPECT_EQ(Text(ui->Views().front(), edt1), "*.ham");
+        if (initial.empty()) continue;
+        ASSERT_NE(ui->Views().front().Control(lst1), nullptr);
+        EXPECT_EQ(ui->Views().front().Control(lst1)->items, std::vector<std::string>{"old.ham"});
+    }
 }
 
 TEST_F(FileDialogTest, NameWithoutDirectoryStartsInTheDialogsDirectory) {

@@ -10,8 +10,9 @@ namespace win16::detail {
 
 // A handle for an open descriptor (never 0, the "no file" value); the
 // descriptor is closed and HFILE_ERROR returned when none can be given.
-// `about` is the file failures are reported for.
-HFILE TrackFile(int fd, std::string about);
+// `about` is the file failures are reported for; the writes to a writable
+// file are gathered into large pieces.
+HFILE TrackFile(int fd, std::string about, bool writable);
 
 void RecordFileError(const std::string& path, int error);
 void RecordFileError(const std::string& path, std::string reason);

@@ -1,4 +1,9 @@
-// Files: DOS-style handles over POSIX descriptors.
+// Files: DOS-style handles over POSIX descriptors.  What is written to a
+// file opened for writing is gathered into large pieces and given to the
+// system when a piece is full, before the file is read, flushed or closed.
+// A failed system write is reported by the first call that makes or meets
+// it (a later _lwrite, _lread, _lcommit or _lclose); after that every
+// _lwrite and _lcommit of the file fails, as the file lacks bytes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,15 +16,27 @@
 #include <string>
 
 #include "file_table.h"
+#include "gathered_writes.h"
 #include "kernel_internal.h"
 #include "win16/file_error.h"
 
 namespace {
 
-// Each open handle, with the file its failures are reported for.
-std::map<HFILE, std::string>& OpenFiles() {
-    static std::map<HFILE, std::string> files;
+struct OpenFileRecord {
+    std::string about;  // the file failures are reported for
+    bool writable = false;
+    win16::detail::GatheredWrites pending;
+    bool failureReported = false;  // a call has returned the pending writes' failure
+};
+
+std::map<HFILE, OpenFileRecord>& OpenFiles() {
+    static std::map<HFILE, OpenFileRecord> files;
     return files;
+}
+
+OpenFileRecord* Find(HFILE file) {
+    auto it = OpenFiles().find(file);
+    return it == OpenFiles().end() ? nullptr : &it->second;
 }
 
 std::optional<win16::FileError>& LastError() {
@@ -28,8 +45,18 @@ std::optional<win16::FileError>& LastError() {
 }
 
 void RecordFor(HFILE file, int error) {
-    auto it = OpenFiles().find(file);
-    win16::detail::RecordFileError(it == OpenFiles().end() ? std::string() : it->second, error);
+    const OpenFileRecord* record = Find(file);
+    win16::detail::RecordFileError(record ? record->about : std::string(), error);
+}
+
+// Gives the system what is held for the file.  False when a write has
+// failed, now or before; the failure is recorded for the host again.
+bool FlushPending(HFILE file, OpenFileRecord& record) {
+    const int error = record.pending.Flush(file);
+    if (error == 0) return true;
+    RecordFor(file, error);
+    record.failureReported = true;
+    return false;
 }
 
 // DOS error codes in OFSTRUCT.nErrCode.
@@ -56,13 +83,11 @@ void FillInfo(OFSTRUCT* info, LPCSTR path, UINT error) {
     info->szPathName[sizeof info->szPathName - 1] = '\0';
 }
 
-bool Known(HFILE file) { return OpenFiles().count(file) != 0; }
-
 }  // namespace
 
 namespace win16::detail {
 
-HFILE TrackFile(int fd, std::string about) {
+HFILE TrackFile(int fd, std::string about, bool writable) {
     if (fd < 0) return HFILE_ERROR;
     // Descriptor 0 (standard input closed) would read as "no file open".
     if (fd == 0) {
@@ -76,7 +101,9 @@ HFILE TrackFile(int fd, std::string about) {
         errno = EMFILE;
         return HFILE_ERROR;
     }
-    OpenFiles().emplace(static_cast<HFILE>(fd), std::move(about));
+    OpenFileRecord& record = OpenFiles()[static_cast<HFILE>(fd)];
+    record.about = std::move(about);
+    record.writable = writable;
     return static_cast<HFILE>(fd);
 }
 
@@ -119,7 +146,7 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT mode) {
     int fd = open(path, flags, 0666);
     const int error = errno;
     FillInfo(info, path, fd < 0 ? DosError(error) : 0);
-    HFILE file = win16::detail::TrackFile(fd, path);
+    HFILE file = win16::detail::TrackFile(fd, path, (mode & 3) != OF_READ);
     if (file == HFILE_ERROR) win16::detail::RecordFileError(path, fd < 0 ? error : errno);
     return file;
 }
@@ -127,7 +154,12 @@ HFILE OpenFile(LPCSTR path, OFSTRUCT* info, UINT mode) {
 UINT _lwrite(HFILE file, const void* buffer, UINT count) {
     std::lock_guard guard(win16::detail::LayerLock());
     ++win16::detail::CurrentCounters().lwrite;
-    if (!Known(file)) return static_cast<UINT>(HFILE_ERROR);
+    OpenFileRecord* record = Find(file);
+    if (!record) return static_cast<UINT>(HFILE_ERROR);
+    if (!record->writable) {
+        RecordFor(file, EBADF);
+        return static_cast<UINT>(HFILE_ERROR);
+    }
     auto& faults = win16::detail::CurrentFaults();
     UINT wanted = count;
     if (win16::detail::FaultHits(faults.shortWrite) && faults.shortWriteBytes < count) {
@@ -135,22 +167,18 @@ UINT _lwrite(HFILE file, const void* buffer, UINT count) {
         RecordFor(file, ENOSPC);
     }
     const auto* bytes = static_cast<const std::byte*>(buffer);
-    UINT done = 0;
-    while (done < wanted) {
-        ssize_t n = write(file, bytes + done, wanted - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            RecordFor(file, n < 0 ? errno : ENOSPC);
-            return done == 0 ? static_cast<UINT>(HFILE_ERROR) : done;
-        }
-        done += static_cast<UINT>(n);
+    if (int error = record->pending.Add(file, {bytes, wanted})) {
+        RecordFor(file, error);
+        record->failureReported = true;
+        return static_cast<UINT>(HFILE_ERROR);
     }
-    return done;
+    return wanted;
 }
 
 UINT _lread(HFILE file, void* buffer, UINT count) {
     std::lock_guard guard(win16::detail::LayerLock());
-    if (!Known(file)) return static_cast<UINT>(HFILE_ERROR);
+    OpenFileRecord* record = Find(file);
+    if (!record || !FlushPending(file, *record)) return static_cast<UINT>(HFILE_ERROR);
     ssize_t n;
     do n = read(file, buffer, count);
     while (n < 0 && errno == EINTR);
@@ -160,11 +188,13 @@ UINT _lread(HFILE file, void* buffer, UINT count) {
 HFILE _lcommit(HFILE file) {
     std::lock_guard guard(win16::detail::LayerLock());
     ++win16::detail::CurrentCounters().lcommit;
-    if (!Known(file)) return HFILE_ERROR;
+    OpenFileRecord* record = Find(file);
+    if (!record) return HFILE_ERROR;
     if (win16::detail::FaultHits(win16::detail::CurrentFaults().failCommit)) {
         RecordFor(file, EIO);
         return HFILE_ERROR;
     }
+    if (!FlushPending(file, *record)) return HFILE_ERROR;
     if (fsync(file) == 0) return 0;
     RecordFor(file, errno);
     return HFILE_ERROR;
@@ -173,9 +203,17 @@ HFILE _lcommit(HFILE file) {
 HFILE _lclose(HFILE file) {
     std::lock_guard guard(win16::detail::LayerLock());
     ++win16::detail::CurrentCounters().lclose;
-    if (!Known(file)) return HFILE_ERROR;
+    OpenFileRecord* record = Find(file);
+    if (!record) return HFILE_ERROR;
+    // A failure already returned by another call is not reported twice.
+    const bool reportedBefore = record->failureReported;
+    const bool flushed = FlushPending(file, *record) || reportedBefore;
     int closed = close(file);
     const int error = errno;
+    if (!flushed) {
+        OpenFiles().erase(file);
+        return HFILE_ERROR;
+    }
     if (win16::detail::FaultHits(win16::detail::CurrentFaults().failClose)) {
         RecordFor(file, EIO);
         OpenFiles().erase(file);

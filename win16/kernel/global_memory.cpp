@@ -76,7 +76,11 @@ void hmemcpy(void* destination, const void* source, LONG count) {
     if (count > 0) std::memcpy(destination, source, static_cast<std::size_t>(count));
 }
 
-void UnlockSegment(UINT) {}
+// Segments do not move here; the call is only counted.
+void UnlockSegment(UINT) {
+    std::lock_guard guard(win16::detail::LayerLock());
+    ++win16::detail::CurrentCounters().unlockSegment;
+}
 
 }  // extern "C"
 

@@ -213,7 +213,7 @@ HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size) {
         TakeOverAttributes(fd, old);
     else
         NewFileAttributes(fd);
-    HFILE file = win16::detail::TrackFile(fd, target);
+    HFILE file = win16::detail::TrackFile(fd, target, true);
     if (file == HFILE_ERROR || record.lockHolder < 0) {
         win16::detail::RecordFileError(target, errno);
         if (file != HFILE_ERROR) _lclose(file);

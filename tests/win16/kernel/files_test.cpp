@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,6 +66,101 @@ TEST_F(Files, InjectedShortWriteAndCloseFailure) {
     EXPECT_EQ(_lclose(file), HFILE_ERROR);
     EXPECT_EQ(win16::testing::LiveFiles(), 0u) << "a failed close still closes the file";
     EXPECT_EQ(FileText(path), "abcef");
+}
+
+TEST_F(Files, WritesAreGatheredIntoLargePieces) {
+    std::string path = dir / "rows";
+    std::string expected;
+    win16::testing::ResetCounters();
+    HFILE file = OpenFile(path.c_str(), &info, OF_CREATE | OF_WRITE);
+    ASSERT_NE(file, HFILE_ERROR);
+    for (int i = 0; i < 76; ++i) {  // small header fields, then rows
+        const char field[2] = {static_cast<char>('A' + i % 26), static_cast<char>(i)};
+        ASSERT_EQ(_lwrite(file, field, 2), 2);
+        expected.append(field, 2);
+    }
+    for (int row = 0; row < 300; ++row) {
+        std::string bytes(1536, static_cast<char>(row));
+        ASSERT_EQ(_lwrite(file, bytes.data(), static_cast<UINT>(bytes.size())), bytes.size());
+        expected += bytes;
+    }
+    std::string large(200000, 'L');  // more than a piece at once
+    ASSERT_EQ(_lwrite(file, large.data(), 60000), 60000u);
+    expected.append(large, 0, 60000);
+    EXPECT_EQ(std::filesystem::file_size(path) % 65536, 0u) << "only whole pieces are given to the system";
+    EXPECT_EQ(_lcommit(file), 0);
+    EXPECT_EQ(std::filesystem::file_size(path), expected.size()) << "a commit gives every byte";
+    EXPECT_EQ(_lwrite(file, "end", 3), 3);
+    expected += "end";
+    EXPECT_EQ(_lclose(file), 0);
+    EXPECT_EQ(FileText(path), expected);
+    const auto counters = win16::testing::GetCounters();
+    EXPECT_EQ(counters.lwrite, 76 + 300 + 2);
+    EXPECT_EQ(counters.systemWrites, static_cast<int>((expected.size() - 3 + 65535) / 65536) + 1);
+}
+
+// /dev/full fails every write with "No space left on device": the failure
+// of a held piece comes back from the call that gives it to the system,
+// and from every write and commit after it, but only once from the close.
+TEST_F(Files, AFailedSystemWriteIsReportedByALaterCall) {
+    const std::string full(std::strerror(ENOSPC));
+    std::string bytes(1000, 'x');
+    auto writeRows = [&](HFILE file, int rows) {
+        int failedAt = -1;
+        for (int i = 0; i < rows && failedAt < 0; ++i)
+            if (_lwrite(file, bytes.data(), 1000) != 1000) failedAt = i;
+        return failedAt;
+    };
+    {
+        SCOPED_TRACE("a piece fills");
+        HFILE file = OpenFile("/dev/full", &info, OF_WRITE);
+        ASSERT_NE(file, HFILE_ERROR);
+        win16::TakeLastFileError();
+        EXPECT_EQ(writeRows(file, 100), 65) << "the 66th row fills the first piece";
+        auto error = win16::TakeLastFileError();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->path, "/dev/full");
+        EXPECT_EQ(error->reason, full);
+        EXPECT_EQ(_lwrite(file, "x", 1), static_cast<UINT>(HFILE_ERROR));
+        EXPECT_EQ(_lcommit(file), HFILE_ERROR) << "the file lacks bytes";
+        EXPECT_EQ(_lclose(file), 0) << "the close itself succeeded and the failure was told";
+    }
+    for (bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "at the commit" : "at the close");
+        HFILE file = OpenFile("/dev/full", &info, OF_WRITE);
+        ASSERT_NE(file, HFILE_ERROR);
+        win16::TakeLastFileError();
+        EXPECT_EQ(writeRows(file, 10), -1);
+        EXPECT_FALSE(win16::TakeLastFileError());
+        if (commit) {
+            EXPECT_EQ(_lcommit(file), HFILE_ERROR);
+            EXPECT_EQ(_lclose(file), 0);
+        } else {
+            EXPECT_EQ(_lclose(file), HFILE_ERROR);
+        }
+        auto error = win16::TakeLastFileError();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->reason, full);
+    }
+    EXPECT_EQ(win16::testing::LiveFiles(), 0u);
+}
+
+TEST_F(Files, ReadingAFileWrittenBeforeAndWritingAReadOnlyOne) {
+    std::string path = dir / "both";
+    std::ofstream(path) << "0123456789";
+    HFILE file = OpenFile(path.c_str(), &info, OF_READWRITE);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(file, "ab", 2), 2);
+    char read[8] = {};
+    EXPECT_EQ(_lread(file, read, 3), 3);
+    EXPECT_STREQ(read, "234") << "the write went to the file before the read";
+    EXPECT_EQ(_lclose(file), 0);
+    EXPECT_EQ(FileText(path), "ab23456789");
+
+    file = OpenFile(path.c_str(), &info, OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(file, "x", 1), static_cast<UINT>(HFILE_ERROR));
+    EXPECT_EQ(_lclose(file), 0);
 }
 
 TEST_F(Files, UnknownHandlesAreErrors) {

@@ -27,9 +27,11 @@ struct Counters {
     int globalFree = 0;
     int openFile = 0;
     int lwrite = 0;
+    int systemWrites = 0;  // write calls to the system for _lwrite's bytes
     int lcommit = 0;
     int lclose = 0;
     int replace = 0;
+    int unlockSegment = 0;
 };
 
 WIN16_API void SetFaults(const Faults& faults);

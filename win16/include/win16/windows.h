@@ -143,14 +143,40 @@ WIN16_API HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size);
  * removed.  Returns 0, or HFILE_ERROR; the temporary file is gone either
  * way. */
 WIN16_API HFILE ReplaceWithTempFile(LPCSTR tempPath, LPCSTR target);
-/* _lwrite: writes count bytes; returns the count written or HFILE_ERROR. */
+/* _lwrite: writes count bytes; returns the count written or HFILE_ERROR.
+ * The bytes written to a file are gathered into pieces of 64 KB and given
+ * to the system when a piece is full and before the file is read, flushed
+ * or closed, so a failure of the system's write is returned by a later
+ * _lwrite, _lread, _lcommit or _lclose of the file (only once by _lclose);
+ * from then on every _lwrite and _lcommit of that file fails. */
 WIN16_API UINT _lwrite(HFILE file, const void *buffer, UINT count);
 /* _lread: reads up to count bytes; returns the count read or HFILE_ERROR. */
 WIN16_API UINT _lread(HFILE file, void *buffer, UINT count);
-/* _lcommit: flushes a file's data to the disk; 0, or HFILE_ERROR. */
+/* _lcommit: gives the system every byte written and flushes the file's
+ * data to the disk; 0, or HFILE_ERROR. */
 WIN16_API HFILE _lcommit(HFILE file);
-/* _lclose: closes a file; 0, or HFILE_ERROR. */
+/* _lclose: gives the system every byte written and closes the file; 0, or
+ * HFILE_ERROR.  The handle is gone either way. */
 WIN16_API HFILE _lclose(HFILE file);
+
+/* ---- Profile (the settings of the user's initialisation file) ---------- */
+/* The profile lives in the process.  An entry [app] key that was not
+ * written is read from the environment variable APP_KEY (both names in
+ * upper case, any character but a letter or digit as '_'), so
+ * [HAM4Q] Threads comes from HAM4Q_THREADS.  Names are compared without
+ * regard to case.
+ * GetProfileInt: the entry's leading decimal digits (after blanks) as a
+ * number, at most 65535; 0 when it does not start with a digit; defaultValue
+ * when there is no entry or app or key is NULL. */
+WIN16_API UINT GetProfileInt(LPCSTR app, LPCSTR key, int defaultValue);
+/* GetProfileString: copies the entry, or defaultValue when there is none,
+ * into buffer (at most size - 1 characters and a NUL); returns the number
+ * of characters copied. */
+WIN16_API int GetProfileString(LPCSTR app, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size);
+/* WriteProfileString: sets the entry for this process (and the processes
+ * forks after); value NULL removes what was written, so the
+ * environment answers again.  FALSE when app or key is NULL. */
+WIN16_API BOOL WriteProfileString(LPCSTR app, LPCSTR key, LPCSTR value);
 
 /* ---- Processor flags, procedure instances ------------------------------ */
 #define WF_PMODE 0x0001

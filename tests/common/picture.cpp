@@ -1,19 +1,19 @@
-#include "bench/test_pictures.h"
+#include "common/picture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 
-namespace ham4q_bench {
+namespace ham4q::pictures {
 
-Picture NoisePicture(int width, int height, std::uint32_t seed) {
+Picture Noise(int width, int height, std::uint32_t seed) {
     Picture p{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3)};
     std::mt19937 rng(seed);
     for (auto& byte : p.rgb) byte = static_cast<std::uint8_t>(rng() & 0xFF);
     return p;
 }
 
-Picture SmoothPicture(int width, int height, std::uint32_t seed) {
+Picture Smooth(int width, int height, std::uint32_t seed) {
     Picture p{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3)};
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> grain(-3, 3);
@@ -35,4 +35,4 @@ Picture SmoothPicture(int width, int height, std::uint32_t seed) {
     return p;
 }
 
-}  // namespace ham4q_bench
+}  // namespace ham4q::pictures

@@ -1,0 +1,74 @@
+#include "fuzz/module_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "win16/testing.h"
+
+namespace ham4q::fuzz {
+
+const host::LoadedModule& Module() {
+    // Never released: the module stays loaded until the process ends, and
+    // freeing it from a static destructor would race the platform's own
+    // teardown.
+    static const host::LoadedModule* module = [] {
+        std::string error;
+        auto loaded = host::LoadedModule::Load(HAM4Q_MODULE_PATH, error);
+        if (!loaded) {
+            std::fprintf(stderr, "cannot load %s: %s\n", HAM4Q_MODULE_PATH, error.c_str());
+            std::abort();
+        }
+        return loaded.release();
+    }();
+    return *module;
+}
+
+const host::HostWindow& Window() {
+    static const host::HostWindow* window = new host::HostWindow();  // as long as the module
+    return *window;
+}
+
+const std::filesystem::path& ScratchDirectory() {
+    // Never destroyed, so that the exit handler that removes it can use it.
+    static const std::filesystem::path* directory = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ham4q-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        auto* made = new std::filesystem::path(pattern);
+        std::atexit([] { std::filesystem::remove_all(ScratchDirectory()); });
+        return made;
+    }();
+    return *directory;
+}
+
+std::vector<std::string> ScratchFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ScratchDirectory()))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+void EmptyScratchDirectory() {
+    for (const auto& entry : std::filesystem::directory_iterator(ScratchDirectory()))
+        std::filesystem::remove_all(entry.path());
+}
+
+void ExpectNothingHeld(std::size_t before) {
+    if (!win16::testing::LiveGlobalHandles().empty()) {
+        std::fprintf(stderr, "global blocks still held\n");
+        __builtin_trap();
+    }
+    if (win16::testing::LiveFiles() != 0) {
+        std::fprintf(stderr, "files still open\n");
+        __builtin_trap();
+    }
+    if (win16::testing::LiveProcInstances() != before) {
+        std::fprintf(stderr, "procedure instances still held\n");
+        __builtin_trap();
+    }
+}
+
+UiForInput::UiForInput(std::shared_ptr<win16::UiBackend> backend) { win16::SetUiBackend(std::move(backend)); }
+UiForInput::~UiForInput() { win16::SetUiBackend(nullptr); }
+
+}  // namespace ham4q::fuzz

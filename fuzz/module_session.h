@@ -1,0 +1,40 @@
+// What the targets that drive the module share: the instrumented module
+// loaded once through the host library, the host's window, and a scratch
+// directory for the files the module writes, emptied after every input.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "host/host_window.h"
+#include "host/loaded_module.h"
+#include "win16/ui_backend.h"
+
+namespace ham4q::fuzz {
+
+const host::LoadedModule& Module();
+const host::HostWindow& Window();
+const std::filesystem::path& ScratchDirectory();
+
+// The names in the scratch directory.
+std::vector<std::string> ScratchFiles();
+// Removes everything in the scratch directory.
+void EmptyScratchDirectory();
+
+// Traps unless no global block or file is held and no procedure instance
+// beyond the `before` ones: what any ended export must leave.
+void ExpectNothingHeld(std::size_t before);
+
+// Installs `backend` as the UI for one input and removes it after.
+class UiForInput {
+  public:
+    explicit UiForInput(std::shared_ptr<win16::UiBackend> backend);
+    ~UiForInput();
+    UiForInput(const UiForInput&) = delete;
+    UiForInput& operator=(const UiForInput&) = delete;
+};
+
+}  // namespace ham4q::fuzz

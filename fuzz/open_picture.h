@@ -1,0 +1,17 @@
+// The picture readers behind `ham4q export`, reached the way the command
+// reaches them: by OpenImage on a file holding the bytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "host/image_source.h"
+
+namespace ham4q::fuzz {
+
+// The decoded picture, or nullptr with `error` set.
+std::unique_ptr<host::ImageSource> OpenPicture(std::span<const std::uint8_t> bytes, std::string& error);
+
+}  // namespace ham4q::fuzz

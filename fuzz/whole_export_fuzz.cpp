@@ -1,0 +1,102 @@
+// Whole exports of small random pictures (grayscale, indexed with a random
+// palette, RGB; up to 24 x 24, either interlace choice) through the host
+// library.  The file must be byte for byte the independent model's, so
+// every code is the model's, and `view`'s decoder must read it back as a
+// picture of the exported size with every pixel written.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_bytes.h"
+#include "fuzz/module_session.h"
+#include "fuzz/observe.h"
+#include "host/export_host.h"
+#include "host/imaging/ham_ilbm_decoder.h"
+#include "reference_encoder.h"
+#include "win16/backends.h"
+
+namespace {
+
+using ham4q::fuzz::FuzzBytes;
+
+std::vector<std::uint8_t> Contents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// The module is loaded before the first input, so that its coverage
+// counters are known from the start.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ham4q::fuzz::Module();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace ham4q;
+    FuzzBytes in({data, size});
+    host::ImageFormat format;
+    const host::ColorMode modes[] = {host::ColorMode::Grayscale, host::ColorMode::Indexed, host::ColorMode::Rgb};
+    format.mode = modes[in.Byte() % 3];
+    format.width = in.Between(1, 24);
+    format.height = in.Between(1, 24);
+    const bool interlaced = in.Flag();
+    if (format.mode == host::ColorMode::Indexed)
+        for (int k = 0; k < 256; ++k) {
+            format.red[k] = in.Byte();
+            format.green[k] = in.Byte();
+            format.blue[k] = in.Byte();
+        }
+    std::vector<std::uint8_t> pixels(format.RowBytes() * static_cast<std::size_t>(format.height));
+    // The rest of the input, repeated, paints the picture.
+    const auto paint = in.Rest();
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = paint.empty() ? 0 : paint[i % paint.size()];
+
+    std::vector<testing::RgbPixel> model;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(format.width) * format.height; ++i) {
+        if (format.mode == host::ColorMode::Rgb) {
+            model.push_back({pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]});
+        } else if (format.mode == host::ColorMode::Indexed) {
+            const auto k = pixels[i];
+            model.push_back({format.red[k], format.green[k], format.blue[k]});
+        } else {
+            model.push_back({pixels[i], pixels[i], pixels[i]});
+        }
+    }
+    const auto expected = testing::ReferenceHamFile(model, format.width, format.height, interlaced);
+
+    const auto target = fuzz::ScratchDirectory() / "picture.ham";
+    win16::NonInteractiveOptions options;
+    options.dialogActions = {win16::TypeText(edt1, target.string()), win16::SetCheck(chx1, interlaced)};
+    fuzz::UiForInput ui(std::make_shared<win16::NonInteractiveBackend>(std::move(options)));
+    host::MemoryImage image(format, std::move(pixels));
+    host::ExportRequest request;
+    request.documentName = "picture";
+    const host::ExportReport report = host::RunExport(fuzz::Module(), fuzz::Window(), image, request);
+    if (!report.completed || report.result != 0) {
+        std::fprintf(stderr, "export failed: result %d %s\n", report.result, report.protocolError.c_str());
+        __builtin_trap();
+    }
+    const auto file = Contents(target);
+    fuzz::EmptyScratchDirectory();
+    if (file != expected) {
+        std::size_t at = 0;
+        while (at < file.size() && at < expected.size() && file[at] == expected[at]) ++at;
+        std::fprintf(stderr, "%zu bytes, the model's %zu; first difference at %zu\n", file.size(), expected.size(), at);
+        __builtin_trap();
+    }
+    std::string error;
+    const auto decoded = host::DecodeHamIlbm(file, error);
+    if (!decoded || decoded->width != format.width || decoded->height != format.height) {
+        std::fprintf(stderr, "view refuses the file: %s\n", error.c_str());
+        __builtin_trap();
+    }
+    fuzz::ObserveEveryByte(decoded->pixels);
+    return 0;
+}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the whole suite with AddressSanitizer, UndefinedBehaviorSanitizer
+# and LeakSanitizer in a build directory of its own, and runs all of ctest.
+# Every report is fatal: the sanitizers abort at the first one, so the test
+# that triggered it fails.
+#   scripts/sanitize.sh [BUILD-DIR] [JOBS]     (default build-sanitize, nproc)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-sanitize}
+jobs=${2:-$(nproc)}
+flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAM4Q_WERROR=ON \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$build" -j "$jobs" -- --no-print-directory
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=${LSAN_OPTIONS:-}
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
