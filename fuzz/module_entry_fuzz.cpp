@@ -75,6 +75,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ham4q;
     FuzzBytes in({data, size});
+    fuzz::UseThreads(in.Byte() % 5);
     const auto& module = fuzz::Module();
     const auto& window = fuzz::Window();
 

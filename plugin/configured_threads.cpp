@@ -2,6 +2,7 @@
 // platform keeps a setting of its own.
 #include "plugin/configured_threads.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "win16/windows.h"
@@ -9,27 +10,24 @@
 namespace ham4q {
 namespace {
 
-// Pixels below which the pass stays on one thread, and the width of row
-// each worker needs beside the others (a row runs at least one span of
-// pixels behind the row above).
+// Pixels below which the pass stays on one thread by default, and the
+// width of row each worker needs beside the others (a row runs at least
+// one span of pixels behind the row above).
 constexpr std::int64_t kSerialPixels = 256 * 256;
 constexpr std::int32_t kColumnsPerThread = 128;
 
+int AllCores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+
 }  // namespace
 
-int ConfiguredThreads() {
+int EncodingThreads(std::int32_t width, std::int32_t height) {
     int threads = static_cast<int>(GetProfileInt("HAM4Q", "Threads", 0));
-    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
-    if (threads < 1) threads = 1;
-    return threads > kMaxThreads ? kMaxThreads : threads;
-}
-
-int UsefulThreads(int configured, std::int32_t width, std::int32_t height) {
-    if (static_cast<std::int64_t>(width) * height < kSerialPixels) return 1;
-    int threads = configured;
-    if (threads > width / kColumnsPerThread) threads = width / kColumnsPerThread;
-    if (threads > height) threads = height;
-    return threads < 1 ? 1 : threads;
+    if (threads <= 0) {
+        if (static_cast<std::int64_t>(width) * height < kSerialPixels) return 1;
+        threads = std::min(AllCores(), width / kColumnsPerThread);
+    }
+    threads = std::min({threads, kMaxThreads, height});
+    return std::max(threads, 1);
 }
 
 }  // namespace ham4q

@@ -1,19 +1,18 @@
-// How many threads the encoding pass may use.
+// How many threads the encoding pass uses.
 #pragma once
 
 #include <cstdint>
 
 namespace ham4q {
 
-// The module's profile entry Threads in section HAM4Q; 0 or no entry
-// means every core.  At least 1, at most kMaxThreads.
-int ConfiguredThreads();
-
-// Of `configured` threads, as many as pay for a picture of this size: a
-// small picture is encoded on the host's thread alone, where starting
-// workers would cost more than they save, and a row keeps a worker busy
-// only if it is wide enough for the rows below to run beside it.
-int UsefulThreads(int configured, std::int32_t width, std::int32_t height);
+// Threads for the encoding pass of a picture of this size, from the
+// module's profile entry [HAM4Q] Threads.  A number there is used as
+// given, at most one thread per row.  Without one (or with 0) the pass
+// takes every core where that pays: a small picture stays on the host's
+// thread, where starting workers would cost more than they save, and a
+// row keeps a worker busy only if it is wide enough for the rows below
+// to run beside it.  At least 1, at most kMaxThreads.
+int EncodingThreads(std::int32_t width, std::int32_t height);
 
 inline constexpr int kMaxThreads = 32;
 

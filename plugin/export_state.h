@@ -57,8 +57,6 @@ struct ExportState {
     // The encoding pass on more threads than the host's, when that pays;
     // running from the pass switch to the last row, Abort or Finish.
     ParallelEncoder encoder;
-    // Tests set this to use the configured threads on pictures of any size.
-    bool threadsAtAnySize = false;
 
     // The output is written to a temporary file beside outputPath and
     // renamed over it only when the export is complete.

@@ -7,6 +7,7 @@
 #include "plugin/parallel_encoder.h"
 
 #include <cstring>
+#include <exception>
 
 #include "ilbm/planar_row.h"
 
@@ -28,31 +29,37 @@ inline void Pause() {
 
 }  // namespace
 
-void ParallelEncoder::Start(const ColourEngine& engine, EncodeSpanStep encodeSpan, const Picture& picture,
+bool ParallelEncoder::Start(const ColourEngine& engine, EncodeSpanStep encodeSpan, const Picture& picture,
                             int threads) {
     Stop();
     engine_ = &engine;
     encodeSpan_ = encodeSpan;
     picture_ = picture;
-    // Room for every worker's row and as many again delivered ahead.
-    const auto length = static_cast<std::size_t>(2 * threads + 2);
-    slots_.clear();
-    ringLength_ = static_cast<std::int32_t>(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        auto slot = std::make_unique<Slot>();
-        slot->rgb.assign(3 * static_cast<std::size_t>(picture.width), 0);
-        slot->codes.assign(8 * static_cast<std::size_t>(picture.planeRowBytes), 0);
-        slot->planar.assign(static_cast<std::size_t>(picture.rowBytes), 0);
-        slots_.push_back(std::move(slot));
-    }
     delivered_.store(0);
     stop_.store(false);
     written_ = 0;
-    for (int t = 0; t < threads; ++t) workers_.emplace_back([this, t, threads] { Work(t, threads); });
+    try {
+        // Room for every worker's row and as many again delivered ahead.
+        const auto length = static_cast<std::size_t>(2 * threads + 2);
+        for (std::size_t i = 0; i < length; ++i) {
+            auto slot = std::make_unique<Slot>();
+            slot->rgb.assign(3 * static_cast<std::size_t>(picture.width), 0);
+            slot->codes.assign(8 * static_cast<std::size_t>(picture.planeRowBytes), 0);
+            slot->planar.assign(static_cast<std::size_t>(picture.rowBytes), 0);
+            slots_.push_back(std::move(slot));
+        }
+        workers_.reserve(static_cast<std::size_t>(threads));
+        for (int t = 0; t < threads; ++t) workers_.emplace_back([this, t, threads] { Work(t, threads); });
+    } catch (const std::exception&) {
+        // Out of memory or of threads: the workers started so far go.
+        Stop();
+        return false;
+    }
+    ringLength_ = static_cast<std::int32_t>(slots_.size());
+    return true;
 }
 
 void ParallelEncoder::Stop() {
-    if (workers_.empty()) return;
     stop_.store(true);
     wakeups_.fetch_add(1);
     wakeups_.notify_all();

@@ -45,7 +45,10 @@ class ParallelEncoder {
     }
     ~ParallelEncoder() { Stop(); }
 
-    void Start(const ColourEngine& engine, EncodeSpanStep encodeSpan, const Picture& picture, int threads);
+    // False when the ring or the workers cannot be had (out of memory or
+    // of threads); the pass then runs on the host's thread, to the same
+    // bytes.
+    bool Start(const ColourEngine& engine, EncodeSpanStep encodeSpan, const Picture& picture, int threads);
     bool Running() const { return !workers_.empty(); }
     // Cancels the rows in flight and joins the workers; nothing more is
     // written.  Harmless when not running.
@@ -61,7 +64,8 @@ class ParallelEncoder {
     // `all` every delivered row, waiting for them.  False on a failed write.
     bool WriteFinished(bool all, const RowWriter& write);
 
-    // Rows that can be delivered ahead of the oldest one not yet written.
+    // Rows that can be delivered ahead of the oldest one not yet written,
+    // for the last Start that succeeded.
     std::int32_t RingLength() const { return ringLength_; }
 
   private:

@@ -152,9 +152,7 @@ EncodingRow RowOfEngine(const std::uint8_t* rgb, std::uint8_t* codes) {
 void StartParallelEncoding() {
     const EngineSteps& steps = *state.engineSteps;
     if (steps.encodeSpan == nullptr) return;
-    const int configured = ConfiguredThreads();
-    const int threads = state.threadsAtAnySize ? (configured < state.height ? configured : state.height)
-                                               : UsefulThreads(configured, state.width, state.height);
+    const int threads = EncodingThreads(state.width, state.height);
     if (threads <= 1) return;
     const EncodingRow row = RowOfEngine(nullptr, nullptr);
     ParallelEncoder::Picture picture;
@@ -166,7 +164,8 @@ void StartParallelEncoding() {
     picture.errRed = row.errRed;
     picture.errGreen = row.errGreen;
     picture.errBlue = row.errBlue;
-    state.encoder.Start(state.engine, steps.encodeSpan, picture, threads);
+    // Without the threads, the host's thread encodes every row.
+    (void)state.encoder.Start(state.engine, steps.encodeSpan, picture, threads);
 }
 
 bool WritePlanarRow(const std::uint8_t* planarRow) {

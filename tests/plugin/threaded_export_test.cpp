@@ -1,7 +1,7 @@
 // Whole exports with the encoding pass on worker threads: the same bytes
 // as the model for any thread count and odd sizes, and Abort and a failing
 // row write in the middle of a threaded pass.
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -17,6 +17,7 @@
 #include "start_fixture.h"
 #include "test_host.h"
 #include "win16/testing.h"
+#include "win16/windows.h"
 
 namespace ham4q::testing {
 namespace {
@@ -32,18 +33,16 @@ class ThreadedExportTest : public StartFixture {
         Record() = HostRecord{};
     }
     void TearDown() override {
-        unsetenv("HAM4Q_THREADS");
+        WriteProfileString("HAM4Q", "Threads", nullptr);
         win16::testing::ClearFaults();
     }
 
-    // Every requested row on `threads` threads, whatever the picture's size.
-    void UseThreads(int threads) {
-        setenv("HAM4Q_THREADS", std::to_string(threads).c_str(), 1);
-        state.threadsAtAnySize = true;
-    }
+    // The profile entry: a number given is used at any size.
+    void UseThreads(int threads) { WriteProfileString("HAM4Q", "Threads", std::to_string(threads).c_str()); }
     // Start and the rows; the last result.
     std::int16_t RunRows(const HostImage& image) {
         StartOn(image);
+        messagesAtStart_ = backend_->messages.size();
         while (state.result == resultOk && host_.DeliverRequestedRow()) {
             host_.Enter();
             ContinueExport();
@@ -56,6 +55,10 @@ class ThreadedExportTest : public StartFixture {
         EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
         EXPECT_EQ(win16::testing::LiveFiles(), 0u);
     }
+    // The messages shown by the rows' calls (Start may warn or ask).
+    std::vector<std::string> RowMessages() const {
+        return {backend_->messages.begin() + static_cast<std::ptrdiff_t>(messagesAtStart_), backend_->messages.end()};
+    }
     std::vector<std::filesystem::path> FilesInDirectory() const {
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) files.push_back(entry.path());
@@ -63,6 +66,7 @@ class ThreadedExportTest : public StartFixture {
     }
 
     std::string target_ = directory_ / "picture.ham";
+    std::size_t messagesAtStart_ = 0;
 };
 
 HostImage Pixels(std::int16_t mode, std::int16_t width, std::int16_t height, unsigned seed) {
@@ -131,6 +135,10 @@ TEST_F(ThreadedExportTest, AnyThreadCountWritesTheModelsBytes) {
             std::filesystem::remove(target_);
             UseThreads(threads);
             ASSERT_EQ(RunRows(c.image), resultOk);
+            const int used = std::min<int>(threads, c.image.height);
+            if (used > 1) {
+                EXPECT_EQ(state.encoder.RingLength(), 2 * used + 2) << "the pass ran on workers";
+            }
             Finish();
             EXPECT_EQ(state.result, resultOk);
             EXPECT_EQ(FileBytes(target_), expected);
@@ -138,23 +146,47 @@ TEST_F(ThreadedExportTest, AnyThreadCountWritesTheModelsBytes) {
     }
 }
 
+const Bytes kOldPicture = {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+
 // Abort answered in the middle of the encoding pass stops at that row:
-// no more progress, no file, the workers gone, and the next export runs.
+// no more progress, no message, the workers gone, the old file as it was
+// and no temporary file; the next export runs.
 TEST_F(ThreadedExportTest, AbortInTheMiddleOfAThreadedPassStopsThere) {
     UseThreads(4);
     const HostImage image = Pixels(3, 200, 40, 5);
+    std::ofstream(target_, std::ios::binary) << "old picture";
     Record().abortAtCall = 40 + 17;  // row 16 of the encoding pass
     EXPECT_EQ(RunRows(image), resultReported);
     EXPECT_EQ(Record().progress.size(), 40u + 16u);
     EXPECT_FALSE(state.encoder.Running());
     Finish();
-    EXPECT_TRUE(FilesInDirectory().empty());
-    EXPECT_TRUE(backend_->messages.empty());
+    EXPECT_TRUE(RowMessages().empty());
+    EXPECT_EQ(FileBytes(target_), kOldPicture);
+    EXPECT_EQ(FilesInDirectory().size(), 1u);
 
     Record() = HostRecord{};
     ASSERT_EQ(RunRows(image), resultOk);
     Finish();
     EXPECT_EQ(FileBytes(target_), ReferenceHamFile(PixelsOf(image), 200, 40, false));
+}
+
+// A host that starts again in the middle of a threaded pass, without
+// Finish: the running export is given back (workers first, then the
+// error rows they read), and the new one writes the right file.
+TEST_F(ThreadedExportTest, StartInTheMiddleOfAThreadedPassGivesItBack) {
+    UseThreads(3);
+    const HostImage first = Pixels(3, 180, 30, 7);
+    StartOn(first);
+    for (int call = 0; call < 30 + 12 && host_.DeliverRequestedRow(); ++call) {
+        host_.Enter();
+        ContinueExport();
+    }
+    ASSERT_TRUE(state.encoder.Running());
+    const HostImage second = Pixels(3, 150, 20, 8);
+    ASSERT_EQ(RunRows(second), resultOk);
+    Finish();
+    EXPECT_EQ(FileBytes(target_), ReferenceHamFile(PixelsOf(second), 150, 20, false));
+    EXPECT_EQ(FilesInDirectory().size(), 1u);
 }
 
 // A row write that fails is reported once, in its own call or a later one
@@ -177,8 +209,9 @@ TEST_F(ThreadedExportTest, FailingRowWriteIsReportedOnceAndKeepsTheTarget) {
             win16::testing::ResetCounters();
             EXPECT_EQ(RunRows(image), resultReported);
             EXPECT_EQ(win16::testing::GetCounters().lwrite, 76 + failingRow + 1);
-            ASSERT_EQ(backend_->messages.size(), 1u);
-            EXPECT_NE(backend_->messages[0].find("Disk error"), std::string::npos);
+                    const auto messages = RowMessages();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find("Disk error"), std::string::npos);
             const auto reportedAt = static_cast<int>(Record().progress.size()) - 30;  // encoding rows begun
             if (threads == 1) {
                 EXPECT_EQ(reportedAt, failingRow + 1);
@@ -189,7 +222,7 @@ TEST_F(ThreadedExportTest, FailingRowWriteIsReportedOnceAndKeepsTheTarget) {
             EXPECT_FALSE(state.encoder.Running());
             win16::testing::ClearFaults();
             Finish();
-            EXPECT_EQ(FileBytes(target_), Bytes({'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}));
+            EXPECT_EQ(FileBytes(target_), kOldPicture);
             EXPECT_EQ(FilesInDirectory().size(), 1u);
         }
     }
