@@ -16,7 +16,13 @@ namespace {
 constexpr std::int64_t kSerialPixels = 256 * 256;
 constexpr std::int32_t kColumnsPerThread = 128;
 
-int AllCores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+// Workers for every core but the one the host's thread needs to deliver
+// and write the rows: a worker that loses its core stalls every row
+// below it.
+int WorkersForAllCores() {
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return cores <= 2 ? cores : cores - 1;
+}
 
 }  // namespace
 
@@ -24,7 +30,7 @@ int EncodingThreads(std::int32_t width, std::int32_t height) {
     int threads = static_cast<int>(GetProfileInt("HAM4Q", "Threads", 0));
     if (threads <= 0) {
         if (static_cast<std::int64_t>(width) * height < kSerialPixels) return 1;
-        threads = std::min(AllCores(), width / kColumnsPerThread);
+        threads = std::min(WorkersForAllCores(), width / kColumnsPerThread);
     }
     threads = std::min({threads, kMaxThreads, height});
     return std::max(threads, 1);

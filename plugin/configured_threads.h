@@ -8,7 +8,7 @@ namespace ham4q {
 // Threads for the encoding pass of a picture of this size, from the
 // module's profile entry [HAM4Q] Threads.  A number there is used as
 // given, at most one thread per row.  Without one (or with 0) the pass
-// takes every core where that pays: a small picture stays on the host's
+// takes every core but one where that pays: a small picture stays on the host's
 // thread, where starting workers would cost more than they save, and a
 // row keeps a worker busy only if it is wide enough for the rows below
 // to run beside it.  At least 1, at most kMaxThreads.
