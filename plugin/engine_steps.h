@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "ham/census_speculation.h"
 #include "ham/colour_engine.h"
 #include "ham/row_steps.h"
 
@@ -23,11 +24,17 @@ struct EngineSteps {
     // lets rows be encoded on several threads.
     void (*censusRow)(ColourEngine&, const std::uint8_t* rgb, std::int32_t width);
     void (*encodeSpan)(const ColourEngine&, EncodingRow&, std::int32_t end);
+    // Census rows tried on several threads and taken in order (see
+    // census_speculation.h); when null, the census runs row after row.
+    void (*readyCandidatesForTrial)(ColourEngine&);
+    void (*tryCensusRow)(const ColourEngine&, const std::uint8_t* rgb, std::int32_t width, TriedCensusRow&);
+    bool (*takeTriedCensusRow)(ColourEngine&, const TriedCensusRow&);
 };
 
 inline constexpr EngineSteps kColourEngineSteps = {
     AllocCandidateTable, ReleaseCandidateTable, CensusPixel, BuildBasePalette, BuildNearestTable,
     StartEncodingRow,    EncodePixel,           CensusRow,   EncodeSpan,
+    ReadyCandidatesForTrial, TryCensusRow,      TakeTriedCensusRow,
 };
 
 }  // namespace ham4q

@@ -12,6 +12,7 @@
 #include "ham/colour_engine.h"
 #include "ilbm/ilbm_writer.h"
 #include "plugin/engine_steps.h"
+#include "plugin/parallel_census.h"
 #include "plugin/parallel_encoder.h"
 #include "win16/windows.h"
 
@@ -57,6 +58,9 @@ struct ExportState {
     // The encoding pass on more threads than the host's, when that pays;
     // running from the pass switch to the last row, Abort or Finish.
     ParallelEncoder encoder;
+    // The census pass on worker threads, running from its first row to its
+    // last, Abort or Finish.
+    ParallelCensus census;
 
     // The output is written to a temporary file beside outputPath and
     // renamed over it only when the export is complete.

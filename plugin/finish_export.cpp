@@ -33,7 +33,9 @@ bool CloseOutputFile() {
 void ReleaseBuffers() {
     state.exportPhase = phaseNoRows;
     ++state.exportSerial;
-    // The workers read the engine and the error rows: they stop first.
+    // The workers read the engine, its candidates and the error rows: they
+    // stop first.
+    state.census.Stop();
     state.encoder.Stop();
     state.rows = {};
     ReleaseBlock(state.planarRow);

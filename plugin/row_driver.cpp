@@ -56,7 +56,30 @@ const std::uint8_t* CurrentRgbRow() { return RgbRow(DeliveredRow(), state.rows.r
 
 Pixel PixelAt(const std::uint8_t* rgb, std::int32_t x) { return {rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]}; }
 
-void TakeCensusRow() {
+// With the row steps, the engine's cached search and a picture large
+// enough, the census rows are tried on worker threads.
+void StartParallelCensus() {
+    const EngineSteps& steps = *state.engineSteps;
+    if (steps.censusRow == nullptr || steps.tryCensusRow == nullptr ||
+        state.engine.candidateSearch != CandidateSearch::cached)
+        return;
+    const int threads = EncodingThreads(state.width, state.height);
+    if (threads <= 1) return;
+    // Without the threads, the host's thread takes every row.
+    (void)state.census.Start(state.engine, steps, state.width, state.height, threads);
+}
+
+void TakeCensusRow(std::int32_t row) {
+    if (row == 0) StartParallelCensus();
+    ParallelCensus& census = state.census;
+    if (census.Running()) {
+        std::uint8_t* into = census.SourceFor(row);
+        const std::uint8_t* rgb = RgbRow(DeliveredRow(), into);
+        if (rgb != into) std::memcpy(into, rgb, 3 * static_cast<std::size_t>(state.width));
+        census.Deliver(row);
+        if (row + 1 >= state.height) census.Stop();
+        return;
+    }
     const std::uint8_t* rgb = CurrentRgbRow();
     const EngineSteps& steps = *state.engineSteps;
     if (steps.censusRow != nullptr) {
@@ -241,6 +264,7 @@ void ContinueExport() {
         return;
     }
     if (abort != 0) {
+        state.census.Stop();
         state.encoder.Stop();
         state.result = resultReported;
         StopRows();
@@ -255,7 +279,7 @@ void ContinueExport() {
 
     const auto next = static_cast<std::int16_t>(row + 1);
     if (state.pass == 0) {
-        TakeCensusRow();
+        TakeCensusRow(row);
         if (next >= state.height)
             SwitchToEncodingPass();
         else

@@ -1,6 +1,7 @@
-// Whole exports with the encoding pass on worker threads: the same bytes
-// as the model for any thread count and odd sizes, and Abort and a failing
-// row write in the middle of a threaded pass.
+// Whole exports with the census and the encoding pass on worker threads:
+// the same bytes as the model for any thread count and odd sizes, and
+// Abort, a second Start and a failing row write in the middle of a
+// threaded pass.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "common/file_contents.h"
+#include "common/picture.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
 #include "reference_encoder.h"
@@ -146,6 +148,32 @@ TEST_F(ThreadedExportTest, AnyThreadCountWritesTheModelsBytes) {
     }
 }
 
+// Rows of one gradient, then noise: the census takes the first rows
+// again (they all need the gradient's candidates), then tries the rest on
+// the workers and takes them as tried, and takes the late noisy rows
+// again.
+TEST_F(ThreadedExportTest, CensusOnThreadsTakesRowsWithLateCandidatesAgain) {
+    const pictures::Picture noise = pictures::Noise(260, 6, 12);
+    HostImage image;
+    image.width = 260;
+    image.height = 120;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            for (int level : {x * 255 / 259, 64, 200 - x / 2}) image.bytes.push_back(std::uint8_t(level));
+    std::copy(noise.rgb.begin(), noise.rgb.end(), image.bytes.end() - static_cast<std::ptrdiff_t>(noise.rgb.size()));
+    const Bytes expected = ReferenceHamFile(PixelsOf(image), 260, 120, false);
+    for (int threads : {2, 3, 5}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        UseThreads(threads);
+        ASSERT_EQ(RunRows(image), resultOk);
+        EXPECT_GT(state.census.RowsTried(), 60);
+        EXPECT_GT(state.census.RowsTakenAgain(), 0);
+        EXPECT_FALSE(state.census.Running());
+        Finish();
+        EXPECT_EQ(FileBytes(target_), expected);
+    }
+}
+
 const Bytes kOldPicture = {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
 
 // Abort answered in the middle of the encoding pass stops at that row:
@@ -154,16 +182,24 @@ const Bytes kOldPicture = {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'
 TEST_F(ThreadedExportTest, AbortInTheMiddleOfAThreadedPassStopsThere) {
     UseThreads(4);
     const HostImage image = Pixels(3, 200, 40, 5);
-    std::ofstream(target_, std::ios::binary) << "old picture";
-    Record().abortAtCall = 40 + 17;  // row 16 of the encoding pass
-    EXPECT_EQ(RunRows(image), resultReported);
-    EXPECT_EQ(Record().progress.size(), 40u + 16u);
-    EXPECT_FALSE(state.encoder.Running());
-    Finish();
-    EXPECT_TRUE(RowMessages().empty());
-    EXPECT_EQ(FileBytes(target_), kOldPicture);
-    EXPECT_EQ(FilesInDirectory().size(), 1u);
-
+    struct Case {
+        const char* pass;
+        int abortAtCall;  // 1 = the first row of the census
+    } cases[] = {{"census, row 21", 22}, {"encoding, row 16", 40 + 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pass);
+        std::ofstream(target_, std::ios::binary | std::ios::trunc) << "old picture";
+        Record() = HostRecord{};
+        Record().abortAtCall = c.abortAtCall;
+        EXPECT_EQ(RunRows(image), resultReported);
+        EXPECT_EQ(Record().progress.size(), static_cast<std::size_t>(c.abortAtCall - 1));
+        EXPECT_FALSE(state.census.Running());
+        EXPECT_FALSE(state.encoder.Running());
+        Finish();
+        EXPECT_TRUE(RowMessages().empty());
+        EXPECT_EQ(FileBytes(target_), kOldPicture);
+        EXPECT_EQ(FilesInDirectory().size(), 1u);
+    }
     Record() = HostRecord{};
     ASSERT_EQ(RunRows(image), resultOk);
     Finish();
