@@ -17,11 +17,15 @@ constexpr std::int64_t kSerialPixels = 256 * 256;
 constexpr std::int32_t kColumnsPerThread = 128;
 
 // Workers for every core but the one the host's thread needs to deliver
-// and write the rows: a worker that loses its core stalls every row
-// below it.
+// and write the rows, and no more than kMostByDefault: a worker that loses
+// its core stalls every row below it, and past about eight threads the
+// wavefront gains little while a machine shared with other work takes
+// cores away from it.
+constexpr int kMostByDefault = 8;
+
 int WorkersForAllCores() {
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    return cores <= 2 ? cores : cores - 1;
+    return std::min(cores <= 2 ? cores : cores - 1, kMostByDefault);
 }
 
 }  // namespace
