@@ -2,7 +2,9 @@
 # make test   builds everything and runs every test, then the suite under
 #             ASan/UBSan/LSan, valgrind on damaged pictures, and a short
 #             run of every fuzz target (FUZZ_SECONDS each, default 20)
-# make bench  runs the colour engine's benchmarks
+# make bench  runs the colour engine's benchmarks, then the quality section
+#             (HAM4Q_BENCH_QUALITY=0 leaves it out)
+# make bench-quality  the quality module against the others on photographs
 # make long   runs the fixed-point library's long differential run
 # make fuzz   runs every fuzz target longer (FUZZ_SECONDS, default 300)
 # Plain `make` only configures and builds; it installs nothing.
@@ -10,7 +12,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BENCH ?= $(shell [ -f /usr/include/benchmark/benchmark.h ] && echo ON || echo OFF)
 
-.PHONY: all deps configure build demo test bench long fuzz clean
+.PHONY: all deps configure build demo test bench bench-quality long fuzz clean
 
 all: build
 
@@ -34,6 +36,11 @@ test: deps
 bench: BENCH = ON
 bench: build
 	@scripts/bench.sh $(BUILD)
+	@[ "$(HAM4Q_BENCH_QUALITY)" = 0 ] || scripts/bench-quality.sh $(BUILD)
+
+bench-quality: BENCH = ON
+bench-quality: build
+	@scripts/bench-quality.sh $(BUILD)
 
 long: build
 	@scripts/long-tests.sh $(BUILD)

@@ -1,4 +1,4 @@
-// The HAM6 ILBM decoder of `ham4q view` on any bytes (raw and ByteRun1
+// The HAM6 and HAM8 ILBM decoder of `ham4q view` on any bytes (raw and ByteRun1
 // bodies).  A picture that is accepted has the size its BMHD states and
 // every pixel byte written.
 #include <cstddef>

@@ -24,7 +24,9 @@ bool StartsWith(Bytes b, const char* magic) {
 // The header fields of a P5/P6 file (width, height) or a P7 file (WIDTH,
 // HEIGHT lines).
 std::optional<StatedSize> PnmSize(Bytes b) {
-    std::string text(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(b.size(), 512)));
+    // A PAM header may be of any length; the other headers are short.
+    const std::size_t headerBytes = b[1] == '7' ? b.size() : std::min<std::size_t>(b.size(), 512);
+    std::string text(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(headerBytes));
     if (text[1] == '7') {
         long width = -1, height = -1;
         std::size_t at = 3;
@@ -34,7 +36,9 @@ std::optional<StatedSize> PnmSize(Bytes b) {
             std::string line = text.substr(at, end - at);
             if (line.rfind("WIDTH ", 0) == 0) width = std::atol(line.c_str() + 6);
             if (line.rfind("HEIGHT ", 0) == 0) height = std::atol(line.c_str() + 7);
-            if (line == "ENDHDR") break;
+            // The first word is the key, as netpbm takes it.
+            if (line.rfind("ENDHDR", 0) == 0 && (line.size() == 6 || std::isspace(static_cast<unsigned char>(line[6]))))
+                break;
             at = end + 1;
         }
         if (width < 0 || height < 0) return std::nullopt;
@@ -46,7 +50,7 @@ std::optional<StatedSize> PnmSize(Bytes b) {
         for (;;) {  // white space and comments
             if (at >= text.size()) return std::nullopt;
             if (text[at] == '#') {
-                while (at < text.size() && text[at] != '\n') ++at;
+                while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;  // as netpbm ends a comment
             } else if (std::isspace(static_cast<unsigned char>(text[at]))) {
                 ++at;
             } else {

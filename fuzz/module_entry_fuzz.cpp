@@ -6,10 +6,12 @@
 // the requested rows.  Never a crash, a leak or an access outside those
 // rows; after the final Finish nothing is held and no stray file is left.
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,10 +69,34 @@ struct RowBuffer {
 
 // The module is loaded before the first input, so that its coverage
 // counters are known from the start.
+// Relative names, the dialog's default ones on a later Start among them,
+// are taken in the scratch directory.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ham4q::fuzz::Module();
+    std::filesystem::current_path(ham4q::fuzz::ScratchDirectory());
     return 0;
 }
+
+namespace {
+
+// The dialog starts in the document's directory, and only its first
+// showing has the scratch directory typed into it: a document name keeps
+// no separators, so no export writes outside the scratch directory.
+void ConfineDocumentName(ExportParamBlock& block) {
+    for (auto& c : block.documentName)
+        if (c == '/' || c == '\\') c = '_';
+}
+
+// What an export leaves is a target, named .ham or .HAM, never its
+// temporary file (.NAME.XXXXXX).
+bool IsTarget(const std::string& file) {
+    if (file.size() < 4) return false;
+    std::string tail = file.substr(file.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".ham";
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ham4q;
@@ -119,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 auto* bytes = reinterpret_cast<std::uint8_t*>(&block);
                 bytes[kGeometry.offset + in.Byte() % kGeometry.size] = in.Byte();
             }
+            ConfineDocumentName(block);
             abortAnswer = (op & 0x10) != 0 && in.Flag();
             switch (op & 7) {
                 case 0:
@@ -159,9 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         module.Call(selectorFinish, &block);
         fuzz::ExpectNothingHeld(procsBefore);
     }
-    // What an export may leave is the target, never its temporary file.
     for (const auto& file : fuzz::ScratchFiles())
-        if (file != "out.ham") {
+        if (!IsTarget(file)) {
             std::fprintf(stderr, "left behind: %s\n", file.c_str());
             __builtin_trap();
         }

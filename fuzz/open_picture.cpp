@@ -22,7 +22,7 @@ int MemoryFile() {
 
 }  // namespace
 
-std::unique_ptr<host::ImageSource> OpenPicture(std::span<const std::uint8_t> bytes, std::string& error) {
+std::string PictureFile(std::span<const std::uint8_t> bytes) {
     const int fd = MemoryFile();
     if (ftruncate(fd, 0) != 0) std::abort();
     std::size_t written = 0;
@@ -31,7 +31,11 @@ std::unique_ptr<host::ImageSource> OpenPicture(std::span<const std::uint8_t> byt
         if (n <= 0) std::abort();
         written += static_cast<std::size_t>(n);
     }
-    return host::OpenImage("/proc/self/fd/" + std::to_string(fd), error);
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+std::unique_ptr<host::ImageSource> OpenPicture(std::span<const std::uint8_t> bytes, std::string& error) {
+    return host::OpenImage(PictureFile(bytes), error);
 }
 
 }  // namespace ham4q::fuzz

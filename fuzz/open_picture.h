@@ -11,6 +11,9 @@
 
 namespace ham4q::fuzz {
 
+// A name of a file holding `bytes` (the same file for each call, rewritten).
+std::string PictureFile(std::span<const std::uint8_t> bytes);
+
 // The decoded picture, or nullptr with `error` set.
 std::unique_ptr<host::ImageSource> OpenPicture(std::span<const std::uint8_t> bytes, std::string& error);
 

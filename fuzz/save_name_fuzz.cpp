@@ -83,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     format.mode = host::ColorMode::Rgb;
     host::MemoryImage image(format, std::vector<std::uint8_t>(12, 0x80));
     host::ExportRequest request;
-    request.documentName = in.Text(64);
+    // The dialog starts in the document's directory: confined too, or a
+    // document named "/x" would have the export write into "/".
+    request.documentName = Confined(in.Text(64), false);
     if (request.documentName.find('\0') != std::string::npos)
         request.documentName.resize(request.documentName.find('\0'));
 

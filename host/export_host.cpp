@@ -60,7 +60,14 @@ ExportReport RunExport(const LoadedModule& module, const HostWindow& window, Ima
         return report;
     }
 
-    HostServices services({request.abortRequested, request.progress, request.answerChallenges});
+    // A row the image could not deliver stops the export the way the user
+    // would: the module asks the abort test before it uses the row, and
+    // an export stopped there leaves no file.
+    bool rowFailed = false;
+    auto abortRequested = [&rowFailed, &request] {
+        return rowFailed || (request.abortRequested && request.abortRequested());
+    };
+    HostServices services({abortRequested, request.progress, request.answerChallenges});
     ExportParamBlock block;
     FillBlock(block, format, request, services, window);
 
@@ -86,14 +93,23 @@ ExportReport RunExport(const LoadedModule& module, const HostWindow& window, Ima
                 break;
             }
             image.ReadRow(block.requestTop, std::span(row).first(format.RowBytes()));
+            if (const std::string_view failure = image.RowError(); !failure.empty()) {
+                report.inputError = failure;
+                rowFailed = true;
+            }
             ++report.rowsDelivered;
             std::int16_t result = module.Call(selectorContinue, &block);
             if (result != resultOk) {
                 report.result = result;
                 break;
             }
+            if (rowFailed) {
+                // The module went on regardless: it must not finish the file.
+                report.protocolError = "the module went on after the export was stopped";
+                break;
+            }
         }
-        report.completed = report.result == resultOk && report.protocolError.empty();
+        report.completed = report.result == resultOk && report.protocolError.empty() && report.inputError.empty();
     }
     report.finishResult = module.Call(selectorFinish, &block);
     if (report.result == resultOk) report.result = report.finishResult;

@@ -32,6 +32,10 @@ struct ExportReport {
     int rowsDelivered = 0;
     bool completed = false;         // the module asked for no more rows
     std::string protocolError;      // a request the host could not serve
+    // The image could not deliver a row (its file was found cut or
+    // unreadable during the export): the export was stopped, so nothing
+    // was written.
+    std::string inputError;
     // The Save dialog could not load its template: out of memory, which
     // the module reports as it does Cancel.
     bool dialogOutOfMemory = false;

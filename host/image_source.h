@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace ham4q::host {
@@ -31,6 +32,11 @@ class ImageSource {
     virtual const ImageFormat& Format() const = 0;
     // Fills `out` (Format().RowBytes() bytes) with row `row`, 0 at the top.
     virtual void ReadRow(int row, std::span<std::uint8_t> out) = 0;
+    // Why rows can no longer be delivered as the picture has them (a
+    // source that reads its file as rows are asked for finds it cut,
+    // changed or unreadable); empty while every row has been right. Once
+    // set, the row just read and any after it are not the picture's.
+    virtual std::string_view RowError() const { return {}; }
 };
 
 // A picture held whole in memory.

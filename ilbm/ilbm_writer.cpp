@@ -36,6 +36,10 @@
 // The 160 is everything after the FORM length up to the rows.  All chunk
 // lengths are even, so no chunk needs a pad byte.
 //
+// The same writer serves the quality module's pictures: 8 planes and 64
+// colours for HAM8, its own annotation (padded when odd), and ByteRun1
+// rows, whose BODY and FORM lengths FinishIlbmBody puts in at the end.
+//
 // The header goes into a new temporary file beside outputPath, never into
 // outputPath itself: the module renames it over the target only once the
 // last row is in, so a failed or cancelled export leaves the target as it
@@ -47,6 +51,7 @@
 #include "ilbm/ilbm_writer.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace ham4q {
 namespace {
@@ -62,10 +67,24 @@ constexpr char kAnnotation[] = "Written by Kelvo Vandrelle HAM export (V2.5)";
 constexpr std::uint16_t kAnnotationLength = sizeof kAnnotation - 1;
 static_assert(kAnnotationLength == 44);
 
-// Everything after the FORM length up to the rows, less the colour map.
-constexpr std::uint32_t kHeaderWithoutColours = 112;
+// Everything after the FORM length up to the rows, less the colour map
+// and the annotation's text.
+constexpr std::uint32_t kHeaderWithoutColoursAndText = 68;
 constexpr std::uint32_t kCamgHam = 0x800;
 constexpr std::uint32_t kCamgLace = 0x4;
+
+// The annotation chunk's bytes after its header, with the pad byte of an
+// odd text.
+std::uint32_t AnnotationBytes(const IlbmHeader& header) {
+    const auto length = static_cast<std::uint32_t>(header.annotation.empty() ? kAnnotationLength
+                                                                             : header.annotation.size());
+    return length + (length & 1);
+}
+
+std::uint32_t FormLength(const IlbmHeader& header, std::uint32_t bodyLength) {
+    const auto colours = static_cast<std::uint32_t>(header.paletteRed.size());
+    return bodyLength + (bodyLength & 1) + kHeaderWithoutColoursAndText + AnnotationBytes(header) + 3 * colours;
+}
 
 }  // namespace
 
@@ -84,10 +103,14 @@ bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> t
         static_cast<std::uint32_t>(header.rowBytes) * static_cast<std::uint32_t>(header.height);
     const auto width = static_cast<std::uint16_t>(header.width);
     const auto height = static_cast<std::uint16_t>(header.height);
+    const std::string_view annotation =
+        header.annotation.empty() ? std::string_view(kAnnotation, kAnnotationLength) : header.annotation;
+    const auto annotationLength = static_cast<std::uint16_t>(annotation.size());
+    const std::uint32_t annotationPad = annotationLength & 1;
 
     WriteLong(file, ChunkId("FORM"));
     if (GroupFailed()) return false;
-    WriteLong(file, bodyLength + kHeaderWithoutColours + 3 * colours);
+    WriteLong(file, FormLength(header, bodyLength));
     if (GroupFailed()) return false;
     WriteLong(file, ChunkId("ILBM"));
     WriteLong(file, ChunkId("BMHD"));
@@ -100,7 +123,7 @@ bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> t
     if (GroupFailed()) return false;
     WriteByte(file, header.planes);
     WriteByte(file, 0);  // masking
-    WriteByte(file, 0);  // compression
+    WriteByte(file, header.compression);
     WriteByte(file, 0);  // pad
     if (GroupFailed()) return false;
     WriteWord(file, 0);  // transparent colour
@@ -113,9 +136,10 @@ bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> t
     if (GroupFailed()) return false;
     WriteLong(file, ChunkId("ANNO"));
     if (GroupFailed()) return false;
-    WriteLong(file, kAnnotationLength);
+    WriteLong(file, annotationLength);
     if (GroupFailed()) return false;
-    WriteBytes(file, kAnnotation, kAnnotationLength);
+    WriteBytes(file, annotation.data(), annotationLength);
+    if (annotationPad) WriteByte(file, 0);
     if (GroupFailed()) return false;
     WriteLong(file, ChunkId("CAMG"));
     WriteLong(file, 4);
@@ -136,6 +160,23 @@ bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> t
     if (GroupFailed()) return false;
     WriteLong(file, bodyLength);
     return !GroupFailed();
+}
+
+}  // namespace ham4q
+
+namespace ham4q {
+
+bool FinishIlbmBody(OutputFile& file, const IlbmHeader& header, std::uint32_t bodyBytes) {
+    file.shortWrite = false;
+    if (bodyBytes & 1) WriteByte(file, 0);
+    // The BODY length is the header's last field.
+    const auto colours = static_cast<std::uint32_t>(header.paletteRed.size());
+    const std::uint32_t bodyLengthAt = 8 + kHeaderWithoutColoursAndText + AnnotationBytes(header) + 3 * colours - 4;
+    if (_llseek(file.handle, 4, 0) != 4) return false;
+    WriteLong(file, FormLength(header, bodyBytes));
+    if (_llseek(file.handle, static_cast<LONG>(bodyLengthAt), 0) != static_cast<LONG>(bodyLengthAt)) return false;
+    WriteLong(file, bodyBytes);
+    return !file.shortWrite;
 }
 
 }  // namespace ham4q

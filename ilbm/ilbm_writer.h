@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "win16/windows.h"
 
@@ -26,9 +27,18 @@ struct IlbmHeader {
     std::int32_t height = 0;
     std::int32_t rowBytes = 0;  // bytes of one BODY row, all planes
     bool interlaced = false;
-    std::uint8_t planes = 6;
+    std::uint8_t planes = 6;  // 6 (HAM6) or 8 (HAM8)
     std::span<const std::uint16_t> paletteRed, paletteGreen, paletteBlue;  // one entry per colour
+    // 0 raw rows of rowBytes each; 1 ByteRun1 rows, whose lengths are
+    // known only at the end (see FinishIlbmBody).
+    std::uint8_t compression = 0;
+    // The ANNO text, without a NUL; empty: the classic module's text.
+    std::string_view annotation;
 };
+
+// The BMHD compression values.
+inline constexpr std::uint8_t kCompressionNone = 0;
+inline constexpr std::uint8_t kCompressionByteRun1 = 1;
 
 // The header of a 16-colour picture: its bytes and the writes that make it.
 inline constexpr std::uint32_t kHeaderBytes = 168;
@@ -40,5 +50,17 @@ inline constexpr int kHeaderWrites = 76;
 // keeps what was written).
 bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> tempPath,
                      const IlbmHeader& header);
+
+// Closes the file WriteIlbmHeader made.  A complete file is flushed and put
+// in target's place; any other is removed, so the target is either
+// untouched or the whole new picture.  True when that worked (a partial
+// file removed counts as done); the handle and tempPath are cleared.
+bool CloseOutputFile(OutputFile& file, std::span<char> tempPath, const char* target, bool complete);
+
+// After the last row of a picture whose BODY length was not known when the
+// header was written: the pad byte an odd BODY needs, then the FORM and
+// BODY lengths of the header rewritten for bodyBytes bytes of rows.  False
+// on a short write or when the file cannot be repositioned.
+bool FinishIlbmBody(OutputFile& file, const IlbmHeader& header, std::uint32_t bodyBytes);
 
 }  // namespace ham4q

@@ -17,17 +17,8 @@ namespace {
 // or the export never meant it to (a partial file is removed quietly).
 bool CloseOutputFile() {
     const bool complete = state.fileComplete;
-    const bool flushed = !complete || _lcommit(state.output.handle) != HFILE_ERROR;
-    const bool closed = _lclose(state.output.handle) != HFILE_ERROR;
-    state.output.handle = 0;
     state.fileComplete = false;
-    bool ok = flushed && closed;
-    // Puts the file in place, or removes it when it is not to be kept.
-    const bool keep = complete && ok;
-    const bool placed = ReplaceWithTempFile(state.tempPath, keep ? state.outputPath : nullptr) != HFILE_ERROR;
-    if (keep) ok = placed;
-    state.tempPath[0] = '\0';
-    return ok;
+    return ham4q::CloseOutputFile(state.output, state.tempPath, state.outputPath, complete);
 }
 
 void ReleaseBuffers() {

@@ -2,6 +2,7 @@
 // row driver.
 #include <cstdint>
 
+#include "plugin/export_checks.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
 #include "plugin/host_block.h"
@@ -11,14 +12,7 @@ namespace ham4q {
 // One whole row; a row at or past the last one gives the empty rectangle
 // rowCount to rowCount, which tells the host that no more rows are wanted.
 void RequestRow(std::int16_t row) {
-    ExportParamBlock& block = Block();
-    block.firstPlane = 0;
-    block.lastPlane = state.colorMode == colorRgb ? 2 : 0;
-    block.requestLeft = 0;
-    block.requestRight = block.columnCount;
-    block.requestTop = row;
-    const int below = row + 1;
-    block.requestBottom = block.rowCount < below ? block.rowCount : static_cast<std::int16_t>(below);
+    WriteRowRequest(Block(), state.colorMode, row);
     // The module's own record of the row: the block's fields are the host's
     // to read and may not hold what was written here.
     state.requestedRow = row;

@@ -7,6 +7,7 @@
 #include "ilbm/ilbm_writer.h"
 #include "ilbm/planar_row.h"
 #include "plugin/configured_threads.h"
+#include "plugin/export_checks.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
 #include "plugin/host_block.h"
@@ -20,16 +21,13 @@ namespace {
 void StopRows() { state.exportPhase = phaseNoRows; }
 void StartParallelEncoding();
 
-// By the mode accepted at Start, not the block's field of now.
-std::int32_t BytesPerPixel() { return state.colorMode == colorRgb ? 3 : 1; }
-
 // The delivered row, exactly width pixels long: the far address is
 // bounds-checked, and nothing past the image's last column is read,
 // whatever the request fields of the block say now.
 const std::uint8_t* DeliveredRow() {
     if (state.width == 0) return nullptr;
     return win16::FarTo<std::uint8_t>(Block().rowData,
-                                      static_cast<DWORD>(state.width * BytesPerPixel()));
+                                      static_cast<DWORD>(state.width * BytesPerPixel(state.colorMode)));
 }
 
 // The delivered row as red, green, blue triples: an RGB row as it is, a

@@ -5,6 +5,7 @@
 
 #include "memory/memory_blocks.h"
 #include "plugin/default_name.h"
+#include "plugin/export_checks.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
 #include "plugin/host_block.h"
@@ -16,26 +17,6 @@ namespace ham4q {
 namespace {
 
 constexpr int kCancel = 2;
-
-bool IsStandardSize() {
-    struct Size {
-        std::int32_t width, height;
-    };
-    static constexpr Size kStandard[] = {{320, 200}, {320, 400}, {320, 240},
-                                         {320, 480}, {352, 240}, {352, 480}};
-    for (const Size& size : kStandard)
-        if (state.width == size.width && state.height == size.height) return true;
-    return false;
-}
-
-// Grayscale, indexed or RGB, and a size the buffers can be made for: no
-// negative count, and no rows without columns.
-bool CanConvert() {
-    const std::int16_t mode = Block().colorMode;
-    if (mode < colorGrayscale || mode > colorRgb) return false;
-    if (state.width < 0 || state.height < 0) return false;
-    return !(state.width == 0 && state.height > 0);
-}
 
 }  // namespace
 
@@ -93,13 +74,13 @@ void StartExport() {
     state.height = block.rowCount;
     state.width = block.columnCount;
 
-    if (!IsStandardSize() && AskOkCancel(BlockUi(), idsSizeWarning) == kCancel) {
+    if (!IsStandardSize(state.width, state.height) && AskOkCancel(BlockUi(), idsSizeWarning) == kCancel) {
         state.result = resultReported;
         return;
     }
     // An unconvertible size is refused here too, so that it also comes
     // after the size warning and before anything is held.
-    if (!CanConvert()) {
+    if (!CanConvert(block.colorMode, state.width, state.height)) {
         state.result = errBadMode;
         return;
     }

@@ -31,10 +31,10 @@ std::vector<std::uint8_t> ModuleInformationBlock() {
     return block;
 }
 
-std::vector<std::uint8_t> ExportCommandBlock() {
+std::vector<std::uint8_t> ExportCommandBlock(const char* command) {
     std::vector<std::uint8_t> block(64, 0);
     PutWord(block, 0, 3);
-    PutText(block, 2, "Amiga HAM...");
+    PutText(block, 2, command);
     return block;
 }
 

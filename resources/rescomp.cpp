@@ -3,7 +3,8 @@
 // the exported names visible.  Both come from exports.list and the
 // resource definitions, so neither is written twice.
 //
-//   rescomp EXPORTS.LIST SECTION.BIN VERSION.SCRIPT
+//   rescomp [--quality] EXPORTS.LIST SECTION.BIN VERSION.SCRIPT
+// --quality: the resources of the quality module, HAMX.4QE.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "resources/module_resources.h"
+#include "resources/quality_module.h"
 
 namespace {
 
@@ -54,11 +56,14 @@ bool ReadExports(const char* path, std::vector<win16::ModuleExport>& exports) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool quality = argc > 1 && std::string(argv[1]) == "--quality";
+    if (quality) --argc, ++argv;
     if (argc != 4) {
-        std::cerr << "usage: rescomp EXPORTS.LIST SECTION.BIN VERSION.SCRIPT\n";
+        std::cerr << "usage: rescomp [--quality] EXPORTS.LIST SECTION.BIN VERSION.SCRIPT\n";
         return 2;
     }
-    win16::ModuleInfo info = ham4q::resources::ModuleResources();
+    win16::ModuleInfo info =
+        quality ? ham4q::resources::QualityModuleResources() : ham4q::resources::ModuleResources();
     if (!ReadExports(argv[1], info.exports)) return 1;
 
     std::vector<std::uint8_t> section = win16::SerializeModuleInfo(info);

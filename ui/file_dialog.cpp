@@ -98,9 +98,12 @@ char* ShowUntilAccepted(HINSTANCE instance, HWND owner, const char* initialName)
 
 }  // namespace
 
-char* RunFileDialog(HINSTANCE instance, HWND owner, const char* initialName, std::uint16_t& interlace) {
+char* RunFileDialog(HINSTANCE instance, HWND owner, const char* initialName, std::uint16_t& interlace,
+                    const ExtraDialogControls* extra) {
     fileDialog.interlace = interlace;
+    fileDialog.extra = extra;
     char* chosen = ShowUntilAccepted(instance, owner, initialName);
+    fileDialog.extra = nullptr;
     interlace = fileDialog.interlace;
     return chosen;
 }

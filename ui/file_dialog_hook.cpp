@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "resources/string_ids.h"
+#include "ui/file_dialog.h"
 #include "ui/file_dialog_state.h"
 #include "ui/file_dialog_text.h"
 #include "ui/center_window.h"
@@ -43,6 +44,7 @@ void InitialiseDialog(HWND dialog) {
     SetDlgItemText(dialog, stc2, text);
 
     SendDlgItemMessage(dialog, chx1, BM_SETCHECK, fileDialog.interlace, 0);
+    if (const ExtraDialogControls* extra = fileDialog.extra; extra && extra->show) extra->show(dialog, extra->choices);
     SelectWholeName(dialog);
     SetFocus(GetDlgItem(dialog, edt1));
     CenterWindow(dialog, kSaveDialogPlacement);
@@ -70,8 +72,11 @@ extern "C" std::uint16_t IOHOOKPROC(std::uint16_t dialog, std::uint16_t message,
     if (message == WM_INITDIALOG) {
         InitialiseDialog(dialog);
     } else if (message == WM_COMMAND) {
-        if (wParam == IDOK)
+        if (wParam == IDOK) {
             fileDialog.interlace = SendDlgItemMessage(dialog, chx1, BM_GETCHECK, 0, 0) ? 1 : 0;
+            if (const ExtraDialogControls* extra = fileDialog.extra; extra && extra->take)
+                extra->take(dialog, extra->choices);
+        }
         else if (wParam == cmb1 && HIWORD(lParam) == CBN_SELCHANGE)
             TypeChanged(dialog);
     }

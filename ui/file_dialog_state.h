@@ -29,6 +29,8 @@ struct FileDialogState {
     char typeArea[kTypePatternAt + kTypePatternChars + 1] = {};
     // The Interlace box: shown as given, taken from the box on every OK.
     std::uint16_t interlace = 0;
+    // The module's own controls beside Interlace, if it has any.
+    const struct ExtraDialogControls* extra = nullptr;
 };
 
 extern FileDialogState fileDialog;

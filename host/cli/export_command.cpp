@@ -29,6 +29,12 @@ namespace {
 
 constexpr std::size_t kLongestDocumentName = 255;
 
+// The quality module's controls in its save dialog.
+constexpr int kHam8Box = 1201;
+constexpr int kCompressBox = 1202;
+constexpr int kQualityList = 1203;
+constexpr int kDitherList = 1204;
+
 // One input of the run: where its picture is read from and the file it is
 // to become.
 struct Job {
@@ -49,6 +55,13 @@ std::vector<win16::UserAction> DialogPresets(const Job& job, const ExportArgumen
     std::vector<win16::UserAction> presets;
     presets.push_back(win16::TypeText(edt1, job.output));
     if (arguments.interlace) presets.push_back(win16::SetCheck(chx1, *arguments.interlace));
+    // The quality module's controls, entered as a user would.
+    if (arguments.encoder) {
+        presets.push_back(win16::SelectItem(kQualityList, *arguments.encoder));
+        presets.push_back(win16::SetCheck(kHam8Box, arguments.ham8));
+        presets.push_back(win16::SelectItem(kDitherList, arguments.dither.value_or(0)));
+        presets.push_back(win16::SetCheck(kCompressBox, arguments.compress));
+    }
     return presets;
 }
 
@@ -105,6 +118,13 @@ int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArgu
     bar.Finish();
     win16::SetUiBackend(nullptr);
     int status = StatusOf(report);
+    if (!report.inputError.empty() && !Interrupted()) {
+        // The input was found damaged part way; the export stopped before
+        // its file was finished, so nothing was written.
+        win16::TakeLastFileError();
+        std::cerr << "ham4q: " << job.input << ": " << report.inputError << "\n";
+        return kUsageOrInput;
+    }
     if (!report.protocolError.empty()) std::cerr << "ham4q: " << job.input << ": " << report.protocolError << "\n";
     switch (status) {
         case kDone:

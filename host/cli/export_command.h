@@ -1,5 +1,6 @@
 // ham4q export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes]
-//                       [--quiet] [--jobs N]
+//                       [--quiet] [--jobs N] [--threads N]
+//                       [--encoder fast|good|best [--ham8] [--dither none|fs|ordered] [--compress]]
 #pragma once
 
 #include <optional>
@@ -16,6 +17,12 @@ struct ExportArguments {
     bool quiet = false;
     int jobs = 1;
     std::optional<int> threads;  // for each export; 0: all cores
+    // The quality module's controls; set only with --encoder, which loads
+    // that module.  Each is an index into its list in the dialog.
+    std::optional<int> encoder;  // 0 fast, 1 good, 2 best
+    bool ham8 = false;
+    std::optional<int> dither;  // 0 none, 1 Floyd-Steinberg, 2 ordered
+    bool compress = false;
 };
 
 int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments);

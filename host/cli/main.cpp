@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,10 +31,11 @@ const char* kUsage =
     "\n"
     "commands:\n"
     "  export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
-    "         [--threads N]\n"
+    "         [--threads N] [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
+    "         [--compress]]\n"
     "                  convert pictures to HAM6 ILBM files (INPUT's name with .ham)\n"
     "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]\n"
-    "                  render a HAM6 ILBM file as a PNG, as an Amiga shows it\n"
+    "                  render a HAM6 or HAM8 ILBM file as a PNG, as an Amiga shows it\n"
     "  about           show the module's About box\n"
     "  info [MODULE]   print the module's names, version, registration and exports\n"
     "\n"
@@ -51,6 +53,8 @@ const char* kUsage =
 const char* kExportHelp =
     "usage: ham4q export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes]\n"
     "                    [--quiet] [--jobs N] [--threads N]\n"
+    "                    [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
+    "                    [--compress]]\n"
     "\n"
     "Converts each INPUT (PNG, JPEG, BMP, GIF, TGA, PSD, PNM) to an Amiga HAM6 IFF ILBM\n"
     "file.  Without -o the output is the input's name with its last extension\n"
@@ -67,6 +71,12 @@ const char* kExportHelp =
     "  --threads N      threads for each export, 0 for all cores (default:\n"
     "                   $HAM4Q_THREADS, else all cores, shared out with --jobs);\n"
     "                   the file is the same for any N\n"
+    "  --encoder Q      convert with the quality module HAMX.4QE instead: an\n"
+    "                   optimised palette and searched codes, fast, good or best\n"
+    "  --ham8           (with --encoder) HAM8: 8 planes, 64 base colours\n"
+    "  --dither D       (with --encoder) none (default), fs (Floyd-Steinberg) or\n"
+    "                   ordered\n"
+    "  --compress       (with --encoder) ByteRun1-compressed rows\n"
     "On a terminal questions are asked there; otherwise they take their default\n"
     "answer, except that an existing file is only replaced with --yes.  A replaced\n"
     "file keeps its permissions (and owner, where allowed); a link keeps pointing to\n"
@@ -76,7 +86,7 @@ const char* kExportHelp =
 const char* kViewHelp =
     "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]\n"
     "\n"
-    "Decodes a HAM6 ILBM file (uncompressed or ByteRun1) and writes the picture as\n"
+    "Decodes a HAM6 or HAM8 ILBM file (uncompressed or ByteRun1) and writes the picture as\n"
     "a PNG (default: FILE with .png).  --compare prints the PSNR against SOURCE.\n"
     "An existing PNG is replaced only with --yes (or a Yes on a terminal), and never\n"
     "the file read or compared with.\n";
@@ -91,19 +101,27 @@ int UsageError(const std::string& message) {
     return kUsageOrInput;
 }
 
+// A module file beside the program in the build tree, else where the
+// installation puts the modules.
+std::string ModuleBesideProgram(const char* file) {
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return file;
+    self[n] = '\0';
+    const std::filesystem::path directory = std::filesystem::path(self).parent_path();
+    if (std::filesystem::exists(directory / file)) return (directory / file).string();
+    const std::filesystem::path installed = directory / HAM4Q_INSTALLED_MODULE;
+    return (installed.parent_path() / file).lexically_normal().string();
+}
+
 std::string DefaultModulePath() {
     if (const char* fromEnvironment = std::getenv("HAM4Q_MODULE"); fromEnvironment && *fromEnvironment)
         return fromEnvironment;
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "HAM.4QE";
-    self[n] = '\0';
-    // Beside the program in the build tree, else where the installation
-    // puts it.
-    const std::filesystem::path directory = std::filesystem::path(self).parent_path();
-    if (std::filesystem::exists(directory / "HAM.4QE")) return (directory / "HAM.4QE").string();
-    return (directory / HAM4Q_INSTALLED_MODULE).lexically_normal().string();
+    return ModuleBesideProgram("HAM.4QE");
 }
+
+// The quality module, which --encoder loads.
+std::string QualityModulePath() { return ModuleBesideProgram("HAMX.4QE"); }
 
 bool WantsHelp(const std::vector<std::string>& args) {
     for (const auto& arg : args)
@@ -131,7 +149,16 @@ class WordReader {
     std::size_t at_ = 0;
 };
 
-int Export(const std::string& modulePath, const std::vector<std::string>& args) {
+std::optional<int> IndexOf(const std::string& value, std::initializer_list<const char*> names) {
+    int index = 0;
+    for (const char* name : names) {
+        if (value == name) return index;
+        ++index;
+    }
+    return std::nullopt;
+}
+
+int Export(const std::string& modulePath, bool moduleGiven, const std::vector<std::string>& args) {
     ExportArguments parsed;
     WordReader words(args);
     while (!words.Done()) {
@@ -142,7 +169,7 @@ int Export(const std::string& modulePath, const std::vector<std::string>& args) 
             continue;
         }
         const bool takesValue = arg == "-o" || arg == "--output" || arg == "--jobs" || arg == "-j" ||
-                                arg == "--threads";
+                                arg == "--threads" || arg == "--encoder" || arg == "--dither";
         if (!takesValue && words.ValueAttached()) return UsageError("export: " + arg + " takes no value");
         if (arg == "-o" || arg == "--output") {
             auto value = words.Value();
@@ -170,16 +197,34 @@ int Export(const std::string& modulePath, const std::vector<std::string>& args) 
             if (!value || value->empty() || *end != '\0' || threads < 0 || threads > 256)
                 return UsageError("--threads needs a number from 0 to 256");
             parsed.threads = static_cast<int>(threads);
+        } else if (arg == "--encoder") {
+            auto value = words.Value();
+            auto index = value ? IndexOf(*value, {"fast", "good", "best"}) : std::nullopt;
+            if (!index) return UsageError("--encoder needs fast, good or best");
+            parsed.encoder = *index;
+        } else if (arg == "--dither") {
+            auto value = words.Value();
+            auto index = value ? IndexOf(*value, {"none", "fs", "ordered"}) : std::nullopt;
+            if (!index) return UsageError("--dither needs none, fs or ordered");
+            parsed.dither = *index;
+        } else if (arg == "--ham8") {
+            parsed.ham8 = true;
+        } else if (arg == "--compress") {
+            parsed.compress = true;
         } else {
             return UsageError("export: unknown option " + arg);
         }
     }
+    if (!parsed.encoder && (parsed.ham8 || parsed.dither || parsed.compress))
+        return UsageError("export: --ham8, --dither and --compress need --encoder");
+    if (parsed.encoder && moduleGiven)
+        return UsageError("export: --encoder chooses the quality module; it cannot go with --module");
     if (parsed.inputs.empty()) return UsageError("export: no input file");
     if (parsed.output && parsed.inputs.size() > 1)
         return UsageError("export: -o takes one input; several inputs get their own names");
     for (const auto& input : parsed.inputs)
         if (input == "-" && !parsed.output) return UsageError("export: a picture on standard input (-) needs -o");
-    return RunExportCommand(modulePath, parsed);
+    return RunExportCommand(parsed.encoder ? QualityModulePath() : modulePath, parsed);
 }
 
 int View(const std::vector<std::string>& args) {
@@ -213,8 +258,13 @@ int View(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     WriteErrorsInWholeLines();
+    // Past a file-size limit (ulimit -f) a write then fails with EFBIG and
+    // is reported like a full disk, instead of the process being killed
+    // with its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string modulePath = DefaultModulePath();
+    bool moduleGiven = false;
     for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
         const auto begin = args.begin() + static_cast<std::ptrdiff_t>(i);
         if (args[i].rfind("--module=", 0) == 0) {
@@ -228,6 +278,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (modulePath.empty()) return UsageError("--module needs a path");
+        moduleGiven = true;
         break;
     }
     if (args.empty()) {
@@ -246,7 +297,7 @@ int main(int argc, char** argv) {
     }
     if (command == "export") {
         if (WantsHelp(rest)) return std::cout << kExportHelp, kDone;
-        return Export(modulePath, rest);
+        return Export(modulePath, moduleGiven, rest);
     }
     if (command == "view") {
         if (WantsHelp(rest)) return std::cout << kViewHelp, kDone;

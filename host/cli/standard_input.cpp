@@ -33,7 +33,7 @@ std::optional<std::string> StandardInputAsFile(std::string& error) {
         if (n == 0) break;
         total += static_cast<std::size_t>(n);
         if (total > kLargestInput) {
-            error = "more than 1 GiB on standard input";
+            error = "more than 1 GiB on standard input; a larger picture can be named as a file";
             close(fd);
             return std::nullopt;
         }

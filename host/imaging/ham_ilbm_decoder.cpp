@@ -13,7 +13,8 @@ namespace ham4q::host {
 namespace {
 
 constexpr std::uint32_t kHamFlag = 0x800;
-constexpr int kHamPlanes = 6;
+constexpr int kHam6Planes = 6;
+constexpr int kHam8Planes = 8;
 constexpr int kMaskPlaneStored = 1;  // BMHD masking value: a mask plane follows the picture planes
 
 std::uint32_t Be32(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -105,8 +106,8 @@ bool CheckPicture(const IlbmChunks& chunks, std::string& error) {
         error = ImageSizeError(header.width, header.height);
         return false;
     }
-    if (header.planes != kHamPlanes) {
-        error = "picture has " + std::to_string(header.planes) + " bitplanes; a HAM6 picture has 6";
+    if (header.planes != kHam6Planes && header.planes != kHam8Planes) {
+        error = "picture has " + std::to_string(header.planes) + " bitplanes; a HAM picture has 6 (HAM6) or 8 (HAM8)";
         return false;
     }
     if (!chunks.displayMode) {
@@ -128,18 +129,26 @@ bool CheckPicture(const IlbmChunks& chunks, std::string& error) {
     return true;
 }
 
-// Turns one row of unpacked plane rows into RGB pixels.
-bool RenderRow(std::span<const std::uint8_t> planes, std::size_t planeBytes, const IlbmChunks& chunks, int width,
-               std::uint8_t* out, std::string& error) {
-    const std::size_t colorCount = chunks.colorMap ? chunks.colorMap->size() / 3 : 16;
+// Turns one row of unpacked plane rows into RGB pixels. With P planes the
+// top two bits of a code are its control and the other P - 2 its data.
+bool RenderRow(std::span<const std::uint8_t> planes, std::size_t planeBytes, const IlbmChunks& chunks, int planeCount,
+               int width, std::uint8_t* out, std::string& error) {
+    const int dataBits = planeCount - 2;
+    const int dataMask = (1 << dataBits) - 1;
+    const int levelShift = 8 - dataBits;
+    const int keptMask = (1 << levelShift) - 1;
+    const std::size_t colorCount = chunks.colorMap ? chunks.colorMap->size() / 3 : std::size_t(1) << dataBits;
     std::array<std::uint8_t, 3> held{0, 0, 0};  // red, green, blue
+    auto modify = [&](std::uint8_t& component, int level) {
+        component = static_cast<std::uint8_t>((component & keptMask) | (level << levelShift));
+    };
     for (int x = 0; x < width; ++x) {
         const std::size_t byte = static_cast<std::size_t>(x) >> 3;
         const int shift = 7 - (x & 7);
         int code = 0;
-        for (int p = 0; p < kHamPlanes; ++p) code |= ((planes[p * planeBytes + byte] >> shift) & 1) << p;
-        const int level = code & 15;
-        switch (code >> 4) {
+        for (int p = 0; p < planeCount; ++p) code |= ((planes[p * planeBytes + byte] >> shift) & 1) << p;
+        const int level = code & dataMask;
+        switch (code >> dataBits) {
         case 0:
             if (static_cast<std::size_t>(level) >= colorCount) {
                 error = "colour index " + std::to_string(level) + " past the " + std::to_string(colorCount) +
@@ -149,11 +158,11 @@ bool RenderRow(std::span<const std::uint8_t> planes, std::size_t planeBytes, con
             if (chunks.colorMap)
                 std::copy_n(chunks.colorMap->begin() + 3 * level, 3, held.begin());
             else
-                held.fill(static_cast<std::uint8_t>(17 * level));
+                held.fill(static_cast<std::uint8_t>(level * 255 / dataMask));  // gray levels spread over 0 to 255
             break;
-        case 1: held[2] = static_cast<std::uint8_t>((held[2] & 15) | (level << 4)); break;
-        case 2: held[0] = static_cast<std::uint8_t>((held[0] & 15) | (level << 4)); break;
-        case 3: held[1] = static_cast<std::uint8_t>((held[1] & 15) | (level << 4)); break;
+        case 1: modify(held[2], level); break;
+        case 2: modify(held[0], level); break;
+        case 3: modify(held[1], level); break;
         }
         out = std::copy(held.begin(), held.end(), out);
     }
@@ -164,7 +173,7 @@ std::optional<RgbImage> Render(const IlbmChunks& chunks, std::string& error) {
     const BitmapHeader& header = *chunks.header;
     const std::span<const std::uint8_t> body = *chunks.body;
     const std::size_t planeBytes = 2 * ((static_cast<std::size_t>(header.width) + 15) / 16);
-    const std::size_t storedPlanes = kHamPlanes + (header.masking == kMaskPlaneStored ? 1 : 0);
+    const std::size_t storedPlanes = static_cast<std::size_t>(header.planes) + (header.masking == kMaskPlaneStored ? 1 : 0);
     const std::size_t rowBytes = planeBytes * storedPlanes;
     const auto height = static_cast<std::size_t>(header.height);
 
@@ -196,7 +205,7 @@ std::optional<RgbImage> Render(const IlbmChunks& chunks, std::string& error) {
                 }
             }
         }
-        if (!RenderRow(row, planeBytes, chunks, header.width, image.pixels.data() + y * header.width * 3, error))
+        if (!RenderRow(row, planeBytes, chunks, header.planes, header.width, image.pixels.data() + y * header.width * 3, error))
             return std::nullopt;
     }
     return image;

@@ -1,11 +1,15 @@
-// Decoding an IFF ILBM picture in the HAM6 display mode to 8-bit RGB, with
-// the pixels netpbm's ilbmtoppm gives for the same file:
+// Decoding an IFF ILBM picture in the HAM6 or HAM8 display mode to 8-bit
+// RGB, with the pixels netpbm's ilbmtoppm gives for the same file. HAM6 has
+// 6 planes and 4-bit levels, HAM8 8 planes and 6-bit levels; the top two
+// bits of a code are its control (0 base colour, 1 blue, 2 red, 3 green):
 // - every row starts from black;
 // - a base-colour code takes the colour map entry's bytes as they stand
-//   (with no colour map, index i is the gray level 17 * i);
-// - a modify code puts its 4-bit level into the high nibble of the one
-//   component and keeps that component's low nibble.
-// Files that are not HAM6 ILBM pictures, or are damaged, are refused.
+//   (with no colour map, index i is the gray level i * 255 / (2^bits - 1),
+//   rounded down);
+// - a modify code puts its level into the high bits of the one component
+//   and keeps that component's remaining low bits (HAM6: the low nibble,
+//   HAM8: the low two bits).
+// Files that are not HAM ILBM pictures, or are damaged, are refused.
 #pragma once
 
 #include <cstdint>

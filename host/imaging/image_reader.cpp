@@ -23,26 +23,59 @@ bool HasPngExtension(const std::string& path) {
     return tail == ".png";
 }
 
-}  // namespace
-
-std::unique_ptr<ImageSource> DecodeImage(std::span<const std::uint8_t> bytes, bool namedPng, std::string& error) {
-    if (HasPngSignature(bytes) || namedPng) return DecodePng(bytes, error);
+// The decoders that need the whole file in memory.
+std::unique_ptr<ImageSource> DecodeWholeFile(std::span<const std::uint8_t> bytes, std::string& error) {
     if (HasJpegSignature(bytes)) return DecodeJpeg(bytes, error);
     if (HasGifSignature(bytes)) return DecodeGif(bytes, error);
     if (HasBmpSignature(bytes)) return DecodeBmp(bytes, error);
     if (HasPsdSignature(bytes)) return DecodePsd(bytes, error);
-    if (HasPnmSignature(bytes)) return DecodePnm(bytes, error);
     // TGA has no signature, so it is tried last, on a plausible header.
     if (LooksLikeTga(bytes)) return DecodeTga(bytes, error);
     error = "unsupported image format";
     return nullptr;
 }
 
+// The signatures that choose a decoder are in the first bytes; a TGA
+// header is 18 bytes.
+constexpr std::size_t kSignatureBytes = 18;
+
+// PNG and PNM are read from the input where they need it; the other
+// formats are decoded from the whole file, whose bytes are given back
+// once the picture is decoded.
+std::unique_ptr<ImageSource> OpenInputImage(std::unique_ptr<InputBytes> input, bool namedPng, std::string& error) {
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(input->Size(), kSignatureBytes)));
+    switch (input->ReadAt(0, head, error)) {
+        case ReadOutcome::Ok: break;
+        case ReadOutcome::Short: error = "empty file"; return nullptr;
+        case ReadOutcome::Changed:
+        case ReadOutcome::Failed: return nullptr;
+    }
+    if (HasPngSignature(head) || namedPng) return OpenPng(std::move(input), error);
+    // Checked before PNM: none of their signatures starts with 'P'.
+    if (HasJpegSignature(head) || HasGifSignature(head) || HasBmpSignature(head) || HasPsdSignature(head) ||
+        !HasPnmSignature(head)) {
+        const auto bytes = input->TakeAll(error);
+        input.reset();
+        return bytes ? DecodeWholeFile(*bytes, error) : nullptr;
+    }
+    return OpenPnm(std::move(input), error);
+}
+
+}  // namespace
+
+std::unique_ptr<ImageSource> DecodeImage(std::span<const std::uint8_t> bytes, bool namedPng, std::string& error) {
+    if (HasPngSignature(bytes) || namedPng) return DecodePng(bytes, error);
+    if (HasJpegSignature(bytes) || HasGifSignature(bytes) || HasBmpSignature(bytes) || HasPsdSignature(bytes) ||
+        !HasPnmSignature(bytes))
+        return DecodeWholeFile(bytes, error);
+    return DecodePnm(bytes, error);
+}
+
 OpenedImage OpenImage(const std::string& path) {
     OpenedImage opened;
     try {
-        if (const auto bytes = ReadFileBytes(path, opened.error))
-            opened.image = DecodeImage(*bytes, HasPngExtension(path), opened.error);
+        if (auto input = OpenInput(path, opened.error))
+            opened.image = OpenInputImage(std::move(input), HasPngExtension(path), opened.error);
     } catch (const std::bad_alloc&) {
         opened.image.reset();
         opened.failure = OpenFailure::OutOfMemory;

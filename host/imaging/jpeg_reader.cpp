@@ -110,8 +110,11 @@ Outcome Decode(Decompressor& d, std::span<const std::uint8_t> bytes, ImageFormat
     format.height = static_cast<int>(info.output_height);
     format.mode = grey ? ColorMode::Grayscale : ColorMode::Rgb;
     const std::size_t rowBytes = format.RowBytes();
+    // Reserved once, so the picture is never copied to a larger buffer;
+    // the size is bounded by the file's (DataCanFill), and pages of rows
+    // a lying header never delivers are never touched.
+    pixels.reserve(rowBytes * info.output_height);
     while (info.output_scanline < info.output_height) {
-        // Grows with the rows decoded, so a lying header costs little.
         pixels.resize(rowBytes * (info.output_scanline + 1));
         JSAMPROW row = pixels.data() + rowBytes * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);

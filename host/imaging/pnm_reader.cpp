@@ -1,5 +1,6 @@
 #include "host/imaging/pnm_reader.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -11,15 +12,16 @@ namespace {
 
 // Reads the tokens of a netpbm header (and of a plain raster): numbers
 // separated by white space, with '#' comments running to the line's end.
+// The end of the input, or a read that failed, ends the tokens.
 class PnmText {
   public:
-    explicit PnmText(std::span<const std::uint8_t> bytes, std::size_t offset) : bytes_(bytes), at_(offset) {}
+    PnmText(BlockReader& reader, std::uint64_t offset) : reader_(reader), at_(offset) {}
 
     void SkipSpace() {
-        while (at_ < bytes_.size()) {
-            if (bytes_[at_] == '#') {
-                while (at_ < bytes_.size() && bytes_[at_] != '\n' && bytes_[at_] != '\r') ++at_;
-            } else if (IsSpace(bytes_[at_])) {
+        for (int c = Peek(); c >= 0; c = Peek()) {
+            if (c == '#') {
+                while (Peek() >= 0 && Peek() != '\n' && Peek() != '\r') ++at_;
+            } else if (IsSpace(c)) {
                 ++at_;
             } else {
                 break;
@@ -29,50 +31,77 @@ class PnmText {
     // A decimal number; nullopt at the end, on a non-digit, or past `limit`.
     std::optional<std::uint32_t> Number(std::uint32_t limit) {
         SkipSpace();
-        if (at_ >= bytes_.size() || !IsDigit(bytes_[at_])) return std::nullopt;
+        if (!IsDigit(Peek())) return std::nullopt;
         std::uint64_t value = 0;
-        while (at_ < bytes_.size() && IsDigit(bytes_[at_])) {
-            value = value * 10 + (bytes_[at_++] - '0');
+        for (int c = Peek(); IsDigit(c); c = Peek()) {
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+            ++at_;
             if (value > limit) return std::nullopt;
         }
         return static_cast<std::uint32_t>(value);
     }
+    // The value after the key of a PAM header line, as netpbm reads it:
+    // the rest of the line is one decimal number, blanks around it allowed.
+    std::optional<std::uint32_t> LineValue(std::uint32_t limit) {
+        SkipBlanks();
+        if (!IsDigit(Peek())) return std::nullopt;
+        const auto value = Number(limit);
+        SkipBlanks();
+        if (Peek() >= 0 && Peek() != '\n') return std::nullopt;
+        return value;
+    }
     // One '0' or '1' of a plain PBM raster, where digits need no spaces.
     std::optional<std::uint32_t> Bit() {
         SkipSpace();
-        if (at_ >= bytes_.size() || (bytes_[at_] != '0' && bytes_[at_] != '1')) return std::nullopt;
-        return static_cast<std::uint32_t>(bytes_[at_++] - '0');
+        const int c = Peek();
+        if (c != '0' && c != '1') return std::nullopt;
+        ++at_;
+        return static_cast<std::uint32_t>(c - '0');
     }
     // A word of a PAM header line.
     std::string Word() {
-        while (at_ < bytes_.size() && (bytes_[at_] == ' ' || bytes_[at_] == '\t')) ++at_;
+        while (Peek() == ' ' || Peek() == '\t') ++at_;
         std::string word;
-        while (at_ < bytes_.size() && !IsSpace(bytes_[at_])) word += static_cast<char>(bytes_[at_++]);
+        for (int c = Peek(); c >= 0 && !IsSpace(c); c = Peek()) {
+            word += static_cast<char>(c);
+            ++at_;
+        }
         return word;
     }
     void SkipLine() {
-        while (at_ < bytes_.size() && bytes_[at_] != '\n') ++at_;
-        if (at_ < bytes_.size()) ++at_;
+        while (Peek() >= 0 && Peek() != '\n') ++at_;
+        if (Peek() >= 0) ++at_;
     }
-    bool AtEnd() const { return at_ >= bytes_.size(); }
-    bool NextIsSpace() const { return at_ < bytes_.size() && IsSpace(bytes_[at_]); }
-    std::size_t Offset() const { return at_; }
+    bool AtEnd() { return Peek() < 0; }
+    bool NextIsSpace() { return IsSpace(Peek()); }
+    std::uint64_t Offset() const { return at_; }
     void Advance() { ++at_; }
 
   private:
-    static bool IsSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-    static bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+    int Peek() { return reader_.ByteAt(at_); }
+    void SkipBlanks() {
+        while (Peek() == ' ' || Peek() == '\t' || Peek() == '\r') ++at_;
+    }
+    static bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    static bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
-    std::span<const std::uint8_t> bytes_;
-    std::size_t at_;
+    BlockReader& reader_;
+    std::uint64_t at_;
 };
 
 struct PnmHeader {
     char kind = 0;  // '1'..'7'
     std::uint32_t width = 0, height = 0, depth = 1, maxval = 1;
-    std::size_t rasterStart = 0;
+    std::uint64_t rasterStart = 0;
     bool plain() const { return kind >= '1' && kind <= '3'; }
     bool bitmap() const { return kind == '1' || kind == '4'; }
+    // A raw row as the file stores it.
+    std::size_t storedRowBytes() const {
+        if (kind == '4') return (width + 7) / 8;
+        return std::size_t{width} * depth * (maxval < 256 ? 1 : 2);
+    }
+    // Every stored value is a valid sample: nothing to check in the raster.
+    bool everySampleValid() const { return !plain() && (kind == '4' || maxval == 255 || maxval == 65535); }
 };
 
 constexpr std::uint32_t kSizeLimit = 1u << 30;  // more than any side we accept, no overflow
@@ -123,7 +152,7 @@ bool ReadPamHeader(PnmText& text, PnmHeader& header, std::string& error) {
             text.SkipLine();
             continue;
         }
-        const auto value = text.Number(kSizeLimit);
+        const auto value = text.LineValue(kSizeLimit);
         if (!value) {
             error = text.AtEnd() ? "truncated PNM file" : "damaged PNM file: bad value for " + key;
             return false;
@@ -150,104 +179,188 @@ bool ReadPamHeader(PnmText& text, PnmHeader& header, std::string& error) {
     return true;
 }
 
-// Reads samples one after another, plain or raw, and checks each against
-// maxval.
-class SampleReader {
-  public:
-    SampleReader(std::span<const std::uint8_t> bytes, const PnmHeader& header)
-        : bytes_(bytes), header_(header), text_(bytes, header.rasterStart), at_(header.rasterStart) {}
-
-    // The next sample, or nullopt with `error` set.
-    std::optional<std::uint32_t> Next(std::string& error) {
-        std::optional<std::uint32_t> value;
-        if (header_.plain()) {
-            value = header_.bitmap() ? text_.Bit() : text_.Number(65535);
-            if (!value) error = text_.AtEnd() ? "truncated PNM file" : "damaged PNM file: bad sample";
-        } else if (header_.maxval < 256) {
-            value = bytes_[at_++];
-        } else {
-            value = (std::uint32_t{bytes_[at_]} << 8) | bytes_[at_ + 1];
-            at_ += 2;
-        }
-        if (value && *value > header_.maxval) {
-            error = "damaged PNM file: sample " + std::to_string(*value) + " exceeds maxval " + std::to_string(header_.maxval);
-            return std::nullopt;
-        }
-        return value;
+bool ReadHeader(BlockReader& reader, PnmHeader& header, std::string& error) {
+    const auto signature = reader.Bytes(0, 2);
+    if (signature.empty() || !HasPnmSignature(signature)) {
+        error = "not a PNM file";
+        return false;
     }
-
-  private:
-    std::span<const std::uint8_t> bytes_;
-    const PnmHeader& header_;
-    PnmText text_;
-    std::size_t at_;
-};
+    header.kind = static_cast<char>(signature[1]);
+    PnmText text(reader, 2);
+    if (header.kind == '7' ? !ReadPamHeader(text, header, error) : !ReadClassicHeader(text, header, error)) return false;
+    if (header.maxval < 1 || header.maxval > 65535) {
+        error = "damaged PNM file: maxval " + std::to_string(header.maxval) + " is not 1 to 65535";
+        return false;
+    }
+    if (!FitsImageLimits(header.width, header.height)) {
+        error = ImageSizeError(header.width, header.height);
+        return false;
+    }
+    return true;
+}
 
 // The raster a raw file must hold, or the least a plain one can be
 // (one character per sample).
 std::uint64_t MinimumRasterBytes(const PnmHeader& header) {
-    const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
-    if (header.kind == '4') return (header.width + 7) / 8 * std::uint64_t{header.height};
-    const std::uint64_t samples = pixels * header.depth;
-    return header.plain() || header.maxval < 256 ? samples : samples * 2;
+    if (header.plain()) return std::uint64_t{header.width} * header.height * header.depth;
+    return std::uint64_t{header.storedRowBytes()} * header.height;
 }
 
+// Delivers rows converted from the file as they are asked for.
+class PnmSource final : public ImageSource {
+  public:
+    PnmSource(std::unique_ptr<InputBytes> input, const PnmHeader& header, std::size_t blockBytes)
+        : input_(std::move(input)), reader_(*input_, blockBytes), header_(header), plainAt_(header.rasterStart) {
+        format_.width = static_cast<int>(header.width);
+        format_.height = static_cast<int>(header.height);
+        format_.mode = header.depth >= 3 ? ColorMode::Rgb : ColorMode::Grayscale;
+        // 256 entries cover every sample of an 8-bit maxval; wider maxvals
+        // are scaled one by one.
+        scale_.resize(header.maxval < 256 ? header.maxval + 1 : 0);
+        for (std::uint32_t v = 0; v < scale_.size(); ++v) scale_[v] = ScaleToByte(v, header.maxval);
+    }
+
+    const ImageFormat& Format() const override { return format_; }
+
+    void ReadRow(int row, std::span<std::uint8_t> out) override {
+        if (rowError_.empty() && ConvertRow(row, out, rowError_)) return;
+        std::fill(out.begin(), out.end(), std::uint8_t{0});
+    }
+    std::string_view RowError() const override { return rowError_; }
+
+    // Converts every row once: the whole raster's damage, found now.
+    bool CheckRaster(std::string& error) {
+        std::vector<std::uint8_t> row(format_.RowBytes());
+        for (int y = 0; y < format_.height; ++y)
+            if (!ConvertRow(y, row, error)) return false;
+        return true;
+    }
+
+  private:
+    bool ConvertRow(int row, std::span<std::uint8_t> out, std::string& error) {
+        // A walk that starts again from the top reads the file again.
+        if (row <= lastRow_) reader_.Forget();
+        lastRow_ = row;
+        const bool ok = header_.plain() ? PlainRow(row, out, error) : RawRow(row, out, error);
+        if (!ok && reader_.Failed()) error = reader_.Error().empty() ? "truncated PNM file" : reader_.Error();
+        return ok;
+    }
+
+    bool RawRow(int row, std::span<std::uint8_t> out, std::string& error) {
+        const std::size_t stored = header_.storedRowBytes();
+        const auto bytes = reader_.Bytes(header_.rasterStart + std::uint64_t{stored} * static_cast<std::uint64_t>(row), stored);
+        if (bytes.empty()) {
+            error = "truncated PNM file";
+            return false;
+        }
+        const std::uint32_t width = header_.width;
+        if (header_.kind == '4') {
+            for (std::uint32_t x = 0; x < width; ++x) out[x] = (bytes[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+            return true;
+        }
+        const std::uint32_t depth = header_.depth;
+        const std::uint32_t kept = depth >= 3 ? 3 : 1;  // alpha, the last channel of 2 or 4, is dropped
+        if (header_.maxval == 255 && depth == kept) {
+            std::copy(bytes.begin(), bytes.end(), out.begin());
+            return true;
+        }
+        const bool wide = header_.maxval >= 256;
+        auto* to = out.data();
+        for (std::size_t at = 0, pixel = 0; pixel < width; ++pixel) {
+            for (std::uint32_t channel = 0; channel < depth; ++channel) {
+                const std::uint32_t value = wide ? (std::uint32_t{bytes[at]} << 8) | bytes[at + 1] : bytes[at];
+                at += wide ? 2 : 1;
+                if (value > header_.maxval) {
+                    error = SampleTooLarge(value);
+                    return false;
+                }
+                if (channel < kept) *to++ = wide ? ScaleToByte(value, header_.maxval) : scale_[value];
+            }
+        }
+        return true;
+    }
+
+    // A plain raster is found from its start when a row before the next
+    // one is asked for; rows ahead are skipped by converting them.
+    bool PlainRow(int row, std::span<std::uint8_t> out, std::string& error) {
+        if (row < plainRow_) {
+            plainRow_ = 0;
+            plainAt_ = header_.rasterStart;
+        }
+        std::vector<std::uint8_t> skipped;
+        while (plainRow_ < row) {
+            skipped.resize(out.size());
+            if (!NextPlainRow(skipped, error)) return false;
+        }
+        return NextPlainRow(out, error);
+    }
+
+    bool NextPlainRow(std::span<std::uint8_t> out, std::string& error) {
+        PnmText text(reader_, plainAt_);
+        const std::uint32_t kept = header_.depth >= 3 ? 3 : 1;
+        auto* to = out.data();
+        for (std::uint32_t pixel = 0; pixel < header_.width; ++pixel) {
+            for (std::uint32_t channel = 0; channel < header_.depth; ++channel) {
+                const auto value = header_.bitmap() ? text.Bit() : text.Number(65535);
+                if (!value) {
+                    error = text.AtEnd() ? "truncated PNM file" : "damaged PNM file: bad sample";
+                    return false;
+                }
+                if (*value > header_.maxval) {
+                    error = SampleTooLarge(*value);
+                    return false;
+                }
+                if (channel >= kept) continue;
+                if (header_.kind == '1') *to++ = *value ? 0 : 255;
+                else *to++ = scale_.empty() ? ScaleToByte(*value, header_.maxval) : scale_[*value];
+            }
+        }
+        plainAt_ = text.Offset();
+        ++plainRow_;
+        return true;
+    }
+
+    std::string SampleTooLarge(std::uint32_t value) const {
+        return "damaged PNM file: sample " + std::to_string(value) + " exceeds maxval " + std::to_string(header_.maxval);
+    }
+
+    std::unique_ptr<InputBytes> input_;
+    BlockReader reader_;
+    PnmHeader header_;
+    ImageFormat format_;
+    std::vector<std::uint8_t> scale_;
+    int lastRow_ = -1;          // the row converted last
+    int plainRow_ = 0;          // the row plainAt_ starts
+    std::uint64_t plainAt_;
+    std::string rowError_;
+};
+
 }  // namespace
+
+std::unique_ptr<ImageSource> OpenPnm(std::unique_ptr<InputBytes> input, std::string& error, std::size_t blockBytes) {
+    PnmHeader header;
+    {
+        BlockReader reader(*input, blockBytes);
+        if (!ReadHeader(reader, header, error)) {
+            if (reader.Failed() && !reader.Error().empty()) error = reader.Error();
+            return nullptr;
+        }
+    }
+    if (MinimumRasterBytes(header) > input->Size() - header.rasterStart) {
+        error = "truncated PNM file";
+        return nullptr;
+    }
+    auto source = std::make_unique<PnmSource>(std::move(input), header, blockBytes);
+    if (!header.everySampleValid() && !source->CheckRaster(error)) return nullptr;
+    return source;
+}
 
 std::unique_ptr<ImageSource> DecodePnm(std::span<const std::uint8_t> bytes, std::string& error) {
     if (!HasPnmSignature(bytes)) {
         error = "not a PNM file";
         return nullptr;
     }
-    PnmHeader header;
-    header.kind = static_cast<char>(bytes[1]);
-    PnmText text(bytes, 2);
-    if (header.kind == '7' ? !ReadPamHeader(text, header, error) : !ReadClassicHeader(text, header, error)) return nullptr;
-    if (header.maxval < 1 || header.maxval > 65535) {
-        error = "damaged PNM file: maxval " + std::to_string(header.maxval) + " is not 1 to 65535";
-        return nullptr;
-    }
-    if (!FitsImageLimits(header.width, header.height)) {
-        error = ImageSizeError(header.width, header.height);
-        return nullptr;
-    }
-    if (MinimumRasterBytes(header) > bytes.size() - header.rasterStart) {
-        error = "truncated PNM file";
-        return nullptr;
-    }
-
-    ImageFormat format;
-    format.width = static_cast<int>(header.width);
-    format.height = static_cast<int>(header.height);
-    format.mode = header.depth >= 3 ? ColorMode::Rgb : ColorMode::Grayscale;
-    const std::uint32_t kept = header.depth >= 3 ? 3 : 1;  // alpha, the last channel of 2 or 4, is dropped
-    std::vector<std::uint8_t> pixels(format.RowBytes() * format.height);
-    auto out = pixels.begin();
-
-    if (header.kind == '4') {
-        const std::size_t rowBytes = (header.width + 7) / 8;
-        for (std::uint32_t y = 0; y < header.height; ++y) {
-            const auto* row = bytes.data() + header.rasterStart + y * rowBytes;
-            for (std::uint32_t x = 0; x < header.width; ++x) *out++ = (row[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
-        }
-        return std::make_unique<MemoryImage>(format, std::move(pixels));
-    }
-
-    // 256 entries cover every sample of an 8-bit maxval; wider maxvals
-    // are scaled one by one.
-    std::vector<std::uint8_t> scale(header.maxval < 256 ? header.maxval + 1 : 0);
-    for (std::uint32_t v = 0; v < scale.size(); ++v) scale[v] = ScaleToByte(v, header.maxval);
-    SampleReader samples(bytes, header);
-    for (std::uint64_t pixel = 0; pixel < std::uint64_t{header.width} * header.height; ++pixel) {
-        for (std::uint32_t channel = 0; channel < header.depth; ++channel) {
-            const auto value = samples.Next(error);
-            if (!value) return nullptr;
-            if (channel >= kept) continue;
-            if (header.kind == '1') *out++ = *value ? 0 : 255;
-            else *out++ = scale.empty() ? ScaleToByte(*value, header.maxval) : scale[*value];
-        }
-    }
-    return std::make_unique<MemoryImage>(format, std::move(pixels));
+    return OpenPnm(std::make_unique<MemoryInput>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), error);
 }
 
 }  // namespace ham4q::host

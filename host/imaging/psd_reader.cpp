@@ -1,5 +1,6 @@
 #include "host/imaging/psd_reader.h"
 
+#include <array>
 #include <vector>
 
 #include "host/imaging/byte_cursor.h"
@@ -75,7 +76,7 @@ std::unique_ptr<ImageSource> DecodePsd(std::span<const std::uint8_t> bytes, std:
         return nullptr;
     }
 
-    // The used channels' planes, unpacked, each `planeBytes` long.
+    // A channel's row and its whole plane, as stored unpacked.
     const std::size_t rowBytes = std::size_t{width} * (depth / 8);
     const std::size_t planeBytes = rowBytes * height;
     std::vector<std::uint64_t> packedRows;  // PackBits: each row's size
@@ -101,36 +102,49 @@ std::unique_ptr<ImageSource> DecodePsd(std::span<const std::uint8_t> bytes, std:
         error = "truncated PSD file";
         return nullptr;
     }
-    std::vector<std::uint8_t> planes(planeBytes * used);
-    for (std::uint32_t channel = 0; channel < used; ++channel) {
-        const std::span<std::uint8_t> plane(planes.data() + channel * planeBytes, planeBytes);
-        if (compression == 0) {
-            const auto data = in.Bytes(planeBytes);
-            std::copy(data.begin(), data.end(), plane.begin());
-            continue;
-        }
-        for (std::uint32_t y = 0; y < height; ++y) {
-            const auto packed = in.Bytes(packedRows[std::size_t{channel} * height + y]);
-            std::size_t offset = 0;
-            if (in.Failed() || UnpackByteRun1(packed, offset, plane.subspan(y * rowBytes, rowBytes)) != UnpackResult::Ok) {
-                error = "damaged PSD file: a packed row does not unpack to the picture's width";
-                return nullptr;
-            }
+    // The pixels are gathered row by row from the channels: a raw plane
+    // row is used where it lies in the file, a packed one is unpacked into
+    // a row buffer, so the picture is never held as a second set of planes.
+    const std::span<const std::uint8_t> data = bytes.subspan(in.Offset());
+    std::vector<std::uint64_t> rowStart;  // PackBits: where each used row lies in `data`
+    if (compression == 1) {
+        rowStart.reserve(std::size_t{used} * height);
+        std::uint64_t at = 0;
+        for (std::size_t row = 0; row < std::size_t{used} * height; ++row) {
+            rowStart.push_back(at);
+            at += packedRows[row];
         }
     }
-
+    std::vector<std::uint8_t> unpacked(compression == 1 ? rowBytes * used : 0);
     ImageFormat format;
     format.width = static_cast<int>(width);
     format.height = static_cast<int>(height);
     format.mode = mode == kRgb ? ColorMode::Rgb : ColorMode::Grayscale;
     std::vector<std::uint8_t> pixels(format.RowBytes() * height);
-    auto sample = [&](std::uint32_t channel, std::size_t pixel) -> std::uint8_t {
-        const std::uint8_t* p = planes.data() + channel * planeBytes + pixel * (depth / 8);
-        return depth == 8 ? p[0] : QuantumToByte((std::uint32_t{p[0]} << 8) | p[1]);
-    };
     auto out = pixels.begin();
-    for (std::size_t pixel = 0; pixel < std::size_t{width} * height; ++pixel)
-        for (std::uint32_t channel = 0; channel < used; ++channel) *out++ = sample(channel, pixel);
+    std::array<const std::uint8_t*, 3> channelRow{};
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t channel = 0; channel < used; ++channel) {
+            if (compression == 0) {
+                channelRow[channel] = data.data() + channel * planeBytes + std::size_t{y} * rowBytes;
+                continue;
+            }
+            const std::size_t row = std::size_t{channel} * height + y;
+            const auto packed = data.subspan(static_cast<std::size_t>(rowStart[row]), static_cast<std::size_t>(packedRows[row]));
+            const std::span<std::uint8_t> into(unpacked.data() + channel * rowBytes, rowBytes);
+            std::size_t offset = 0;
+            if (UnpackByteRun1(packed, offset, into) != UnpackResult::Ok) {
+                error = "damaged PSD file: a packed row does not unpack to the picture's width";
+                return nullptr;
+            }
+            channelRow[channel] = into.data();
+        }
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (std::uint32_t channel = 0; channel < used; ++channel) {
+                const std::uint8_t* p = channelRow[channel] + std::size_t{x} * (depth / 8);
+                *out++ = depth == 8 ? p[0] : QuantumToByte((std::uint32_t{p[0]} << 8) | p[1]);
+            }
+    }
     return std::make_unique<MemoryImage>(format, std::move(pixels));
 }
 

@@ -1,5 +1,6 @@
 #include "host/imaging/tga_reader.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "host/imaging/byte_cursor.h"
@@ -62,6 +63,45 @@ Rgb ColourAt(const std::uint8_t* p, std::uint32_t bytes) {
     return {p[2], p[1], p[0]};
 }
 
+// The stored pixels in file order, each read where it lies: a raw pixel
+// or a run-length packet's value is used straight from the file, so the
+// picture is never unpacked into a second copy. A packet that runs past
+// the last pixel is cut there.
+class StoredPixels {
+  public:
+    StoredPixels(ByteCursor& in, std::uint32_t pixelBytes, bool rle, std::uint64_t count)
+        : in_(in), pixelBytes_(pixelBytes), rle_(rle), unread_(count) {}
+
+    // The next pixel's bytes, or null when the data has run out.
+    const std::uint8_t* Next() {
+        if (unread_ == 0) return nullptr;
+        --unread_;
+        if (!rle_) return Take();
+        if (inPacket_ == 0) {
+            const std::uint32_t packet = in_.U8();
+            if (in_.Failed()) return nullptr;
+            inPacket_ = std::min<std::uint64_t>((packet & 0x7F) + 1, unread_ + 1);
+            repeated_ = (packet & 0x80) ? Take() : nullptr;
+            if ((packet & 0x80) && !repeated_) return nullptr;
+        }
+        --inPacket_;
+        return repeated_ ? repeated_ : Take();
+    }
+
+  private:
+    const std::uint8_t* Take() {
+        const auto bytes = in_.Bytes(pixelBytes_);
+        return bytes.empty() ? nullptr : bytes.data();
+    }
+
+    ByteCursor& in_;
+    std::uint32_t pixelBytes_;
+    bool rle_;
+    std::uint64_t unread_;          // pixels not yet handed out
+    std::uint64_t inPacket_ = 0;    // pixels of the current packet not yet handed out
+    const std::uint8_t* repeated_ = nullptr;  // a repeat packet's value
+};
+
 }  // namespace
 
 bool LooksLikeTga(std::span<const std::uint8_t> bytes) {
@@ -111,40 +151,22 @@ std::unique_ptr<ImageSource> DecodeTga(std::span<const std::uint8_t> bytes, std:
         error = "truncated TGA file";
         return nullptr;
     }
-    std::vector<std::uint8_t> stored(pixelCount * pixelBytes);  // pixels in file order, unpacked
-    if (!h.rle()) {
-        const auto data = in.Bytes(stored.size());
-        std::copy(data.begin(), data.end(), stored.begin());
-    } else {
-        std::size_t filled = 0;
-        while (filled < stored.size()) {
-            const std::uint32_t packet = in.U8();
-            const std::size_t count = std::min<std::size_t>((packet & 0x7F) + 1, (stored.size() - filled) / pixelBytes);
-            const auto data = in.Bytes(packet & 0x80 ? pixelBytes : count * pixelBytes);
-            if (in.Failed()) break;
-            for (std::size_t i = 0; i < count; ++i) {
-                const auto* from = packet & 0x80 ? data.data() : data.data() + i * pixelBytes;
-                std::copy_n(from, pixelBytes, stored.begin() + static_cast<std::ptrdiff_t>(filled));
-                filled += pixelBytes;
-            }
-        }
-        if (in.Failed()) {
-            error = "truncated TGA file";
-            return nullptr;
-        }
-    }
-
     ImageFormat format;
     format.width = static_cast<int>(h.width);
     format.height = static_cast<int>(h.height);
     format.mode = h.kind() == 3 ? ColorMode::Grayscale : ColorMode::Rgb;
     std::vector<std::uint8_t> pixels(format.RowBytes() * h.height);
+    StoredPixels stored(in, pixelBytes, h.rle(), pixelCount);
     const bool topDown = (h.descriptor & 0x20) != 0;
     for (std::uint32_t row = 0; row < h.height; ++row) {
         const std::uint32_t y = topDown ? row : h.height - 1 - row;
         auto out = pixels.begin() + static_cast<std::ptrdiff_t>(y * format.RowBytes());
-        const std::uint8_t* p = stored.data() + std::size_t{row} * h.width * pixelBytes;
-        for (std::uint32_t x = 0; x < h.width; ++x, p += pixelBytes) {
+        for (std::uint32_t x = 0; x < h.width; ++x) {
+            const std::uint8_t* p = stored.Next();
+            if (!p) {
+                error = "truncated TGA file";
+                return nullptr;
+            }
             if (h.kind() == 3) {
                 *out++ = p[0];  // a second byte is alpha
                 continue;

@@ -5,11 +5,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <zlib.h>
@@ -222,6 +225,52 @@ TEST_F(Cli, CtrlCStopsALargeExportAndKeepsTheTarget) {
     EXPECT_EQ(Others({"big.png", "big.ham"}), std::vector<std::string>{});
 }
 
+// --encoder loads the quality module and its flags set its controls: the
+// header's planes, compression and annotation, and the BODY differs
+// between qualities and dithering.
+TEST_F(Cli, EncoderFlagsReachTheQualityModule) {
+    WritePicture("pic.png", 320, 200);
+    struct Case {
+        std::vector<std::string> flags;
+        int planes, compression;
+    } cases[] = {
+        {{"--encoder", "fast"}, 6, 0},
+        {{"--encoder", "good"}, 6, 0},
+        {{"--encoder", "best"}, 6, 0},
+        {{"--encoder", "good", "--dither", "fs"}, 6, 0},
+        {{"--encoder", "good", "--dither", "ordered"}, 6, 0},
+        {{"--encoder", "good", "--ham8"}, 8, 0},
+        {{"--encoder=fast", "--ham8", "--compress"}, 8, 1},
+        {{"--encoder", "good", "--compress", "--dither=none"}, 6, 1},
+    };
+    std::set<std::string> bodies;
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"export", "pic.png", "-o", "out.ham", "--yes", "--quiet"};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        CommandResult run = Ham4q(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string file = FileText(dir / "out.ham");
+        ASSERT_GT(file.size(), 48u);
+        EXPECT_EQ(static_cast<int>(file[28]), c.planes) << c.flags[1];
+        EXPECT_EQ(static_cast<int>(file[30]), c.compression) << c.flags[1];
+        EXPECT_NE(file.find("HAMX quality export"), std::string::npos);
+        EXPECT_EQ(Shell("ilbmtoppm " + (dir / "out.ham") + " > /dev/null 2>&1"), 0);
+        CommandResult view = Ham4q({"view", "out.ham", "-o", "out.png", "--yes", "--compare", "pic.png"});
+        EXPECT_EQ(view.status, 0) << view.err;
+        EXPECT_NE(view.out.find("PSNR"), std::string::npos) << view.out;
+        bodies.insert(file.substr(file.find("BODY")));
+    }
+    EXPECT_EQ(bodies.size(), std::size(cases)) << "every setting gives its own picture";
+    // The quality module exports its four procedures, not the fixed-point
+    // library.
+    CommandResult info = Ham4q({"info", HAM4Q_BUILD_DIR "/HAMX.4QE"});
+    EXPECT_EQ(info.out.find("FIXMUL"), std::string::npos) << info.out;
+    // Without --encoder the classic module writes its file, as before.
+    ASSERT_EQ(Ham4q({"export", "pic.png", "-o", "classic.ham", "--quiet"}).status, 0);
+    EXPECT_EQ(FileText(dir / "classic.ham").find("HAMX"), std::string::npos);
+    EXPECT_EQ(fs::file_size(dir / "classic.ham"), 168u + 240u * 200u);
+}
+
 TEST_F(Cli, ParallelJobsGiveTheSameFilesAsOneAtATime) {
     std::vector<std::string> names;
     for (int i = 0; i < 5; ++i) {
@@ -267,6 +316,22 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
         {{"info"}, 0, "menu entry:   Amiga HAM..."},
         {{"about"}, 0, "Amiga HAM Export V 2.5"},
         {{"--module", "/no/such.4QE", "about"}, 2, "no such module"},
+        // The quality module's options.
+        {{"export", "a.png", "--ham8"}, 2, "--ham8, --dither and --compress need --encoder"},
+        {{"export", "a.png", "--compress"}, 2, "need --encoder"},
+        {{"export", "a.png", "--dither", "fs"}, 2, "need --encoder"},
+        {{"--module", HAM4Q_BUILD_DIR "/HAM.4QE", "export", "a.png", "--encoder", "good"}, 2,
+         "cannot go with --module"},
+        {{"export", "a.png", "--encoder", "perfect"}, 2, "--encoder needs fast, good or best"},
+        {{"export", "a.png", "--encoder"}, 2, "--encoder needs fast, good or best"},
+        {{"export", "a.png", "--encoder", "good", "--dither", "random"}, 2, "--dither needs none, fs or ordered"},
+        {{"export", "a.png", "--encoder", "good", "--ham8=1"}, 2, "--ham8 takes no value"},
+        {{"export", "--help"}, 0, "--encoder Q"},
+        {{"info", HAM4Q_BUILD_DIR "/HAMX.4QE"}, 0, "Amiga HAM Kelvo quality export plugin"},
+        {{"info", HAM4Q_BUILD_DIR "/HAMX.4QE"}, 0, "menu entry:   Amiga HAM Quality..."},
+        {{"info", HAM4Q_BUILD_DIR "/HAMX.4QE"}, 0, "OriginalFilename  HAMX.4QE"},
+        {{"info", HAM4Q_BUILD_DIR "/HAMX.4QE"}, 0, "    4  IOHOOKPROC\n  init LibMain"},
+        {{"--module", HAM4Q_BUILD_DIR "/HAMX.4QE", "about"}, 0, "Amiga HAM Quality Export V 1.0"},
     };
     for (const auto& c : cases) {
         CommandResult run = Ham4q(c.args);
@@ -478,6 +543,37 @@ TEST_F(CliFiles, KilledExportsLeaveTheOldOrTheNewFileNeverAPartOne) {
         EXPECT_EQ(FileText(dir / "big.ham"), complete);
         EXPECT_EQ(Others({"big.png", "big.ham", "whole.ham"}), std::vector<std::string>{})
             << "the killed export's temporary file is removed by the next one";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldFile) {
+    WritePicture("pic.png", 320, 200);
+    ASSERT_EQ(Ham4q({"export", "pic.png", "--quiet"}).status, 0);
+    const std::string old = "the user's old file";
+    Spit(dir / "old.ham", old);
+    Spit(dir / "old.png", old);
+    struct Case {
+        std::string arguments, target;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"export pic.png -o old.ham --yes --quiet", "old.ham",
+         {"Disk error. Cannot continue.", "old.ham: " + std::string(std::strerror(EFBIG))}},
+        {"view pic.ham -o old.png --yes", "old.png", {"old.png: cannot write", std::strerror(EFBIG)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // 4 KB: the header fits, the picture does not.
+        CommandResult run = RunCommand({"/bin/sh", "-c", "ulimit -f 8; exec " + kHam4q + " " + c.arguments},
+                                       dir.path().string());
+        EXPECT_EQ(run.status, 1) << run.err;
+        for (const auto& message : c.messages) EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_EQ(FileText(dir / c.target), old);
+        EXPECT_TRUE(Others({"pic.png", "pic.ham", "old.ham", "old.png"}).empty());
     }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/file_contents.h"
+#include "common/host_picture.h"
 #include "common/temp_dir.h"
 #include "host/export_host.h"
 #include "host/loaded_module.h"
@@ -34,14 +35,7 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 640, kHeight = 400;
 constexpr std::uintmax_t kFileBytes = 168 + 480u * kHeight;
 
-ham4q::host::MemoryImage Picture() {
-    ham4q::host::ImageFormat format;
-    format.width = kWidth;
-    format.height = kHeight;
-    std::vector<std::uint8_t> pixels(format.RowBytes() * kHeight);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 29 % 253);
-    return {format, std::move(pixels)};
-}
+ham4q::host::MemoryImage Picture() { return ham4q::pictures::AsMemoryImage(ham4q::pictures::Noise(kWidth, kHeight, 7)); }
 
 // Files may grow to `bytes` while it lives; a write past that fails with
 // EFBIG instead of ending the process.

@@ -11,6 +11,7 @@
 
 #include "abi/selectors.h"
 #include "common/file_contents.h"
+#include "common/host_picture.h"
 #include "common/temp_dir.h"
 #include "host/export_host.h"
 #include "host/loaded_module.h"
@@ -25,14 +26,7 @@ using win16::testing::Faults;
 
 constexpr int kWidth = 40, kHeight = 12;
 
-ham4q::host::MemoryImage SmallPicture() {
-    ham4q::host::ImageFormat format;
-    format.width = kWidth;
-    format.height = kHeight;
-    std::vector<std::uint8_t> pixels(format.RowBytes() * kHeight);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 37 % 251);
-    return {format, std::move(pixels)};
-}
+ham4q::host::MemoryImage SmallPicture() { return ham4q::pictures::AsMemoryImage(ham4q::pictures::Noise(kWidth, kHeight, 7)); }
 
 struct Outcome {
     ham4q::host::ExportReport report;

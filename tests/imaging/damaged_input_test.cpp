@@ -14,6 +14,7 @@
 
 #include "host/imaging/file_bytes.h"
 #include "host/imaging/image_reader.h"
+#include "host/imaging/pnm_reader.h"
 #include "imaging/scratch_dir.h"
 
 namespace ham4q::host::testing {
@@ -188,7 +189,16 @@ TEST_F(DamagedInputTest, OnlyDocumentedFormatsReachADecoder) {
          }(), "unsupported PSD: CMYK colour mode"},
         {"PAM with 5 channels", Text("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\n12345"),
          "PAM pictures with 5 channels are not supported"},
+        {"PAM value on the line after its key", Text("P7\nWIDTH 1\nHEIGHT\n1\nDEPTH 1\nMAXVAL 255\nENDHDR\n1"),
+         "damaged PNM file: bad value for HEIGHT"},
+        {"PAM value with more on its line", Text("P7\nWIDTH 1\nHEIGHT 1 2\nDEPTH 1\nMAXVAL 255\nENDHDR\n1"),
+         "damaged PNM file: bad value for HEIGHT"},
         {"PGM sample over maxval", Text("P2\n2 1\n10\n3 11\n"), "damaged PNM file: sample 11 exceeds maxval 10"},
+        // netpbm refuses a PAM value with anything after its digits, or on the next line.
+        {"PAM value with trailing bytes", Text("P7\nWIDTH 1\nHEIGHT 1\xff\nDEPTH 3\nMAXVAL 255\nENDHDR\n123"),
+         "damaged PNM file: bad value for HEIGHT"},
+        {"PAM value on the next line", Text("P7\nWIDTH\n1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nENDHDR\n123"),
+         "damaged PNM file: bad value for WIDTH"},
     };
     for (const auto& c : cases) {
         const OpenedImage opened = OpenImage(Write("input", c.bytes));
@@ -211,6 +221,20 @@ TEST_F(DamagedInputTest, InputsWithoutASizeAreReadWithABound) {
     EXPECT_EQ(error, "input is larger than 1 MiB");
     const auto big = Write("big.ppm", Bytes((std::size_t{1} << 20) + 1, 'x'));
     EXPECT_FALSE(ReadFileBytes(big, error, std::size_t{1} << 20));
+    EXPECT_EQ(error, "input is larger than 1 MiB");
+}
+
+TEST_F(DamagedInputTest, AFileReadInPlaceHasNoSizeBound) {
+    // A PPM past the bound is read in blocks, never whole, so it opens.
+    const auto path = Write("big.ppm", MakePpm(RgbImage{700, 600, Bytes(700 * 600 * 3, 77)}));
+    constexpr std::size_t kBound = std::size_t{1} << 20;
+    std::string error;
+    auto input = OpenInput(path, error, kBound);
+    ASSERT_TRUE(input) << error;
+    const auto source = OpenPnm(std::move(input), error);
+    ASSERT_TRUE(source) << error;
+    EXPECT_EQ(source->Format().width, 700);
+    EXPECT_FALSE(ReadFileBytes(path, error, kBound)) << "taken whole, the bound holds";
     EXPECT_EQ(error, "input is larger than 1 MiB");
 }
 

@@ -1,4 +1,4 @@
-// The HAM6 decoder: the same pixels as netpbm's ilbmtoppm, and a clear
+// The HAM6 and HAM8 decoder: the same pixels as netpbm's ilbmtoppm, and a clear
 // refusal of anything that is not an intact HAM6 ILBM file.
 #include "host/imaging/ham_ilbm_decoder.h"
 
@@ -13,15 +13,16 @@ namespace ham4q::host::testing {
 namespace {
 
 // Codes that walk through every control and level, mixing base colours in,
-// so both nibbles of every component get exercised.
-std::vector<std::vector<std::uint8_t>> MixedCodes(int width, int height, unsigned seed) {
+// so the kept and the replaced bits of every component get exercised.
+// `dataBits` is 4 for HAM6 codes, 6 for HAM8 codes.
+std::vector<std::vector<std::uint8_t>> MixedCodes(int width, int height, unsigned seed, int dataBits = 4) {
     std::mt19937 random(seed);
     std::vector<std::vector<std::uint8_t>> rows(height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int kind = static_cast<int>(random() % 5);  // base colours a little more often
-            const int level = static_cast<int>(random() % 16);
-            rows[y].push_back(static_cast<std::uint8_t>(((kind == 4 ? 0 : kind) << 4) | level));
+            const int level = static_cast<int>(random() % (1u << dataBits));
+            rows[y].push_back(static_cast<std::uint8_t>(((kind == 4 ? 0 : kind) << dataBits) | level));
         }
     return rows;
 }
@@ -125,6 +126,48 @@ TEST_F(HamDecoderTest, MatchesIlbmtoppmOnSmallFiles) {
     for (const auto& c : cases) ExpectSameAsReference(BuildHamFile(c.spec), c.what);
 }
 
+TEST_F(HamDecoderTest, MatchesIlbmtoppmOnRandomCodeStreams) {
+    // Every pairing of display mode and compression, on streams long enough
+    // to reach every code.
+    struct Case {
+        const char* what;
+        int planes;
+        int compression;
+        int colors;  // colour map entries; 0: no colour map
+    };
+    const Case cases[] = {
+        {"HAM6 raw", 6, 0, 16},         {"HAM6 ByteRun1", 6, 1, 16},
+        {"HAM8 raw", 8, 0, 64},         {"HAM8 ByteRun1", 8, 1, 64},
+        {"HAM8 without colour map", 8, 0, 0}, {"HAM8 with a mask plane", 8, 1, 64},
+    };
+    unsigned seed = 100;
+    for (const auto& c : cases) {
+        HamFileSpec s;
+        s.width = 203;
+        s.planes = c.planes;
+        s.compression = c.compression;
+        s.masking = std::string(c.what).find("mask") != std::string::npos ? 1 : 0;
+        s.codes = MixedCodes(s.width, 9, seed++, c.planes - 2);
+        s.codes[4].assign(s.width, static_cast<std::uint8_t>(3 << (c.planes - 2)));  // long runs for ByteRun1
+        if (c.colors) s.colorMap = TestColorMap(c.colors);
+        ExpectSameAsReference(BuildHamFile(s), c.what);
+    }
+}
+
+TEST(HamDecoderRules, Ham8LevelsFillTheHighSixBits) {
+    HamFileSpec spec;
+    spec.width = 4;
+    spec.planes = 8;
+    spec.colorMap = std::vector<std::uint8_t>{0x12, 0x35, 0x57, 0x03, 0x13, 0x23};
+    // Base colour 1, then red 63, green 0, blue 21: each keeps its low two bits.
+    spec.codes = {{0x01, 0xBF, 0xC0, 0x55}};
+    const std::vector<std::uint8_t> expected = {3, 19, 35, 255, 19, 35, 255, 3, 35, 255, 3, 87};
+    std::string error;
+    const auto image = DecodeHamIlbm(BuildHamFile(spec), error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->pixels, expected);
+}
+
 TEST_F(HamDecoderTest, MatchesIlbmtoppmOnPpmtoilbmFiles) {
     // Gradients with sharp steps and some noise, so the converter uses
     // every kind of code.
@@ -137,10 +180,12 @@ TEST_F(HamDecoderTest, MatchesIlbmtoppmOnPpmtoilbmFiles) {
             source.pixels.push_back(static_cast<std::uint8_t>(random() % 256));
         }
     Write("source.ppm", MakePpm(source));
-    for (const char* option : {"-compress", "-nocompress"}) {
-        ASSERT_TRUE(Run(std::string("ppmtoilbm -ham6 ") + option + " source.ppm > ham.ilbm")) << option;
-        ExpectSameAsReference(Read("ham.ilbm"), std::string("ppmtoilbm -ham6 ") + option);
-    }
+    for (const char* mode : {"-ham6 ", "-ham8 "})
+        for (const char* option : {"-compress", "-nocompress"}) {
+            const std::string command = std::string("ppmtoilbm ") + mode + option;
+            ASSERT_TRUE(Run(command + " source.ppm > ham.ilbm")) << command;
+            ExpectSameAsReference(Read("ham.ilbm"), command);
+        }
 }
 
 TEST(HamDecoderErrors, DamagedOrForeignFilesAreRefused) {
@@ -183,7 +228,7 @@ TEST(HamDecoderErrors, DamagedOrForeignFilesAreRefused) {
         {"no CAMG", with([](HamFileSpec& s) { s.displayMode.reset(); }), "no CAMG chunk"},
         {"CAMG without HAM", with([](HamFileSpec& s) { s.displayMode = 0x4; }), "no HAM flag"},
         {"5 planes", with([](HamFileSpec& s) { s.planes = 5; }), "5 bitplanes"},
-        {"8 planes", with([](HamFileSpec& s) { s.planes = 8; }), "8 bitplanes"},
+        {"7 planes", with([](HamFileSpec& s) { s.planes = 7; }), "7 bitplanes"},
         {"compression 2", with([](HamFileSpec& s) { s.compression = 2; }), "unknown compression type 2"},
         {"empty colour map", with([](HamFileSpec& s) { s.colorMap = std::vector<std::uint8_t>{}; }), "empty colour map"},
         {"index past a short colour map",

@@ -32,7 +32,32 @@ bool Encode(png_structp png, png_infop info, const PngFixture& f, std::vector<st
     return true;
 }
 
+bool EncodeFlat(png_structp png, png_infop info, int width, int height, std::uint8_t level,
+                std::vector<std::uint8_t>& out) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, &out, Append, NoFlush);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const std::vector<std::uint8_t> row(static_cast<std::size_t>(width), level);
+    for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    return true;
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> MakeFlatPng(int width, int height, std::uint8_t level) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<std::uint8_t> out;
+    const bool ok = EncodeFlat(png, info, width, height, level, out);
+    png_destroy_write_struct(&png, &info);
+    if (!ok) throw std::runtime_error("test PNG could not be written");
+    return out;
+}
 
 std::vector<std::uint8_t> MakePng(const PngFixture& fixture) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -19,4 +19,8 @@ struct PngFixture {
 
 std::vector<std::uint8_t> MakePng(const PngFixture& fixture);
 
+// An 8-bit grey PNG of one level, quickly compressed: small on disk
+// whatever its size in pixels.
+std::vector<std::uint8_t> MakeFlatPng(int width, int height, std::uint8_t level);
+
 }  // namespace ham4q::host::testing

@@ -185,6 +185,19 @@ UINT _lread(HFILE file, void* buffer, UINT count) {
     return n < 0 ? static_cast<UINT>(HFILE_ERROR) : static_cast<UINT>(n);
 }
 
+LONG _llseek(HFILE file, LONG offset, int origin) {
+    std::lock_guard guard(win16::detail::LayerLock());
+    OpenFileRecord* record = Find(file);
+    if (!record || origin < 0 || origin > 2 || !FlushPending(file, *record)) return HFILE_ERROR;
+    static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    const off_t at = lseek(file, offset, kWhence[origin]);
+    if (at < 0 || at > 0x7FFFFFFF) {
+        RecordFor(file, at < 0 ? errno : EOVERFLOW);
+        return HFILE_ERROR;
+    }
+    return static_cast<LONG>(at);
+}
+
 HFILE _lcommit(HFILE file) {
     std::lock_guard guard(win16::detail::LayerLock());
     ++win16::detail::CurrentCounters().lcommit;

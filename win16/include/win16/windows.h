@@ -152,6 +152,10 @@ WIN16_API HFILE ReplaceWithTempFile(LPCSTR tempPath, LPCSTR target);
 WIN16_API UINT _lwrite(HFILE file, const void *buffer, UINT count);
 /* _lread: reads up to count bytes; returns the count read or HFILE_ERROR. */
 WIN16_API UINT _lread(HFILE file, void *buffer, UINT count);
+/* _llseek: moves the file's position to offset from the start (origin 0),
+ * the present position (1) or the end (2), after giving the system what was
+ * written; returns the new position or HFILE_ERROR. */
+WIN16_API LONG _llseek(HFILE file, LONG offset, int origin);
 /* _lcommit: gives the system every byte written and flushes the file's
  * data to the disk; 0, or HFILE_ERROR. */
 WIN16_API HFILE _lcommit(HFILE file);

@@ -1,0 +1,183 @@
+// The quality encoder's benchmark on one picture: PSNR of what each mode
+// writes, decoded as the view decoder (and ilbmtoppm) decode it, and the
+// CPU time per megapixel on one thread; the all-core time of each mode;
+// the rounding ceilings; and the PSNR of other encoders' files given on
+// the command line as LABEL=FILE.
+//   hamx_quality PICTURE [LABEL=FILE.ilbm ...]
+// prints tab-separated lines: picture, encoder, PSNR dB, CPU s/MP, wall s/MP.
+//   hamx_quality --repack FILE.ilbm
+// prints the file's BODY bytes and the bytes of the same plane rows packed
+// by the writer's ByteRun1, tab-separated.
+// HAMX_BENCH_ONLY=TEXT runs only the modes whose label holds TEXT.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <string>
+
+#include "hamx/decoder_model.h"
+#include "hamx/encoder.h"
+#include "host/imaging/byterun1.h"
+#include "host/imaging/file_bytes.h"
+#include "ilbm/body_rows.h"
+#include "host/imaging/ham_ilbm_decoder.h"
+#include "host/imaging/image_reader.h"
+#include "host/imaging/psnr.h"
+#include "host/imaging/rgb_image.h"
+
+using namespace ham4q;
+
+namespace {
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Run {
+    host::RgbImage decoded;
+    double cpu, wall;
+};
+
+// Both passes as a host drives them, row by row, then the model's decode.
+Run Encode(const host::RgbImage& picture, const hamx::EncoderSettings& settings) {
+    const double cpu0 = CpuSeconds(), wall0 = WallSeconds();
+    const auto rowBytes = 3 * static_cast<std::size_t>(picture.width);
+    auto row = [&](int y) { return std::span(picture.pixels).subspan(rowBytes * static_cast<std::size_t>(y), rowBytes); };
+    hamx::PaletteBuilder builder(settings, picture.height);
+    for (int y = 0; y < picture.height; ++y) builder.AddRow(row(y));
+    const hamx::Palette palette = builder.Build();
+    hamx::RowEncoder encoder(settings, palette, picture.width);
+    std::vector<std::vector<std::uint8_t>> codes;
+    for (int y = 0; y < picture.height; ++y) {
+        encoder.PushRow(row(y));
+        while (auto c = encoder.PopCodes()) codes.push_back(std::move(*c));
+    }
+    encoder.Finish();
+    while (auto c = encoder.PopCodes()) codes.push_back(std::move(*c));
+    Run run{{picture.width, picture.height, {}}, CpuSeconds() - cpu0, WallSeconds() - wall0};
+    const auto map = palette.ColourMap();
+    std::vector<std::uint8_t> out(rowBytes);
+    for (const auto& c : codes) {
+        hamx::DecodeRow(hamx::FormatOf(settings.mode), c, map, out);
+        run.decoded.pixels.insert(run.decoded.pixels.end(), out.begin(), out.end());
+    }
+    return run;
+}
+
+// Every component rounded to its nearest level: the best any picture on
+// that grid can do.
+host::RgbImage Rounded(const host::RgbImage& picture, hamx::HamMode mode) {
+    const hamx::HamFormat format = hamx::FormatOf(mode);
+    host::RgbImage out = picture;
+    for (auto& v : out.pixels) v = static_cast<std::uint8_t>(hamx::NearestLevel(format, v) << format.levelShift);
+    return out;
+}
+
+std::uint32_t Big(std::span<const std::uint8_t> b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | b[at + static_cast<std::size_t>(i)];
+    return v;
+}
+
+// The plane rows of a HAM file's BODY packed again by the writer.
+int Repack(const std::string& path) {
+    std::string error;
+    const auto file = host::ReadFileBytes(path, error);
+    if (!file) {
+        std::cerr << path << ": " << error << "\n";
+        return 1;
+    }
+    const std::span<const std::uint8_t> bytes(*file);
+    int width = 0, height = 0, planes = 0, compression = 0;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::uint32_t length = Big(bytes, at + 4, 4);
+        if (std::memcmp(&bytes[at], "BMHD", 4) == 0) {
+            width = static_cast<int>(Big(bytes, at + 8, 2));
+            height = static_cast<int>(Big(bytes, at + 10, 2));
+            planes = bytes[at + 16];
+            compression = bytes[at + 18];
+        } else if (std::memcmp(&bytes[at], "BODY", 4) == 0) {
+            const auto body = bytes.subspan(at + 8, std::min<std::size_t>(length, bytes.size() - at - 8));
+            std::vector<std::uint8_t> plane(PlaneRowBytes(width));
+            std::size_t offset = 0, repacked = 0;
+            for (int row = 0; row < height * planes; ++row) {
+                if (compression == 1) {
+                    if (host::UnpackByteRun1(body, offset, plane) != host::UnpackResult::Ok) return 1;
+                } else {
+                    std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(offset), plane.size(), plane.begin());
+                    offset += plane.size();
+                }
+                repacked += PackByteRun1(plane).size();
+            }
+            std::printf("%u\t%zu\n", length, repacked);
+            return 0;
+        }
+        at += 8 + length + (length & 1);
+    }
+    std::cerr << path << ": no BODY\n";
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--repack") return Repack(argv[2]);
+    if (argc < 2) {
+        std::cerr << "usage: hamx_quality PICTURE [LABEL=FILE.ilbm ...]\n";
+        return 2;
+    }
+    const std::string path = argv[1];
+    std::string error;
+    const auto source = host::OpenImage(path, error);
+    if (!source) {
+        std::cerr << path << ": " << error << "\n";
+        return 1;
+    }
+    const host::RgbImage picture = host::ToRgb(*source);
+    const double megapixels = 1e-6 * picture.width * picture.height;
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    auto print = [&](const std::string& encoder, double psnr, double cpu, double wall) {
+        std::printf("%s\t%s\t%.3f\t%.4f\t%.4f\n", name.c_str(), encoder.c_str(), psnr, cpu / megapixels, wall / megapixels);
+        std::fflush(stdout);
+    };
+    auto psnrOf = [&](const host::RgbImage& image) { return host::Psnr(picture, image, error).value_or(0.0); };
+
+    print("ceiling-12bit", psnrOf(Rounded(picture, hamx::HamMode::Ham6)), 0, 0);
+    print("ceiling-18bit", psnrOf(Rounded(picture, hamx::HamMode::Ham8)), 0, 0);
+    for (const auto mode : {hamx::HamMode::Ham6, hamx::HamMode::Ham8})
+        for (const auto quality : {hamx::Quality::Fast, hamx::Quality::Good, hamx::Quality::Best}) {
+            const std::string label = std::string("hamx-") + (mode == hamx::HamMode::Ham6 ? "ham6-" : "ham8-") +
+                                      (quality == hamx::Quality::Fast   ? "fast"
+                                       : quality == hamx::Quality::Good ? "good"
+                                                                        : "best");
+            if (const char* only = std::getenv("HAMX_BENCH_ONLY"); only && label.find(only) == std::string::npos) continue;
+            const Run one = Encode(picture, {mode, quality, hamx::Dither::None, 1});
+            const Run all = Encode(picture, {mode, quality, hamx::Dither::None, 0});
+            if (one.decoded.pixels != all.decoded.pixels) std::cerr << label << ": threads changed the result\n";
+            print(label, psnrOf(one.decoded), one.cpu, all.wall);
+        }
+    for (const auto dither : {hamx::Dither::FloydSteinberg, hamx::Dither::Ordered}) {
+        const Run run = Encode(picture, {hamx::HamMode::Ham6, hamx::Quality::Fast, dither, 1});
+        print(dither == hamx::Dither::Ordered ? "hamx-ham6-fast-ordered" : "hamx-ham6-fast-fs", psnrOf(run.decoded),
+              run.cpu, run.wall);
+    }
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto eq = arg.find('=');
+        const auto decoded = host::ReadHamIlbm(arg.substr(eq + 1), error);
+        if (!decoded) {
+            std::cerr << arg << ": " << error << "\n";
+            continue;
+        }
+        print(arg.substr(0, eq), psnrOf(*decoded), 0, 0);
+    }
+    return 0;
+}

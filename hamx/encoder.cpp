@@ -1,0 +1,184 @@
+#include "hamx/encoder.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+#include "hamx/palette_refiner.h"
+
+namespace ham4q::hamx {
+namespace {
+
+constexpr int kSampleRows = 32;         // rows the best quality scores its palettes on
+constexpr int kCandidateColours = 64;  // colours it tries in place of each HAM6 entry
+constexpr int kRowsPerThread = 8;  // rows a thread takes from each batch
+
+struct BeamShape {
+    int states, reach;
+};
+BeamShape BeamOf(Quality quality) { return quality == Quality::Best ? BeamShape{64, 2} : BeamShape{16, 1}; }
+
+// 4 x 4 ordered-dither thresholds, 0 to 15.
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+std::uint8_t Clamp(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
+
+// The row with the threshold pattern added: offsets spread evenly over one
+// level step, centred on zero.
+std::vector<std::uint8_t> OrderedTarget(const HamFormat& format, std::span<const std::uint8_t> rgb, int y) {
+    const int step = 1 << format.levelShift;
+    std::vector<std::uint8_t> target(rgb.size());
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        const auto x = static_cast<int>(i / 3);
+        const int offset = (2 * kBayer[y & 3][x & 3] + 1) * step / 32 - step / 2;
+        target[i] = Clamp(rgb[i] + offset);
+    }
+    return target;
+}
+
+}  // namespace
+
+int ThreadCount(const EncoderSettings& settings) {
+    if (settings.threads > 0) return settings.threads;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+PaletteBuilder::PaletteBuilder(const EncoderSettings& settings, int height)
+    : settings_(settings), height_(height), histogram_(settings.mode) {}
+
+void PaletteBuilder::AddRow(std::span<const std::uint8_t> rgb) {
+    histogram_.AddRow(rgb);
+    // Sample rows spread evenly, each from the middle of its band.
+    if (settings_.quality == Quality::Best && nextSample_ < kSampleRows) {
+        const int samples = std::min(kSampleRows, height_);
+        const int wanted = static_cast<int>((2LL * nextSample_ + 1) * height_ / (2LL * samples));
+        if (row_ == wanted) {
+            samples_.emplace_back(rgb.begin(), rgb.end());
+            ++nextSample_;
+        }
+    }
+    ++row_;
+}
+
+Palette PaletteBuilder::Build() const {
+    Palette palette = BuildPalette(histogram_);
+    if (settings_.quality == Quality::Best) {
+        // HAM8's 64 entries already cover what the candidates offer, at
+        // 16 times the cost of trying them.
+        const auto candidates = settings_.mode == HamMode::Ham6 ? CandidateColours(histogram_, kCandidateColours)
+                                                                : std::vector<Levels>{};
+        RefinePalette(palette, samples_, candidates, ThreadCount(settings_));
+    }
+    return palette;
+}
+
+RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, int width)
+    : settings_(settings),
+      width_(width),
+      threads_(settings.dither == Dither::FloydSteinberg ? 1 : ThreadCount(settings)),
+      palette_(std::make_unique<CoderPalette>(palette)) {
+    if (settings.quality != Quality::Fast) {
+        const BeamShape shape = BeamOf(settings.quality);
+        for (int t = 0; t < threads_; ++t)
+            beams_.push_back(std::make_unique<BeamCoder>(*palette_, shape.states, shape.reach));
+    }
+    if (settings.dither == Dither::FloydSteinberg) {
+        errorHere_.assign(3 * static_cast<std::size_t>(width) + 6, 0);
+        errorBelow_.assign(errorHere_.size(), 0);
+    }
+}
+
+RowEncoder::~RowEncoder() = default;
+
+void RowEncoder::CodeRow(std::size_t thread, std::span<const std::uint8_t> target, std::span<std::uint8_t> codes) {
+    if (beams_.empty())
+        CodeRowGreedy(*palette_, target, codes);
+    else
+        beams_[thread]->CodeRow(target, codes);
+}
+
+void RowEncoder::PushRow(std::span<const std::uint8_t> rgb) {
+    if (rgb.size() != 3 * static_cast<std::size_t>(width_)) throw std::invalid_argument("row of the wrong width");
+    const int y = row_++;
+    switch (settings_.dither) {
+    case Dither::FloydSteinberg: EncodeDiffused(rgb); return;
+    case Dither::Ordered: batch_.push_back({y, OrderedTarget(palette_->format, rgb, y)}); break;
+    case Dither::None: batch_.push_back({y, std::vector<std::uint8_t>(rgb.begin(), rgb.end())}); break;
+    }
+    if (static_cast<int>(batch_.size()) >= threads_ * kRowsPerThread) EncodeBatch();
+}
+
+void RowEncoder::Finish() { EncodeBatch(); }
+
+std::optional<std::vector<std::uint8_t>> RowEncoder::PopCodes() {
+    if (ready_.empty()) return std::nullopt;
+    auto codes = std::move(ready_.front());
+    ready_.pop_front();
+    return codes;
+}
+
+void RowEncoder::EncodeBatch() {
+    std::vector<std::vector<std::uint8_t>> codes(batch_.size(), std::vector<std::uint8_t>(static_cast<std::size_t>(width_)));
+    auto work = [&](std::size_t thread) {
+        for (std::size_t r = thread; r < batch_.size(); r += static_cast<std::size_t>(threads_))
+            CodeRow(thread, batch_[r].target, codes[r]);
+    };
+    {
+        std::vector<std::jthread> pool;
+        const std::size_t used = std::min(batch_.size(), static_cast<std::size_t>(threads_));
+        for (std::size_t t = 1; t < used; ++t) pool.emplace_back(work, t);
+        if (used > 0) work(0);
+    }
+    for (auto& row : codes) ready_.push_back(std::move(row));
+    batch_.clear();
+}
+
+// Floyd-Steinberg error diffusion, one row after the other. The fast
+// quality diffuses pixel by pixel (7/16 right, 3/16, 5/16 and 1/16 below);
+// a beam chooses a whole row at once, so its error goes only to the row
+// below (3/16 below left, 12/16 below, 1/16 below right).
+void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
+    const HamFormat& format = palette_->format;
+    const auto width = static_cast<std::size_t>(width_);
+    std::swap(errorHere_, errorBelow_);
+    std::fill(errorBelow_.begin(), errorBelow_.end(), 0);
+    // Entry 3 * (x + 1) + c belongs to pixel x: one guard pixel each side.
+    auto here = [&](std::size_t x, int c) -> std::int32_t& { return errorHere_[3 * (x + 1) + static_cast<std::size_t>(c)]; };
+    auto below = [&](std::size_t x, int c) -> std::int32_t& { return errorBelow_[3 * (x + 1) + static_cast<std::size_t>(c)]; };
+    std::vector<std::uint8_t> codes(width);
+    std::vector<std::uint8_t> target(3 * width);
+    if (beams_.empty()) {
+        Levels held{0, 0, 0};
+        for (std::size_t x = 0; x < width; ++x) {
+            std::uint8_t* want = target.data() + 3 * x;
+            for (int c = 0; c < 3; ++c) want[c] = Clamp(rgb[3 * x + static_cast<std::size_t>(c)] + (here(x, c) >> 4));
+            codes[x] = CodePixelGreedy(*palette_, want, held);
+            for (int c = 0; c < 3; ++c) {
+                const int error = want[c] - (held[static_cast<std::size_t>(c)] << format.levelShift);
+                here(x + 1, c) += 7 * error;
+                below(x - 1, c) += 3 * error;  // x - 1 wraps to the guard pixel for x = 0
+                below(x, c) += 5 * error;
+                below(x + 1, c) += error;
+            }
+        }
+    } else {
+        for (std::size_t x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                target[3 * x + static_cast<std::size_t>(c)] = Clamp(rgb[3 * x + static_cast<std::size_t>(c)] + (here(x, c) >> 4));
+        beams_[0]->CodeRow(target, codes);
+        Levels held{0, 0, 0};
+        const CoderPalette& palette = *palette_;
+        for (std::size_t x = 0; x < width; ++x) {
+            ReplayCode(palette, codes[x], held);
+            for (int c = 0; c < 3; ++c) {
+                const int error = target[3 * x + static_cast<std::size_t>(c)] - (held[static_cast<std::size_t>(c)] << format.levelShift);
+                below(x - 1, c) += 3 * error;
+                below(x, c) += 12 * error;
+                below(x + 1, c) += error;
+            }
+        }
+    }
+    ready_.push_back(std::move(codes));
+}
+
+}  // namespace ham4q::hamx

@@ -1,0 +1,97 @@
+// The quality HAM encoder, fed by a host that delivers the picture one row
+// at a time and may deliver it more than once:
+//
+//   PaletteBuilder builder(settings, height);
+//   for each row y: builder.AddRow(row);           // first pass
+//   RowEncoder encoder(settings, builder.Build(), width);
+//   for each row y: encoder.PushRow(row);          // second pass
+//       while (auto codes = encoder.PopCodes()) write row codes
+//   encoder.Finish(); while (auto codes = encoder.PopCodes()) write ...
+//
+// Neither keeps the picture: the builder holds the histogram (and, for the
+// best quality, a few sample rows), the encoder a batch of rows for its
+// threads. Codes come out in row order, and they are the same whatever the
+// number of threads. The decoder they are chosen for is in decoder_model.h.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "hamx/palette.h"
+#include "hamx/row_coder.h"
+
+namespace ham4q::hamx {
+
+enum class Quality {
+    Fast,  // the least-error code per pixel
+    Good,  // a beam of 16 held colours per row
+    Best,  // a beam of 64, and the palette refined against the HAM error
+};
+
+enum class Dither { None, FloydSteinberg, Ordered };
+
+struct EncoderSettings {
+    HamMode mode = HamMode::Ham6;
+    Quality quality = Quality::Good;
+    Dither dither = Dither::None;
+    int threads = 0;  // 0: one per core
+};
+
+int ThreadCount(const EncoderSettings& settings);
+
+class PaletteBuilder {
+  public:
+    PaletteBuilder(const EncoderSettings& settings, int height);
+    // Rows 0 to height - 1 in order, three bytes per pixel.
+    void AddRow(std::span<const std::uint8_t> rgb);
+    Palette Build() const;
+
+  private:
+    EncoderSettings settings_;
+    int height_;
+    int row_ = 0;
+    Histogram histogram_;
+    std::vector<std::vector<std::uint8_t>> samples_;  // rows the best quality scores palettes on
+    int nextSample_ = 0;
+};
+
+class RowEncoder {
+  public:
+    RowEncoder(const EncoderSettings& settings, const Palette& palette, int width);
+    ~RowEncoder();
+    RowEncoder(const RowEncoder&) = delete;
+    RowEncoder& operator=(const RowEncoder&) = delete;
+
+    // The next row of the picture, three bytes for each of `width` pixels
+    // (std::invalid_argument otherwise).
+    void PushRow(std::span<const std::uint8_t> rgb);
+    // Encodes the rows still held; call after the last PushRow.
+    void Finish();
+    // The codes of the next row in order, once they are ready.
+    std::optional<std::vector<std::uint8_t>> PopCodes();
+
+  private:
+    struct Pending {
+        int y;
+        std::vector<std::uint8_t> target;
+    };
+    void EncodeBatch();
+    void EncodeDiffused(std::span<const std::uint8_t> rgb);
+    void CodeRow(std::size_t thread, std::span<const std::uint8_t> target, std::span<std::uint8_t> codes);
+
+    EncoderSettings settings_;
+    int width_;
+    int threads_;
+    int row_ = 0;
+    std::unique_ptr<CoderPalette> palette_;
+    std::vector<std::unique_ptr<BeamCoder>> beams_;  // one per thread; none for the fast quality
+    std::vector<Pending> batch_;
+    std::deque<std::vector<std::uint8_t>> ready_;
+    std::vector<std::int32_t> errorHere_, errorBelow_;  // Floyd-Steinberg, 16 times the error, 3 per pixel
+};
+
+}  // namespace ham4q::hamx

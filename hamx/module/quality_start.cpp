@@ -1,0 +1,98 @@
+// The start of a quality export: the classic module's host check, size
+// warning, mode check and save dialog (with this module's controls), then
+// the palette pass's histogram and the request for row 0.
+#include <cstring>
+#include <new>
+
+#include "hamx/module/dialog_choices.h"
+#include "hamx/module/quality_block.h"
+#include "plugin/default_name.h"
+#include "plugin/export_checks.h"
+#include "resources/string_ids.h"
+#include "ui/file_dialog.h"
+
+namespace ham4q::hamx {
+
+namespace {
+
+constexpr int kCancel = 2;
+
+}  // namespace
+
+EncoderSettings SettingsOf(const QualityChoices& choices) {
+    EncoderSettings settings;
+    settings.mode = choices.mode;
+    settings.quality = choices.quality;
+    settings.dither = choices.dither;
+    settings.threads = static_cast<int>(GetProfileInt("HAM4Q", "Threads", 0));
+    return settings;
+}
+
+void RequestQualityRow(std::int16_t row) {
+    WriteRowRequest(Block(), quality.colorMode, row);
+    quality.requestedRow = row;
+}
+
+void StartQualityExport() {
+    DiscardQualityExport();
+    ++quality.exportSerial;
+    ExportParamBlock& block = Block();
+    if (!VerifyHostOf(block, BlockUi())) {
+        quality.result = resultReported;
+        return;
+    }
+    quality.height = block.rowCount;
+    quality.width = block.columnCount;
+    if (!IsStandardSize(quality.width, quality.height) && AskOkCancel(BlockUi(), idsSizeWarning) == kCancel) {
+        quality.result = resultReported;
+        return;
+    }
+    if (!CanConvert(block.colorMode, quality.width, quality.height)) {
+        quality.result = errBadMode;
+        return;
+    }
+    quality.colorMode = block.colorMode;
+    quality.interlace = quality.width < quality.height ? 1 : 0;
+    // Every export starts from the same choices; the dialog changes them.
+    quality.choices = QualityChoices{};
+
+    char defaultName[256];
+    std::memcpy(defaultName, block.documentName, sizeof defaultName - 1);
+    defaultName[sizeof defaultName - 1] = '\0';
+    CutExtension(defaultName);
+    const ExtraDialogControls controls = ChoiceControls(quality.choices);
+    quality.outputPath = RunFileDialog(quality.instance, *win16::FarTo<HWND>(block.ownerInfo), defaultName,
+                                       quality.interlace, &controls);
+    if (quality.outputPath == nullptr) {
+        quality.result = resultReported;
+        return;
+    }
+
+    try {
+        quality.builder = std::make_unique<PaletteBuilder>(SettingsOf(quality.choices), quality.height);
+        quality.rgbRow.assign(3 * static_cast<std::size_t>(quality.width), 0);
+    } catch (const std::bad_alloc&) {
+        DiscardQualityExport();
+        quality.result = errOutOfMemory;
+        return;
+    }
+    quality.pass = passPalette;
+    quality.rowsWritten = 0;
+    quality.bodyBytes = 0;
+    quality.fileComplete = false;
+    RequestQualityRow(0);
+    // A picture without rows is done already: the request is empty.
+    quality.rowsWanted = quality.height > 0;
+}
+
+// The histogram of the 18-bit grid, and for each column the rows the
+// encoder's threads and the best quality's samples hold, 3 bytes a pixel
+// and a code: a bound for any choice in the dialog.
+void PrepareQualityExport() {
+    ExportParamBlock& block = Block();
+    constexpr std::int32_t kHistogramBytes = 4 * (1 << 18);
+    constexpr std::int32_t kRowsHeld = 32 + 8 * 64;
+    block.moduleMemory = kHistogramBytes + 4 * kRowsHeld * static_cast<std::int32_t>(block.columnCount);
+}
+
+}  // namespace ham4q::hamx

@@ -1,0 +1,34 @@
+#include "hamx/module/quality_state.h"
+
+#include "ilbm/body_rows.h"
+
+namespace ham4q::hamx {
+
+QualityExport quality;
+
+namespace {
+
+constexpr char kAnnotation[] = "Written by ham4q HAMX quality export (V1.0)";
+
+}  // namespace
+
+IlbmHeader QualityHeader() {
+    const HamFormat format = FormatOf(quality.choices.mode);
+    IlbmHeader header;
+    header.width = quality.width;
+    header.height = quality.height;
+    // Compressed rows have no fixed size: the lengths come at the end.
+    header.rowBytes = quality.choices.compress
+                          ? 0
+                          : static_cast<std::int32_t>(PlaneRowBytes(quality.width)) * format.planes;
+    header.interlaced = quality.interlace == 1;
+    header.planes = static_cast<std::uint8_t>(format.planes);
+    header.paletteRed = quality.paletteRed;
+    header.paletteGreen = quality.paletteGreen;
+    header.paletteBlue = quality.paletteBlue;
+    header.compression = quality.choices.compress ? kCompressionByteRun1 : kCompressionNone;
+    header.annotation = kAnnotation;
+    return header;
+}
+
+}  // namespace ham4q::hamx

@@ -1,0 +1,190 @@
+#include "hamx/row_coder.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace ham4q::hamx {
+namespace {
+
+// Component c (red, green, blue) is set by the control of this number.
+constexpr Control kControlOf[3] = {Control::Red, Control::Green, Control::Blue};
+
+// Squared errors of every level of each component against one target.
+struct LevelErrors {
+    std::array<std::array<std::int32_t, 64>, 3> of;
+    std::array<int, 3> nearest;
+
+    LevelErrors(const HamFormat& format, const std::uint8_t* target) {
+        for (int c = 0; c < 3; ++c) {
+            for (int level = 0; level <= format.MaxLevel(); ++level) {
+                const int d = target[c] - (level << format.levelShift);
+                of[c][static_cast<std::size_t>(level)] = d * d;
+            }
+            nearest[c] = NearestLevel(format, target[c]);
+        }
+    }
+    std::int32_t Of(const Levels& levels) const { return of[0][levels[0]] + of[1][levels[1]] + of[2][levels[2]]; }
+};
+
+Levels Unpack(const HamFormat& format, std::int32_t colour) {
+    const int mask = format.MaxLevel();
+    return {static_cast<std::uint8_t>(colour >> (2 * format.levelBits)),
+            static_cast<std::uint8_t>((colour >> format.levelBits) & mask), static_cast<std::uint8_t>(colour & mask)};
+}
+
+std::int32_t Pack(const HamFormat& format, const Levels& levels) {
+    return PackGrid(format, levels[0], levels[1], levels[2]);
+}
+
+}  // namespace
+
+CoderPalette::CoderPalette(const Palette& palette) : format(FormatOf(palette.mode)), entries(palette.entries) {}
+
+std::uint8_t CodePixelGreedy(const CoderPalette& palette, const std::uint8_t* target, Levels& held) {
+    const HamFormat& format = palette.format;
+    auto error = [&](int c, int level) {
+        const int d = target[c] - (level << format.levelShift);
+        return d * d;
+    };
+    const std::array<int, 3> heldError = {error(0, held[0]), error(1, held[1]), error(2, held[2])};
+    int bestCost = std::numeric_limits<int>::max();
+    std::uint8_t bestCode = 0;
+    Levels bestLevels = held;
+    for (std::size_t k = 0; k < palette.entries.size(); ++k) {
+        const Levels& entry = palette.entries[k];
+        const int cost = error(0, entry[0]) + error(1, entry[1]) + error(2, entry[2]);
+        if (cost < bestCost) {
+            bestCost = cost;
+            bestCode = static_cast<std::uint8_t>(k);
+            bestLevels = entry;
+        }
+    }
+    const int heldTotal = heldError[0] + heldError[1] + heldError[2];
+    for (int c = 0; c < 3; ++c) {
+        const int level = NearestLevel(format, target[c]);
+        const int cost = heldTotal - heldError[static_cast<std::size_t>(c)] + error(c, level);
+        if (cost < bestCost) {
+            bestCost = cost;
+            bestCode = MakeCode(format, kControlOf[c], level);
+            bestLevels = held;
+            bestLevels[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(level);
+        }
+    }
+    held = bestLevels;
+    return bestCode;
+}
+
+std::int64_t CodeRowGreedy(const CoderPalette& palette, std::span<const std::uint8_t> target,
+                           std::span<std::uint8_t> codes) {
+    Levels held{0, 0, 0};
+    std::int64_t total = 0;
+    for (std::size_t x = 0; x < codes.size(); ++x) {
+        const std::uint8_t* pixel = target.data() + 3 * x;
+        codes[x] = CodePixelGreedy(palette, pixel, held);
+        for (int c = 0; c < 3; ++c) {
+            const int d = pixel[c] - (held[static_cast<std::size_t>(c)] << palette.format.levelShift);
+            total += d * d;
+        }
+    }
+    return total;
+}
+
+void ReplayCode(const CoderPalette& palette, std::uint8_t code, Levels& held) {
+    const int data = code & palette.format.MaxLevel();
+    switch (static_cast<Control>(code >> palette.format.levelBits)) {
+    case Control::Base: held = palette.entries[static_cast<std::size_t>(data)]; break;
+    case Control::Red: held[0] = static_cast<std::uint8_t>(data); break;
+    case Control::Green: held[1] = static_cast<std::uint8_t>(data); break;
+    case Control::Blue: held[2] = static_cast<std::uint8_t>(data); break;
+    }
+}
+
+BeamCoder::BeamCoder(const CoderPalette& palette, int states, int reach)
+    : palette_(palette),
+      states_(states),
+      reach_(reach),
+      seenAt_(static_cast<std::size_t>(palette.format.GridSize()), 0),
+      seenSlot_(static_cast<std::size_t>(palette.format.GridSize()), 0) {}
+
+std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<std::uint8_t> codes) {
+    const HamFormat& format = palette_.format;
+    const std::size_t width = codes.size();
+    const auto keep = static_cast<std::size_t>(states_);
+    parents_.resize(width * keep);
+    stepCodes_.resize(width * keep);
+    std::vector<State> current = {{0, 0}}, next;
+    std::vector<std::int32_t> paletteColours;
+    for (const Levels& entry : palette_.entries) paletteColours.push_back(Pack(format, entry));
+
+    for (std::size_t x = 0; x < width; ++x) {
+        const LevelErrors errors(format, target.data() + 3 * x);
+        if (++step_ == 0) {
+            std::fill(seenAt_.begin(), seenAt_.end(), 0);
+            step_ = 1;
+        }
+        candidates_.clear();
+        auto offer = [&](std::int32_t colour, std::int32_t parent, std::int64_t cost, std::uint8_t code) {
+            const auto at = static_cast<std::size_t>(colour);
+            if (seenAt_[at] == step_) {
+                Candidate& seen = candidates_[static_cast<std::size_t>(seenSlot_[at])];
+                if (cost < seen.cost) seen = {colour, parent, cost, code};
+                return;
+            }
+            seenAt_[at] = step_;
+            seenSlot_[at] = static_cast<std::int32_t>(candidates_.size());
+            candidates_.push_back({colour, parent, cost, code});
+        };
+
+        // Base colours follow the cheapest state, whatever it holds.
+        std::size_t cheapest = 0;
+        for (std::size_t i = 1; i < current.size(); ++i)
+            if (current[i].cost < current[cheapest].cost) cheapest = i;
+        for (std::size_t k = 0; k < palette_.entries.size(); ++k)
+            offer(paletteColours[k], static_cast<std::int32_t>(cheapest),
+                  current[cheapest].cost + errors.Of(palette_.entries[k]), static_cast<std::uint8_t>(k));
+
+        for (std::size_t i = 0; i < current.size(); ++i) {
+            const Levels held = Unpack(format, current[i].colour);
+            const std::int64_t heldCost = current[i].cost + errors.Of(held);
+            for (int c = 0; c < 3; ++c) {
+                const auto ci = static_cast<std::size_t>(c);
+                const int nearest = errors.nearest[ci];
+                const int low = std::max(0, nearest - reach_), high = std::min(format.MaxLevel(), nearest + reach_);
+                auto grow = [&](int level) {
+                    Levels levels = held;
+                    levels[ci] = static_cast<std::uint8_t>(level);
+                    offer(Pack(format, levels), static_cast<std::int32_t>(i),
+                          heldCost - errors.of[ci][held[ci]] + errors.of[ci][static_cast<std::size_t>(level)],
+                          MakeCode(format, kControlOf[c], level));
+                };
+                for (int level = low; level <= high; ++level) grow(level);
+                if (held[ci] < low || held[ci] > high) grow(held[ci]);
+            }
+        }
+
+        auto cheaper = [](const Candidate& a, const Candidate& b) {
+            return a.cost != b.cost ? a.cost < b.cost : a.colour < b.colour;
+        };
+        if (candidates_.size() > keep) {
+            std::nth_element(candidates_.begin(), candidates_.begin() + static_cast<std::ptrdiff_t>(keep),
+                             candidates_.end(), cheaper);
+            candidates_.resize(keep);
+        }
+        std::sort(candidates_.begin(), candidates_.end(), cheaper);
+        next.clear();
+        for (std::size_t j = 0; j < candidates_.size(); ++j) {
+            next.push_back({candidates_[j].colour, candidates_[j].cost});
+            parents_[x * keep + j] = candidates_[j].parent;
+            stepCodes_[x * keep + j] = candidates_[j].code;
+        }
+        current.swap(next);
+    }
+    std::size_t state = 0;  // the cheapest: states are sorted
+    for (std::size_t x = width; x-- > 0;) {
+        codes[x] = stepCodes_[x * keep + state];
+        state = static_cast<std::size_t>(parents_[x * keep + state]);
+    }
+    return current.empty() ? 0 : current[0].cost;
+}
+
+}  // namespace ham4q::hamx

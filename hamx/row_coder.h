@@ -1,0 +1,65 @@
+// Choosing the codes of one row for the decoder model, with the palette
+// fixed: the target colours in, the codes out, and the squared error over
+// red, green and blue that the codes leave.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "hamx/palette.h"
+
+namespace ham4q::hamx {
+
+// The palette as the coders use it.
+struct CoderPalette {
+    HamFormat format;
+    std::vector<Levels> entries;
+    explicit CoderPalette(const Palette& palette);
+};
+
+// The least-error code for each pixel in turn, given what the pixel to its
+// left shows. `target` holds three bytes per pixel.
+std::int64_t CodeRowGreedy(const CoderPalette& palette, std::span<const std::uint8_t> target,
+                           std::span<std::uint8_t> codes);
+
+// The same choice for one pixel: returns the code and sets `held` to what
+// it shows. Used by the error-diffusing coder, one pixel at a time.
+std::uint8_t CodePixelGreedy(const CoderPalette& palette, const std::uint8_t* target, Levels& held);
+
+// What `code` shows after `held`, on the grid of levels.
+void ReplayCode(const CoderPalette& palette, std::uint8_t code, Levels& held);
+
+// A beam search over the held colour: after each pixel it keeps the
+// `states` cheapest distinct held colours; each grows by every base colour
+// and by setting one component to a level within `reach` of the target's
+// nearest level (or to its present level). Scratch memory lives in the
+// object, so one per thread.
+class BeamCoder {
+  public:
+    BeamCoder(const CoderPalette& palette, int states, int reach);
+    std::int64_t CodeRow(std::span<const std::uint8_t> target, std::span<std::uint8_t> codes);
+
+  private:
+    struct State {
+        std::int32_t colour;
+        std::int64_t cost;
+    };
+    struct Candidate {
+        std::int32_t colour;
+        std::int32_t parent;
+        std::int64_t cost;
+        std::uint8_t code;
+    };
+    const CoderPalette& palette_;
+    int states_;
+    int reach_;
+    std::vector<std::uint32_t> seenAt_;   // per grid colour: the step that last saw it
+    std::vector<std::int32_t> seenSlot_;  // its candidate's slot in that step
+    std::uint32_t step_ = 0;
+    std::vector<Candidate> candidates_;
+    std::vector<std::int32_t> parents_;   // per pixel and kept state
+    std::vector<std::uint8_t> stepCodes_;  // per pixel and kept state
+};
+
+}  // namespace ham4q::hamx

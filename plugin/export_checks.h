@@ -1,0 +1,36 @@
+// The checks every export module of this protocol makes at Start, on
+// values passed in: the host check, the standard sizes, what can be
+// converted; and the row request and the source pixels of the block.
+// They hold no state, so a second module shares them with this one.
+#pragma once
+
+#include <cstdint>
+
+#include "abi/param_block.h"
+#include "ham/colour_engine.h"
+#include "ui/message_boxes.h"
+
+namespace ham4q {
+
+// 1 when the block comes from the module's own host; 0 after telling the
+// user (string 20001) in a box owned as ui says.
+std::uint8_t VerifyHostOf(ExportParamBlock& block, const UiContext& ui);
+
+// One of the six sizes a reader surely takes.
+bool IsStandardSize(std::int32_t width, std::int32_t height);
+
+// Grayscale, indexed or RGB, and a size the buffers can be made for: no
+// negative count, and no rows without columns.
+bool CanConvert(std::int16_t colorMode, std::int32_t width, std::int32_t height);
+
+// The request for one whole row in the block; a row at or past the last
+// one gives the empty rectangle rowCount to rowCount.
+void WriteRowRequest(ExportParamBlock& block, std::int16_t colorMode, std::int16_t row);
+
+// Bytes of one delivered pixel in a colour mode.
+inline std::int32_t BytesPerPixel(std::int16_t colorMode) { return colorMode == colorRgb ? 3 : 1; }
+
+// One source pixel at the cursor, by the colour mode accepted at Start.
+Pixel ReadSourcePixel(const ExportParamBlock& block, std::int16_t colorMode, const std::uint8_t*& cursor);
+
+}  // namespace ham4q

@@ -1,0 +1,20 @@
+// The quality module's own controls in its save dialog, and the strings
+// of their entries.
+#pragma once
+
+namespace ham4q {
+
+// Beside Interlace: two check boxes and two drop-down lists.
+inline constexpr int idcHam8 = 1201;      // HAM8 when ticked, else HAM6
+inline constexpr int idcCompress = 1202;  // ByteRun1 when ticked
+inline constexpr int idcQuality = 1203;   // Fast, Good, Best
+inline constexpr int idcDither = 1204;    // None, Floyd-Steinberg, Ordered
+
+// The lists' entries, in list order: the first quality string, then the
+// next ones; the same for dithering.
+inline constexpr unsigned idsFirstQuality = 21101;
+inline constexpr int kQualityCount = 3;
+inline constexpr unsigned idsFirstDither = 21111;
+inline constexpr int kDitherCount = 3;
+
+}  // namespace ham4q

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The quality encoder against netpbm's ppmtoilbm, the classic module and the
+# rounding ceilings, on photographs that Debian ships (scikit-image's sample
+# pictures, taken from the package without installing it), at full size and
+# at 320 x 256. Prints PSNR (decoded as the view decoder and ilbmtoppm
+# decode) and CPU seconds per megapixel, per picture and mean.
+#   scripts/bench-quality.sh [BUILD]
+set -euo pipefail
+build=${1:-build}
+bench="$build/bench/hamx_quality"
+if [ ! -x "$bench" ]; then
+  echo "bench-quality.sh: $bench not found; build the project first" >&2
+  exit 1
+fi
+cache="$build/quality-corpus"
+data="$cache/pkg/usr/lib/python3/dist-packages/skimage/data"
+if [ ! -d "$data" ]; then
+  mkdir -p "$cache"
+  (cd "$cache" && apt-get download python3-skimage >/dev/null 2>&1 || { apt-get update >/dev/null && apt-get download python3-skimage >/dev/null; })
+  dpkg-deb -x "$cache"/python3-skimage_*.deb "$cache/pkg"
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+photos="astronaut.png chelsea.png coffee.png motorcycle_left.png rocket.jpg hubble_deep_field.jpg retina.jpg ihc.png"
+results="$work/results.tsv"
+: >"$results"
+for photo in $photos; do
+  base=${photo%.*}
+  for size in full 320x256; do
+    name="$base-$size"
+    ppm="$work/$name.ppm"
+    if [ $size = full ]; then
+      convert-im6.q16 "$data/$photo" -alpha off -depth 8 "$ppm"
+    else
+      convert-im6.q16 "$data/$photo" -alpha off -resize '320x256!' -depth 8 "$ppm"
+    fi
+    pixels=$(identify-im6.q16 -format '%w %h' "$ppm" | awk '{print $1 * $2}')
+    extra=()
+    for tool in "ppmtoilbm -ham6" "ppmtoilbm -ham8" "$build/ham4q export"; do
+      label=$(echo "$tool" | sed 's|.*/ham4q export|classic|; s| -|-|; s| ||g')
+      out="$work/$name.$label.ham"
+      TIMEFORMAT='%U %S'
+      if [ "$label" = classic ]; then
+        times=$( { time "$build/ham4q" export "$ppm" -o "$out" --yes --quiet >/dev/null 2>&1; } 2>&1 )
+      else
+        times=$( { time $tool "$ppm" >"$out" 2>/dev/null; } 2>&1 )
+      fi
+      echo -e "$name.ppm\t$label\t$(echo "$times" | awk -v p="$pixels" '{printf "%.4f", ($1 + $2) / (p / 1e6)}')" >>"$work/times.tsv"
+      extra+=("$label=$out")
+    done
+    "$bench" "$ppm" "${extra[@]}" >>"$results"
+    # Compressed BODY sizes: ppmtoilbm's, the same rows packed by our
+    # writer, and the quality module's own file (good, through ham4q).
+    for planes in 6 8; do
+      theirs="$work/$name.ppmtoilbm$planes.c.ham"
+      ours="$work/$name.hamx$planes.c.ham"
+      ppmtoilbm -ham$planes -compress "$ppm" >"$theirs" 2>/dev/null
+      flag=()
+      [ $planes = 8 ] && flag=(--ham8)
+      "$build/ham4q" export "$ppm" -o "$ours" --yes --quiet --encoder good --compress "${flag[@]}"
+      read -r body repacked < <("$bench" --repack "$theirs")
+      read -r hamx _ < <("$bench" --repack "$ours")
+      echo -e "$name.ppm\tham$planes\t$body\t$repacked\t$hamx" >>"$work/sizes.tsv"
+    done
+  done
+done
+
+python3 - "$results" "$work/times.tsv" "$work/sizes.tsv" <<'PY'
+import sys, collections
+rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[1]) if l.strip()]
+times = {(p, e): float(t) for p, e, t in (l.rstrip("\n").split("\t") for l in open(sys.argv[2]) if l.strip())}
+order, pictures = [], []
+table = collections.defaultdict(dict)
+for picture, encoder, psnr, cpu, wall in rows:
+    if encoder not in order: order.append(encoder)
+    if picture not in pictures: pictures.append(picture)
+    cpu = times.get((picture, encoder), float(cpu))
+    table[encoder][picture] = (float(psnr), cpu, float(wall))
+print()
+print("Quality encoders on %d photographs (PSNR over RGB, decoded as ilbmtoppm decodes)" % len(pictures))
+print("%-24s %10s %14s %16s %14s" % ("encoder", "mean dB", "vs ceiling dB", "CPU s/MP 1 thr", "wall s/MP all"))
+ceilings = {"ham6": "ceiling-12bit", "ham8": "ceiling-18bit"}
+def mean(encoder, i):
+    v = [table[encoder][p][i] for p in pictures if p in table[encoder]]
+    return sum(v) / len(v)
+for encoder in order:
+    ceiling = ceilings["ham8" if "ham8" in encoder else "ham6"]
+    gap = mean(encoder, 0) - mean(ceiling, 0)
+    print("%-24s %10.2f %14.2f %16.3f %14.3f" % (encoder, mean(encoder, 0), gap, mean(encoder, 1), mean(encoder, 2)))
+print()
+print("Per picture, PSNR dB:")
+short = [e for e in order]
+print("%-26s" % "picture" + "".join("%9s" % e.replace("hamx-", "").replace("ceiling-", "c")[:8] for e in short))
+for p in pictures:
+    print("%-26s" % p + "".join("%9.2f" % table[e][p][0] if p in table[e] else "%9s" % "-" for e in short))
+print("columns: " + ", ".join(short))
+print()
+print("Compressed BODY bytes (ByteRun1): ppmtoilbm -compress, the same rows packed by")
+print("the writer, and HAMX good --compress; the writer is never larger for the same rows.")
+sizes = [l.rstrip("\n").split("\t") for l in open(sys.argv[3]) if l.strip()]
+print("%-26s %5s %12s %12s %12s" % ("picture", "mode", "ppmtoilbm", "repacked", "hamx-good"))
+larger = 0
+for picture, mode, theirs, repacked, hamx in sizes:
+    larger += int(repacked) > int(theirs)
+    print("%-26s %5s %12s %12s %12s" % (picture, mode, theirs, repacked, hamx))
+for mode in ("ham6", "ham8"):
+    rows = [r for r in sizes if r[1] == mode]
+    if rows:
+        print("%-26s %5s %12.0f %12.0f %12.0f" % ("mean", mode, *(sum(int(r[i]) for r in rows) / len(rows) for i in (2, 3, 4))))
+print("repacked larger than ppmtoilbm's: %d of %d" % (larger, len(sizes)))
+print()
+print("Targets:")
+def have(e): return e in table and table[e]
+def check(what, ok): print("  %-62s %s" % (what, "met" if ok else "MISSED"))
+c6 = mean("ceiling-12bit", 0)
+if have("hamx-ham6-best"):
+    check("best within 1.4 dB of the 12-bit ceiling (%.2f dB)" % (c6 - mean("hamx-ham6-best", 0)), c6 - mean("hamx-ham6-best", 0) <= 1.4)
+if have("hamx-ham6-fast"):
+    check("fast within 2.6 dB (%.2f dB) at <= 0.5 s/MP one thread (%.3f)" % (c6 - mean("hamx-ham6-fast", 0), mean("hamx-ham6-fast", 1)),
+          c6 - mean("hamx-ham6-fast", 0) <= 2.6 and mean("hamx-ham6-fast", 1) <= 0.5)
+if have("hamx-ham6-good"):
+    check("good <= 2.5 s/MP one thread (%.3f), <= 0.3 s/MP all cores (%.3f)" % (mean("hamx-ham6-good", 1), mean("hamx-ham6-good", 2)),
+          mean("hamx-ham6-good", 1) <= 2.5 and mean("hamx-ham6-good", 2) <= 0.3)
+if have("hamx-ham8-good") and have("ppmtoilbm-ham8"):
+    gain = mean("hamx-ham8-good", 0) - mean("ppmtoilbm-ham8", 0)
+    check("HAM8 good >= 4 dB above ppmtoilbm -ham8 (%.2f dB)" % gain, gain >= 4)
+check("compressed never larger than ppmtoilbm's for the same rows", larger == 0)
+PY

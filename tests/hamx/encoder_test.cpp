@@ -1,0 +1,150 @@
+// The encoder's invariants: what it writes decodes in the view decoder to
+// what it meant, the same for any number of threads, and a picture that
+// the palette can hold exactly comes out lossless.
+#include "hamx/encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+
+#include "hamx/decoder_model.h"
+#include "hamx/ham_ilbm_file.h"
+#include "host/imaging/ham_ilbm_decoder.h"
+
+namespace ham4q::hamx::testing {
+namespace {
+
+struct Picture {
+    int width, height;
+    std::vector<std::uint8_t> rgb;
+    std::span<const std::uint8_t> Row(int y) const {
+        return std::span(rgb).subspan(3 * static_cast<std::size_t>(width) * y, 3 * static_cast<std::size_t>(width));
+    }
+};
+
+// Smooth gradients, a sharp edge and noise: every kind of code gets used.
+Picture Photo(int width, int height) {
+    Picture p{width, height, {}};
+    std::mt19937 random(5);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int noise = static_cast<int>(random() % 24);
+            p.rgb.push_back(static_cast<std::uint8_t>(x * 255 / width));
+            p.rgb.push_back(static_cast<std::uint8_t>(x < width / 2 ? y * 255 / height : 230 - noise));
+            p.rgb.push_back(static_cast<std::uint8_t>((x * y + noise * 3) & 255));
+        }
+    return p;
+}
+
+struct Encoded {
+    std::vector<std::uint8_t> colourMap;
+    std::vector<std::vector<std::uint8_t>> codes;
+};
+
+// Both passes as a host drives them: the rows twice, one at a time.
+Encoded Encode(const Picture& picture, const EncoderSettings& settings) {
+    PaletteBuilder builder(settings, picture.height);
+    for (int y = 0; y < picture.height; ++y) builder.AddRow(picture.Row(y));
+    const Palette palette = builder.Build();
+    Encoded out{palette.ColourMap(), {}};
+    RowEncoder encoder(settings, palette, picture.width);
+    for (int y = 0; y < picture.height; ++y) {
+        encoder.PushRow(picture.Row(y));
+        while (auto codes = encoder.PopCodes()) out.codes.push_back(std::move(*codes));
+    }
+    encoder.Finish();
+    while (auto codes = encoder.PopCodes()) out.codes.push_back(std::move(*codes));
+    return out;
+}
+
+std::vector<std::uint8_t> ModelDecode(HamMode mode, const Encoded& encoded, int width) {
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(width));
+    for (const auto& codes : encoded.codes) {
+        DecodeRow(FormatOf(mode), codes, encoded.colourMap, row);
+        pixels.insert(pixels.end(), row.begin(), row.end());
+    }
+    return pixels;
+}
+
+const char* Name(Quality q) { return q == Quality::Fast ? "fast" : q == Quality::Good ? "good" : "best"; }
+const char* Name(Dither d) { return d == Dither::None ? "none" : d == Dither::Ordered ? "ordered" : "fs"; }
+
+// Every mode, quality and dithering; the best quality, whose coder is the
+// good one's with a wider beam, only undithered, as its palette search is
+// slow.
+std::vector<EncoderSettings> EverySetting() {
+    std::vector<EncoderSettings> all;
+    for (const HamMode mode : {HamMode::Ham6, HamMode::Ham8}) {
+        for (const Quality quality : {Quality::Fast, Quality::Good})
+            for (const Dither dither : {Dither::None, Dither::FloydSteinberg, Dither::Ordered})
+                all.push_back({mode, quality, dither, 0});
+        all.push_back({mode, Quality::Best, Dither::None, 0});
+    }
+    return all;
+}
+
+std::string Describe(const EncoderSettings& s) {
+    return std::string(s.mode == HamMode::Ham6 ? "HAM6 " : "HAM8 ") + Name(s.quality) + " dither " + Name(s.dither);
+}
+
+TEST(HamxEncoder, ViewShowsWhatTheEncoderMeantAndThreadsChangeNothing) {
+    const Picture picture = Photo(45, 70);  // rows for more than one batch of 3 and of 8 threads
+    for (EncoderSettings settings : EverySetting()) {
+        const std::string what = Describe(settings);
+        settings.threads = 1;
+        const Encoded serial = Encode(picture, settings);
+        ASSERT_EQ(serial.codes.size(), static_cast<std::size_t>(picture.height)) << what;
+        for (const int threads : {3, 8}) {
+            settings.threads = threads;
+            const Encoded parallel = Encode(picture, settings);
+            EXPECT_EQ(parallel.colourMap, serial.colourMap) << what << ", " << threads << " threads";
+            EXPECT_EQ(parallel.codes, serial.codes) << what << ", " << threads << " threads";
+        }
+        for (const bool byteRun1 : {false, true}) {
+            std::string error;
+            const auto view = host::DecodeHamIlbm(
+                HamIlbmFile(settings.mode, picture.width, serial.colourMap, serial.codes, byteRun1), error);
+            ASSERT_TRUE(view) << what << ": " << error;
+            EXPECT_EQ(view->pixels, ModelDecode(settings.mode, serial, picture.width)) << what;
+        }
+    }
+}
+
+TEST(HamxEncoder, PictureThePaletteHoldsIsLossless) {
+    // As many colours on the grid as there are base colours, in stripes
+    // and scattered, so modify codes cannot reach them all.
+    for (const HamMode mode : {HamMode::Ham6, HamMode::Ham8})
+        for (const Quality quality : {Quality::Fast, Quality::Good, Quality::Best}) {
+            const HamFormat format = FormatOf(mode);
+            std::mt19937 random(9);
+            std::vector<std::array<std::uint8_t, 3>> colours;
+            for (int k = 0; k < format.baseColours; ++k) {
+                std::array<std::uint8_t, 3> colour;
+                for (auto& c : colour) c = static_cast<std::uint8_t>((random() % (format.MaxLevel() + 1)) << format.levelShift);
+                colours.push_back(colour);
+            }
+            Picture picture{90, 20, {}};
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x) {
+                    const auto& colour = colours[(y % 2 ? random() : static_cast<unsigned>(x / 3)) % colours.size()];
+                    picture.rgb.insert(picture.rgb.end(), colour.begin(), colour.end());
+                }
+            const EncoderSettings settings{mode, quality, Dither::None, 2};
+            const Encoded encoded = Encode(picture, settings);
+            EXPECT_EQ(ModelDecode(mode, encoded, picture.width), picture.rgb)
+                << (mode == HamMode::Ham6 ? "HAM6 " : "HAM8 ") << Name(quality);
+        }
+}
+
+TEST(HamxEncoder, RowOfTheWrongWidthIsRefused) {
+    const Picture picture = Photo(10, 2);
+    Histogram histogram(HamMode::Ham6);
+    histogram.AddRow(picture.Row(0));
+    RowEncoder encoder({HamMode::Ham6, Quality::Fast, Dither::None, 1}, BuildPalette(histogram), 11);
+    EXPECT_THROW(encoder.PushRow(picture.Row(0)), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace ham4q::hamx::testing
