@@ -101,6 +101,7 @@ bool IsTarget(const std::string& file) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ham4q;
     FuzzBytes in({data, size});
+    fuzz::UseThreads(in.Byte() % 5);
     const auto& module = fuzz::Module();
     const auto& window = fuzz::Window();
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "win16/testing.h"
+#include "win16/windows.h"
 
 namespace ham4q::fuzz {
 
@@ -51,6 +52,10 @@ std::vector<std::string> ScratchFiles() {
 void EmptyScratchDirectory() {
     for (const auto& entry : std::filesystem::directory_iterator(ScratchDirectory()))
         std::filesystem::remove_all(entry.path());
+}
+
+void UseThreads(int threads) {
+    WriteProfileString("HAM4Q", "Threads", threads == 0 ? nullptr : std::to_string(threads).c_str());
 }
 
 void ExpectNothingHeld(std::size_t before) {

@@ -24,6 +24,11 @@ std::vector<std::string> ScratchFiles();
 // Removes everything in the scratch directory.
 void EmptyScratchDirectory();
 
+// The module's thread count for one input, as its profile entry
+// [HAM4Q] Threads: 0 removes the entry (all cores where they pay, so a
+// small picture stays on one thread); a number is used at any size.
+void UseThreads(int threads);
+
 // Traps unless no global block or file is held and no procedure instance
 // beyond the `before` ones: what any ended export must leave.
 void ExpectNothingHeld(std::size_t before);

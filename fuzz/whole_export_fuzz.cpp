@@ -1,8 +1,9 @@
 // Whole exports of small random pictures (grayscale, indexed with a random
-// palette, RGB; up to 24 x 24, either interlace choice) through the host
-// library.  The file must be byte for byte the independent model's, so
-// every code is the model's, and `view`'s decoder must read it back as a
-// picture of the exported size with every pixel written.
+// palette, RGB; up to 24 x 24, either interlace choice, the default
+// thread count or one to four threads) through the host library.  The
+// file must be byte for byte the independent model's, so every code is
+// the model's, and `view`'s decoder must read it back as a picture of the
+// exported size with every pixel written.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ham4q;
     FuzzBytes in({data, size});
+    fuzz::UseThreads(in.Byte() % 5);
     host::ImageFormat format;
     const host::ColorMode modes[] = {host::ColorMode::Grayscale, host::ColorMode::Indexed, host::ColorMode::Rgb};
     format.mode = modes[in.Byte() % 3];

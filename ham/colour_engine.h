@@ -50,6 +50,14 @@ struct ColourEngine {
     // The NearestTable, by 12-bit key (red nibble most significant).
     std::uint8_t nearestIndex[kNearestKeys] = {};
     std::uint16_t nearestError[kNearestKeys] = {};
+    // The same table packed for the row encoder, one word per key: the
+    // distance in bits 15-0, the base colour number in bits 19-16 and its
+    // red, green and blue nibbles in bits 23-20, 27-24 and 31-28.
+    std::uint32_t nearestPacked[kNearestKeys] = {};
+    // The nibbles are the palette's levels: every level a multiple of 16
+    // up to 240, as BuildBasePalette makes them.  Otherwise the row encoder
+    // reads the levels from the palette.
+    bool nearestPackedColours = false;
 
     // heldColor: what the HAM display holds after the previous pixel, and
     // that pixel's code.

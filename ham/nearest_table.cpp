@@ -2,6 +2,7 @@
 // Euclidean-nearest base colour and its sum of absolute differences.
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "ham/colour_engine.h"
 
@@ -12,6 +13,67 @@ namespace {
 constexpr std::uint16_t kNoDistance = 1024;  // above any distance that occurs
 
 int Key(Pixel pixel) { return (pixel.red & 0xF0) * 16 + (pixel.green & 0xF0) + (pixel.blue >> 4); }
+
+// The largest n with n * n <= value.
+std::uint32_t IntSqrt(std::uint32_t value) {
+    std::uint32_t root = 0;
+    std::uint32_t bit = 1u << 30;
+    while (bit > value) bit >>= 2;
+    while (bit != 0) {
+        if (value >= root + bit) {
+            value -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
+        }
+        bit >>= 2;
+    }
+    return root;
+}
+
+bool LevelsAtMost255(const ColourEngine& engine) {
+    for (int k = 0; k < kBaseColours; ++k)
+        if (engine.paletteRed[k] > 255 || engine.paletteGreen[k] > 255 || engine.paletteBlue[k] > 255) return false;
+    return true;
+}
+
+bool LevelsAreNibbles(const ColourEngine& engine) {
+    for (int k = 0; k < kBaseColours; ++k)
+        for (std::uint16_t level : {engine.paletteRed[k], engine.paletteGreen[k], engine.paletteBlue[k]})
+            if (level > 240 || level % 16 != 0) return false;
+    return true;
+}
+
+// FindNearestBase for the 16 blue levels of one red and green nibble,
+// without floating point.  IntHypot truncates a square root that double
+// precision gives exactly for these small integers, so it is the integer
+// square root; and for an integer square root s of n, s < m exactly when
+// n < m * m, so the comparison needs a root only when a colour wins.  The
+// inner length does not depend on blue and is taken once per base colour.
+void NearestForRedGreen(const ColourEngine& engine, int red, int green, NearestBase (&out)[16]) {
+    int inner[kBaseColours];
+    for (int k = 0; k < kBaseColours; ++k) {
+        const int dRed = std::abs(red - engine.paletteRed[k]);
+        const int dGreen = std::abs(green - engine.paletteGreen[k]);
+        inner[k] = static_cast<int>(IntSqrt(static_cast<std::uint32_t>(dRed * dRed + dGreen * dGreen)));
+    }
+    for (int b = 0; b < 16; ++b) {
+        const int blue = 16 * b;
+        int chosen = -1;
+        int nearest = kNoDistance;
+        for (int k = 0; k < kBaseColours; ++k) {
+            const int dBlue = std::abs(blue - engine.paletteBlue[k]);
+            const int squares = inner[k] * inner[k] + dBlue * dBlue;
+            if (squares < nearest * nearest) {
+                chosen = k;
+                nearest = static_cast<int>(IntSqrt(static_cast<std::uint32_t>(squares)));
+            }
+        }
+        const int sum = std::abs(red - engine.paletteRed[chosen]) + std::abs(green - engine.paletteGreen[chosen]) +
+                        std::abs(blue - engine.paletteBlue[chosen]);
+        out[b] = {static_cast<std::int16_t>(chosen), static_cast<std::uint16_t>(sum)};
+    }
+}
 
 }  // namespace
 
@@ -42,16 +104,30 @@ NearestBase FindNearestBase(const ColourEngine& engine, Pixel pixel) {
     return {chosen, static_cast<std::uint16_t>(chosenSum)};
 }
 
+// Levels above 255 (never made by the palette selection) take the
+// reference search itself.
 void BuildNearestTable(ColourEngine& engine) {
+    const bool small = LevelsAtMost255(engine);
+    engine.nearestPackedColours = LevelsAreNibbles(engine);
     for (int r = 0; r < 16; ++r) {
         for (int g = 0; g < 16; ++g) {
+            NearestBase found[16];
+            if (small) {
+                NearestForRedGreen(engine, 16 * r, 16 * g, found);
+            } else {
+                for (int b = 0; b < 16; ++b)
+                    found[b] = FindNearestBase(engine, {static_cast<std::int16_t>(16 * r), static_cast<std::int16_t>(16 * g),
+                                                        static_cast<std::int16_t>(16 * b)});
+            }
             for (int b = 0; b < 16; ++b) {
-                const Pixel colour{static_cast<std::int16_t>(16 * r), static_cast<std::int16_t>(16 * g),
-                                   static_cast<std::int16_t>(16 * b)};
-                const NearestBase nearest = FindNearestBase(engine, colour);
                 const int key = r * 256 + g * 16 + b;
-                engine.nearestIndex[key] = static_cast<std::uint8_t>(nearest.index);
-                engine.nearestError[key] = nearest.distance;
+                const int k = found[b].index;
+                engine.nearestIndex[key] = static_cast<std::uint8_t>(k);
+                engine.nearestError[key] = found[b].distance;
+                engine.nearestPacked[key] = found[b].distance | static_cast<std::uint32_t>(k) << 16 |
+                                            static_cast<std::uint32_t>(engine.paletteRed[k] >> 4 & 15) << 20 |
+                                            static_cast<std::uint32_t>(engine.paletteGreen[k] >> 4 & 15) << 24 |
+                                            static_cast<std::uint32_t>(engine.paletteBlue[k] >> 4 & 15) << 28;
             }
         }
     }

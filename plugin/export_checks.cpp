@@ -44,13 +44,18 @@ bool CanConvert(std::int16_t colorMode, std::int32_t width, std::int32_t height)
 }
 
 void WriteRowRequest(ExportParamBlock& block, std::int16_t colorMode, std::int16_t row) {
+    WriteRowRequest(block, colorMode, row, block.columnCount, block.rowCount);
+}
+
+void WriteRowRequest(ExportParamBlock& block, std::int16_t colorMode, std::int16_t row, std::int16_t columns,
+                     std::int16_t rows) {
     block.firstPlane = 0;
     block.lastPlane = colorMode == colorRgb ? 2 : 0;
     block.requestLeft = 0;
-    block.requestRight = block.columnCount;
+    block.requestRight = columns;
     block.requestTop = row;
     const int below = row + 1;
-    block.requestBottom = block.rowCount < below ? block.rowCount : static_cast<std::int16_t>(below);
+    block.requestBottom = rows < below ? rows : static_cast<std::int16_t>(below);
 }
 
 Pixel ReadSourcePixel(const ExportParamBlock& block, std::int16_t colorMode, const std::uint8_t*& cursor) {

@@ -26,6 +26,11 @@ bool CanConvert(std::int16_t colorMode, std::int32_t width, std::int32_t height)
 // The request for one whole row in the block; a row at or past the last
 // one gives the empty rectangle rowCount to rowCount.
 void WriteRowRequest(ExportParamBlock& block, std::int16_t colorMode, std::int16_t row);
+// The same for the picture of `columns` x `rows` that Start accepted: a
+// host that changes the block's counts later is still asked for the rows
+// the module reads, never for fewer bytes than it reads.
+void WriteRowRequest(ExportParamBlock& block, std::int16_t colorMode, std::int16_t row, std::int16_t columns,
+                     std::int16_t rows);
 
 // Bytes of one delivered pixel in a colour mode.
 inline std::int32_t BytesPerPixel(std::int16_t colorMode) { return colorMode == colorRgb ? 3 : 1; }

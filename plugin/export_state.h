@@ -6,11 +6,14 @@
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "abi/selectors.h"
 #include "ham/colour_engine.h"
 #include "ilbm/ilbm_writer.h"
 #include "plugin/engine_steps.h"
+#include "plugin/parallel_census.h"
+#include "plugin/parallel_encoder.h"
 #include "win16/windows.h"
 
 namespace ham4q {
@@ -40,10 +43,24 @@ struct ExportState {
     // engine's.
     std::uint8_t* planarRow = nullptr;
 
+    // One row as red, green, blue triples (grey and indexed rows are
+    // expanded into it) and its HAM codes, padded with zeros to whole
+    // plane rows.
+    struct RowScratch {
+        std::vector<std::uint8_t> rgb, codes;
+    } rows;
+
     ColourEngine engine;
     // The engine's steps as the row driver calls them; tests put their
     // own in.
     const EngineSteps* engineSteps = &kColourEngineSteps;
+
+    // The encoding pass on more threads than the host's, when that pays;
+    // running from the pass switch to the last row, Abort or Finish.
+    ParallelEncoder encoder;
+    // The census pass on worker threads, running from its first row to its
+    // last, Abort or Finish.
+    ParallelCensus census;
 
     // The output is written to a temporary file beside outputPath and
     // renamed over it only when the export is complete.

@@ -24,6 +24,11 @@ bool CloseOutputFile() {
 void ReleaseBuffers() {
     state.exportPhase = phaseNoRows;
     ++state.exportSerial;
+    // The workers read the engine, its candidates and the error rows: they
+    // stop first.
+    state.census.Stop();
+    state.encoder.Stop();
+    state.rows = {};
     ReleaseBlock(state.planarRow);
     ReleaseBlock(state.engine.errRed);
     ReleaseBlock(state.engine.errGreen);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "ilbm/ilbm_writer.h"
+#include "ilbm/planar_row.h"
+#include "plugin/configured_threads.h"
 #include "plugin/export_checks.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
@@ -16,9 +18,8 @@
 namespace ham4q {
 namespace {
 
-constexpr std::uint8_t bitMask[8] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
-
 void StopRows() { state.exportPhase = phaseNoRows; }
+void StartParallelEncoding();
 
 // The delivered row, exactly width pixels long: the far address is
 // bounds-checked, and nothing past the image's last column is read,
@@ -29,14 +30,62 @@ const std::uint8_t* DeliveredRow() {
                                       static_cast<DWORD>(state.width * BytesPerPixel(state.colorMode)));
 }
 
-// One source pixel at the cursor, by the mode accepted at Start.
-Pixel ReadPixel(const std::uint8_t*& cursor) { return ReadSourcePixel(Block(), state.colorMode, cursor); }
+// The delivered row as red, green, blue triples: an RGB row as it is, a
+// grey or indexed one expanded into `into` (3 x width bytes).  The colour
+// mode is looked at once per row.
+const std::uint8_t* RgbRow(const std::uint8_t* delivered, std::uint8_t* into) {
+    const std::int32_t width = state.width;
+    if (state.colorMode == colorRgb) return delivered;
+    if (state.colorMode == colorGrayscale) {
+        for (std::int32_t x = 0; x < width; ++x) into[3 * x] = into[3 * x + 1] = into[3 * x + 2] = delivered[x];
+        return into;
+    }
+    const ExportParamBlock& block = Block();
+    for (std::int32_t x = 0; x < width; ++x) {
+        const std::uint8_t index = delivered[x];
+        into[3 * x] = block.redTable[index];
+        into[3 * x + 1] = block.greenTable[index];
+        into[3 * x + 2] = block.blueTable[index];
+    }
+    return into;
+}
 
-void CensusRow() {
-    const std::uint8_t* cursor = DeliveredRow();
+const std::uint8_t* CurrentRgbRow() { return RgbRow(DeliveredRow(), state.rows.rgb.data()); }
+
+Pixel PixelAt(const std::uint8_t* rgb, std::int32_t x) { return {rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]}; }
+
+// With the row steps, the engine's cached search and a picture large
+// enough, the census rows are tried on worker threads.
+void StartParallelCensus() {
     const EngineSteps& steps = *state.engineSteps;
+    if (steps.censusRow == nullptr || steps.tryCensusRow == nullptr ||
+        state.engine.candidateSearch != CandidateSearch::cached)
+        return;
+    const int threads = EncodingThreads(state.width, state.height);
+    if (threads <= 1) return;
+    // Without the threads, the host's thread takes every row.
+    (void)state.census.Start(state.engine, steps, state.width, state.height, threads);
+}
+
+void TakeCensusRow(std::int32_t row) {
+    if (row == 0) StartParallelCensus();
+    ParallelCensus& census = state.census;
+    if (census.Running()) {
+        std::uint8_t* into = census.SourceFor(row);
+        const std::uint8_t* rgb = RgbRow(DeliveredRow(), into);
+        if (rgb != into) std::memcpy(into, rgb, 3 * static_cast<std::size_t>(state.width));
+        census.Deliver(row);
+        if (row + 1 >= state.height) census.Stop();
+        return;
+    }
+    const std::uint8_t* rgb = CurrentRgbRow();
+    const EngineSteps& steps = *state.engineSteps;
+    if (steps.censusRow != nullptr) {
+        steps.censusRow(state.engine, rgb, state.width);
+        return;
+    }
     for (std::int32_t x = 0; x < state.width; ++x)
-        steps.censusPixel(state.engine, ReadPixel(cursor), static_cast<std::int16_t>(x));
+        steps.censusPixel(state.engine, PixelAt(rgb, x), static_cast<std::int16_t>(x));
 }
 
 // What the header describes: the picture and the engine's palette.
@@ -67,6 +116,7 @@ void SwitchToEncodingPass() {
         return;
     }
     state.pass = 1;
+    StartParallelEncoding();
     RequestRow(0);
 }
 
@@ -90,36 +140,89 @@ std::int16_t WithError(std::int16_t source, std::int16_t entry) {
     return static_cast<std::int16_t>(level);
 }
 
-// The HAM code byte: bits 5-4 control (00 base colour, 01 modify blue,
-// 10 modify red, 11 modify green), bits 3-0 the colour number or the new
-// level.  Bit k of the code goes to bitplane k; the planar row holds the
-// six plane rows one after the other, plane 0 first, planeStride bytes
-// apart.  In a plane row, pixel x is bit 7 - (x mod 8) of byte x div 8, so
-// the leftmost pixel is the most significant bit; bits past the last pixel
-// stay 0.
-void PackCode(std::uint8_t code, std::int32_t x) {
-    std::uint8_t* byte = state.planarRow + x / 8;
-    const std::uint8_t pixelBit = bitMask[7 - (x % 8)];
-    for (int plane = 0; plane < 6; ++plane) {
-        if (code & bitMask[plane]) *byte |= pixelBit;
-        byte += state.planeStride;
-    }
-}
-
-// Encodes and writes one row; false on a short write.
-bool EncodeRow() {
+// The pixel steps one by one, over the two halves of the error rows.
+void EncodeRowByPixels(const std::uint8_t* rgb, std::uint8_t* codes) {
     ColourEngine& engine = state.engine;
     const EngineSteps& steps = *state.engineSteps;
     steps.startEncodingRow(engine);
-    std::memset(state.planarRow, 0, static_cast<std::size_t>(state.rowBytes));
     ShiftErrorRows();
-    const std::uint8_t* cursor = DeliveredRow();
     for (std::int32_t x = 0; x < state.width; ++x) {
-        const Pixel source = ReadPixel(cursor);
+        const Pixel source = PixelAt(rgb, x);
         const Pixel pixel{WithError(source.red, engine.errRed[x]), WithError(source.green, engine.errGreen[x]),
                           WithError(source.blue, engine.errBlue[x])};
-        PackCode(steps.encodePixel(engine, pixel, static_cast<std::int16_t>(x)), x);
+        codes[x] = steps.encodePixel(engine, pixel, static_cast<std::int16_t>(x));
     }
+}
+
+// The engine's row with its error rows: the second halves, in which each
+// row finds the error of the row above and leaves its own.
+EncodingRow RowOfEngine(const std::uint8_t* rgb, std::uint8_t* codes) {
+    const ColourEngine& engine = state.engine;
+    EncodingRow row;
+    row.rgb = rgb;
+    row.errRed = engine.errRed + state.width;
+    row.errGreen = engine.errGreen + state.width;
+    row.errBlue = engine.errBlue + state.width;
+    row.codes = codes;
+    row.width = state.width;
+    return row;
+}
+
+// With a span encoder and a picture large enough, the encoding pass runs
+// on worker threads.
+void StartParallelEncoding() {
+    const EngineSteps& steps = *state.engineSteps;
+    if (steps.encodeSpan == nullptr) return;
+    const int threads = EncodingThreads(state.width, state.height);
+    if (threads <= 1) return;
+    const EncodingRow row = RowOfEngine(nullptr, nullptr);
+    ParallelEncoder::Picture picture;
+    picture.width = state.width;
+    picture.height = state.height;
+    picture.planeRowBytes = state.planeRowBytes;
+    picture.planeStride = state.planeStride;
+    picture.rowBytes = state.rowBytes;
+    picture.errRed = row.errRed;
+    picture.errGreen = row.errGreen;
+    picture.errBlue = row.errBlue;
+    // Without the threads, the host's thread encodes every row.
+    (void)state.encoder.Start(state.engine, steps.encodeSpan, picture, threads);
+}
+
+bool WritePlanarRow(const std::uint8_t* planarRow) {
+    state.output.shortWrite = false;
+    WriteBytes(state.output, planarRow, static_cast<std::uint16_t>(state.rowBytes));
+    return !state.output.shortWrite;
+}
+
+// Hands the row to the workers and writes what they have finished; the
+// last row's call waits for all of them.  False on a failed write, of
+// this row or of one before it.
+bool DeliverAndWriteRows(std::int32_t row) {
+    ParallelEncoder& encoder = state.encoder;
+    const ParallelEncoder::RowWriter write = WritePlanarRow;
+    if (!encoder.MakeRoomFor(row, write)) return false;
+    std::uint8_t* into = encoder.SourceFor(row);
+    const std::uint8_t* rgb = RgbRow(DeliveredRow(), into);
+    if (rgb != into) std::memcpy(into, rgb, 3 * static_cast<std::size_t>(state.width));
+    encoder.Deliver(row);
+    const bool last = row + 1 >= state.height;
+    return encoder.WriteFinished(last, write);
+}
+
+// Encodes and writes one row; false on a short write.  The codes become
+// the planar row: six plane rows, plane k holding bit k of each code
+// (bits 5-4 the control, 3-0 the colour number or level).
+bool EncodeAndWriteRow() {
+    const std::uint8_t* rgb = CurrentRgbRow();
+    std::uint8_t* codes = state.rows.codes.data();
+    if (state.engineSteps->encodeSpan != nullptr) {
+        EncodingRow row = RowOfEngine(rgb, codes);
+        state.engineSteps->encodeSpan(state.engine, row, state.width);
+    } else {
+        EncodeRowByPixels(rgb, codes);
+    }
+    PackPlanes(codes, state.planeRowBytes, 6, state.planeStride, state.planarRow);
     state.output.shortWrite = false;
     WriteBytes(state.output, state.planarRow, static_cast<std::uint16_t>(state.rowBytes));
     return !state.output.shortWrite;
@@ -159,6 +262,8 @@ void ContinueExport() {
         return;
     }
     if (abort != 0) {
+        state.census.Stop();
+        state.encoder.Stop();
         state.result = resultReported;
         StopRows();
         return;
@@ -172,14 +277,16 @@ void ContinueExport() {
 
     const auto next = static_cast<std::int16_t>(row + 1);
     if (state.pass == 0) {
-        CensusRow();
+        TakeCensusRow(row);
         if (next >= state.height)
             SwitchToEncodingPass();
         else
             RequestRow(next);
         return;
     }
-    if (!EncodeRow()) {
+    const bool written = state.encoder.Running() ? DeliverAndWriteRows(row) : EncodeAndWriteRow();
+    if (!written) {
+        state.encoder.Stop();
         state.result = resultReported;
         ShowErrorMessage(BlockUi(), idsDiskError);
         StopRows();
@@ -187,6 +294,7 @@ void ContinueExport() {
     }
     RequestRow(next);  // after the last row: the empty request
     if (next >= state.height) {
+        state.encoder.Stop();
         state.fileComplete = true;
         StopRows();
     }

@@ -49,6 +49,8 @@ bool AllocRowBuffers() {
         }
         return false;
     }
+    state.rows.rgb.assign(3 * static_cast<std::size_t>(state.width), 0);
+    state.rows.codes.assign(8 * static_cast<std::size_t>(state.planeRowBytes), 0);
     // The blocks come zero-filled; clearing them keeps the start's
     // promise of zero error whatever the allocator does.
     const std::size_t entries = 2 * static_cast<std::size_t>(state.width);

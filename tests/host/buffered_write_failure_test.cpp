@@ -25,6 +25,7 @@
 #include "win16/backends.h"
 #include "win16/file_error.h"
 #include "win16/testing.h"
+#include "win16/windows.h"
 
 namespace {
 
@@ -119,22 +120,28 @@ TEST_F(BufferedWriteFailure, EndsLikeAFailedWriteWhereverItSurfaces) {
         {"in the second piece, at a row's write", 70000},
         {"in the last piece, at the final flush", kFileBytes - 100},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.where);
-        std::ofstream(target()) << old;
-        Outcome outcome = Export(c.limit);
-        EXPECT_FALSE(outcome.report.completed);
-        EXPECT_EQ(outcome.report.result, ham4q::resultReported);
-        EXPECT_NE(outcome.boxes.find("Disk error. Cannot continue."), std::string::npos) << outcome.boxes;
-        EXPECT_EQ(outcome.boxes.find("Disk error"), outcome.boxes.rfind("Disk error")) << "told once";
-        ASSERT_TRUE(outcome.fileError);
-        EXPECT_EQ(outcome.fileError->path, target());
-        EXPECT_EQ(outcome.fileError->reason, std::strerror(EFBIG));
-        EXPECT_EQ(FileText(target()), old);
-        EXPECT_EQ(OtherFiles(), std::vector<std::string>{});
-        EXPECT_EQ(win16::testing::LiveFiles(), 0u);
-        EXPECT_EQ(win16::testing::LiveTempFiles(), 0u);
-        EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+    // One thread, and the encoding pass on workers whose rows are
+    // written a few calls after they were delivered.
+    for (const char* threads : {"1", "4"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.where) + ", threads " + threads);
+            WriteProfileString("HAM4Q", "Threads", threads);
+            std::ofstream(target()) << old;
+            Outcome outcome = Export(c.limit);
+            WriteProfileString("HAM4Q", "Threads", nullptr);
+            EXPECT_FALSE(outcome.report.completed);
+            EXPECT_EQ(outcome.report.result, ham4q::resultReported);
+            EXPECT_NE(outcome.boxes.find("Disk error. Cannot continue."), std::string::npos) << outcome.boxes;
+            EXPECT_EQ(outcome.boxes.find("Disk error"), outcome.boxes.rfind("Disk error")) << "told once";
+            ASSERT_TRUE(outcome.fileError);
+            EXPECT_EQ(outcome.fileError->path, target());
+            EXPECT_EQ(outcome.fileError->reason, std::strerror(EFBIG));
+            EXPECT_EQ(FileText(target()), old);
+            EXPECT_EQ(OtherFiles(), std::vector<std::string>{});
+            EXPECT_EQ(win16::testing::LiveFiles(), 0u);
+            EXPECT_EQ(win16::testing::LiveTempFiles(), 0u);
+            EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+        }
     }
 }
 

@@ -9,14 +9,15 @@
 #include <sstream>
 #include <vector>
 
+#include "abi/selectors.h"
 #include "common/file_contents.h"
 #include "common/host_picture.h"
 #include "common/temp_dir.h"
 #include "host/export_host.h"
 #include "host/loaded_module.h"
-#include "abi/selectors.h"
 #include "win16/backends.h"
 #include "win16/testing.h"
+#include "win16/windows.h"
 
 namespace {
 
@@ -41,8 +42,10 @@ class FaultSweep : public ::testing::Test {
     }
     void TearDown() override {
         win16::testing::ClearFaults();
+        WriteProfileString("HAM4Q", "Threads", nullptr);
         module_.reset();
     }
+    void SweepEveryFault();
 
     // One export with --yes onto the target, with the given faults.
     Outcome Export(const Faults& faults) {
@@ -70,7 +73,7 @@ class FaultSweep : public ::testing::Test {
     std::unique_ptr<ham4q::host::LoadedModule> module_;
 };
 
-TEST_F(FaultSweep, EveryFaultIsReportedAndCostsNothing) {
+void FaultSweep::SweepEveryFault() {
     const std::string old = "the user's earlier picture";
     std::ofstream(target()) << old;
     ASSERT_TRUE(Export({}).report.completed);
@@ -129,6 +132,15 @@ TEST_F(FaultSweep, EveryFaultIsReportedAndCostsNothing) {
     ASSERT_TRUE(Export({}).report.completed) << "the module works again after the sweep";
     EXPECT_EQ(FileText(target()), whole);
     std::cout << "[ fault sweep ] " << injected << " faults injected, one at a time\n";
+}
+
+TEST_F(FaultSweep, EveryFaultIsReportedAndCostsNothing) { SweepEveryFault(); }
+
+// The same with the encoding pass on three worker threads: a failed row
+// write may be noticed a few rows later, with the same outcome.
+TEST_F(FaultSweep, EveryFaultIsReportedAndCostsNothingOnThreads) {
+    WriteProfileString("HAM4Q", "Threads", "3");
+    SweepEveryFault();
 }
 
 }  // namespace

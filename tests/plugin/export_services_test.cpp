@@ -28,6 +28,8 @@ TEST(RequestRowTest, RequestsOneWholeRowOrTheEmptyRectangle) {
         TestHost host;
         host.block().colorMode = c.colorMode;
         state.colorMode = c.colorMode;  // as Start accepted it
+        state.height = c.rows;
+        state.width = c.columns;
         host.block().rowCount = c.rows;
         host.block().columnCount = c.columns;
         host.block().requestLeft = 99;
@@ -45,6 +47,24 @@ TEST(RequestRowTest, RequestsOneWholeRowOrTheEmptyRectangle) {
         EXPECT_EQ(b.lastPlane, c.lastPlane);
         EXPECT_EQ(state.requestedRow, c.row);
     }
+}
+
+// A host that changes the block's counts after Start is still asked for
+// the rows of the picture Start accepted: the module reads them whole.
+TEST(RequestRowTest, AsksForThePictureStartAcceptedWhateverTheBlockSaysNow) {
+    TestHost host;
+    state.colorMode = 3;
+    state.width = 5;
+    state.height = 4;
+    host.block().columnCount = 0;
+    host.block().rowCount = 1;
+    ham4q::RequestRow(2);
+    EXPECT_EQ(host.block().requestRight, 5);
+    EXPECT_EQ(host.block().requestTop, 2);
+    EXPECT_EQ(host.block().requestBottom, 3);
+    ham4q::RequestRow(4);
+    EXPECT_EQ(host.block().requestTop, 4);
+    EXPECT_EQ(host.block().requestBottom, 4) << "the empty request";
 }
 
 TEST(DefaultNameTest, CutsTheExtensionOfTheFileNameOnly) {

@@ -27,7 +27,10 @@ std::uint8_t Encode(ColourEngine& engine, Pixel pixel, std::int16_t column) {
 
 }  // namespace
 
-// The row start is the engine's own: the driver relies on it.
-const EngineSteps kRecordingSteps = {AllocTable, ReleaseTable, Census, Palette, NearestTable, StartEncodingRow, Encode};
+// The row start is the engine's own: the driver relies on it.  No row
+// steps: the driver then hands over every pixel.
+const EngineSteps kRecordingSteps = {AllocTable, ReleaseTable,     Census, Palette, NearestTable,
+                                     StartEncodingRow, Encode, nullptr, nullptr,
+                                     nullptr,      nullptr,          nullptr};
 
 }  // namespace ham4q::testing

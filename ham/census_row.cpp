@@ -1,0 +1,83 @@
+// The census a row at a time: CensusPixel with the held colour in locals,
+// column 0 taken out of the loop (it always searches, and the search sets
+// all three held components), and the cached answer looked up in place
+// while the cache is up to date.
+#include <cstdlib>
+
+#include "ham/row_steps.h"
+
+namespace ham4q {
+namespace {
+
+constexpr int kReachLimit = 16;
+constexpr int kNewCandidateDistance = 32;
+constexpr std::uint16_t kCountLimit = 65535;
+
+inline CandidateMatch Search(ColourEngine& engine, int qRed, int qGreen, int qBlue) {
+    const CandidateCache& cache = engine.candidateCache;
+    if (engine.candidateSearch == CandidateSearch::cached && cache.through == engine.candTotal &&
+        cache.table == engine.candRed) {
+        const int row = qRed + (qGreen >> 4);
+        const int b = qBlue >> 4;
+        return {cache.index[row * 16 + b], static_cast<std::uint16_t>(cache.distance[row][b] * 16)};
+    }
+    return SearchCandidates(engine, qRed, qGreen, qBlue);
+}
+
+struct Held {
+    int red, green, blue;
+};
+
+// Steps 6 to 8 of a census pixel: a new candidate or one more count.
+inline void TakeCandidate(ColourEngine& engine, int qRed, int qGreen, int qBlue, Held& held) {
+    const CandidateMatch best = Search(engine, qRed, qGreen, qBlue);
+    if (best.distance > kNewCandidateDistance && engine.candTotal < kCandidateCapacity) {
+        const std::uint32_t added = engine.candTotal;
+        engine.candRed[added] = static_cast<std::uint8_t>(qRed);
+        engine.candGreen[added] = static_cast<std::uint8_t>(qGreen);
+        engine.candBlue[added] = static_cast<std::uint8_t>(qBlue);
+        engine.candCount[added] = 1;
+        engine.candTotal = added + 1;
+        held = {qRed, qGreen, qBlue};
+        return;
+    }
+    if (engine.candCount[best.index] != kCountLimit) ++engine.candCount[best.index];
+    held = {engine.candRed[best.index], engine.candGreen[best.index], engine.candBlue[best.index]};
+}
+
+}  // namespace
+
+void CensusRow(ColourEngine& engine, const std::uint8_t* rgb, std::int32_t width) {
+    if (width <= 0) return;
+    Held held{};
+    TakeCandidate(engine, rgb[0] & 0xF0, rgb[1] & 0xF0, rgb[2] & 0xF0, held);
+    for (std::int32_t x = 1; x < width; ++x) {
+        const std::uint8_t* pixel = rgb + 3 * x;
+        const int qRed = pixel[0] & 0xF0;
+        const int qGreen = pixel[1] & 0xF0;
+        const int qBlue = pixel[2] & 0xF0;
+        int dRed = std::abs(qRed - held.red);
+        int dGreen = std::abs(qGreen - held.green);
+        int dBlue = std::abs(qBlue - held.blue);
+        // Each test sees what the tests before it left.
+        if (dGreen < dRed && dBlue < dRed) {
+            held.red = qRed;
+            dRed = 0;
+        }
+        if (dGreen > dRed && dBlue < dGreen) {
+            held.green = qGreen;
+            dGreen = 0;
+        }
+        if (dBlue > dGreen && dBlue > dRed) {
+            held.blue = qBlue;
+            dBlue = 0;
+        }
+        if (dRed + 2 * dBlue <= kReachLimit) continue;
+        TakeCandidate(engine, qRed, qGreen, qBlue, held);
+    }
+    engine.heldRed = static_cast<std::uint32_t>(held.red);
+    engine.heldGreen = static_cast<std::uint32_t>(held.green);
+    engine.heldBlue = static_cast<std::uint32_t>(held.blue);
+}
+
+}  // namespace ham4q

@@ -1,0 +1,107 @@
+// A census row tried against a fixed table: CensusRow's steps with the
+// search as one lookup in the ready cache, recording the answers instead
+// of counting them.
+#include "ham/census_speculation.h"
+
+#include <cstdlib>
+
+#include "ham/candidate_search.h"
+
+namespace ham4q {
+namespace {
+
+constexpr int kReachLimit = 16;
+constexpr int kNewCandidateDistance = 32;
+constexpr std::uint16_t kCountLimit = 65535;
+
+int KeyOf(int qRed, int qGreen, int qBlue) { return qRed << 4 | qGreen | qBlue >> 4; }
+
+struct Held {
+    int red, green, blue;
+};
+
+// The cached answer for a quantised colour; the cache holds every candidate.
+inline CandidateMatch Lookup(const CandidateCache& cache, int key) {
+    return {cache.index[key], static_cast<std::uint16_t>(cache.distance[key >> 4][key & 15] * 16)};
+}
+
+// Steps 6 to 8 of a census pixel without a new candidate; false when the
+// pixel needs one.
+inline bool TakeCandidate(const ColourEngine& engine, int qRed, int qGreen, int qBlue, Held& held,
+                          TriedCensusRow& row) {
+    const int key = KeyOf(qRed, qGreen, qBlue);
+    const CandidateMatch best = Lookup(engine.candidateCache, key);
+    if (best.distance > kNewCandidateDistance && engine.candTotal < kCandidateCapacity) return false;
+    row.answers.push_back(static_cast<std::uint32_t>(key) << 16 | best.index);
+    held = {engine.candRed[best.index], engine.candGreen[best.index], engine.candBlue[best.index]};
+    return true;
+}
+
+}  // namespace
+
+void ReadyCandidatesForTrial(ColourEngine& engine) {
+    // A search folds whatever candidates the cache lacks.
+    (void)SearchCandidatesCached(engine, 0, 0, 0);
+}
+
+void TryCensusRow(const ColourEngine& engine, const std::uint8_t* rgb, std::int32_t width, TriedCensusRow& row) {
+    row.answers.clear();
+    row.needsNewCandidate = width <= 0;  // nothing to try: CensusRow leaves all as it is
+    if (width <= 0) return;
+    Held held{};
+    if (!TakeCandidate(engine, rgb[0] & 0xF0, rgb[1] & 0xF0, rgb[2] & 0xF0, held, row)) {
+        row.needsNewCandidate = true;
+        return;
+    }
+    for (std::int32_t x = 1; x < width; ++x) {
+        const std::uint8_t* pixel = rgb + 3 * x;
+        const int qRed = pixel[0] & 0xF0;
+        const int qGreen = pixel[1] & 0xF0;
+        const int qBlue = pixel[2] & 0xF0;
+        int dRed = std::abs(qRed - held.red);
+        int dGreen = std::abs(qGreen - held.green);
+        int dBlue = std::abs(qBlue - held.blue);
+        // Each test sees what the tests before it left.
+        if (dGreen < dRed && dBlue < dRed) {
+            held.red = qRed;
+            dRed = 0;
+        }
+        if (dGreen > dRed && dBlue < dGreen) {
+            held.green = qGreen;
+            dGreen = 0;
+        }
+        if (dBlue > dGreen && dBlue > dRed) {
+            held.blue = qBlue;
+            dBlue = 0;
+        }
+        if (dRed + 2 * dBlue <= kReachLimit) continue;
+        if (!TakeCandidate(engine, qRed, qGreen, qBlue, held, row)) {
+            row.needsNewCandidate = true;
+            return;
+        }
+    }
+    row.heldRed = static_cast<std::uint32_t>(held.red);
+    row.heldGreen = static_cast<std::uint32_t>(held.green);
+    row.heldBlue = static_cast<std::uint32_t>(held.blue);
+}
+
+bool TakeTriedCensusRow(ColourEngine& engine, const TriedCensusRow& row) {
+    if (row.needsNewCandidate) return false;
+    ReadyCandidatesForTrial(engine);
+    // Candidates only get added, so distances only shrink: a row that
+    // needed none still needs none, and with the same answers it holds the
+    // same colours all along.
+    const CandidateCache& cache = engine.candidateCache;
+    for (const std::uint32_t answer : row.answers)
+        if (cache.index[answer >> 16] != (answer & 0xFFFF)) return false;
+    for (const std::uint32_t answer : row.answers) {
+        std::uint16_t& count = engine.candCount[answer & 0xFFFF];
+        if (count != kCountLimit) ++count;
+    }
+    engine.heldRed = row.heldRed;
+    engine.heldGreen = row.heldGreen;
+    engine.heldBlue = row.heldBlue;
+    return true;
+}
+
+}  // namespace ham4q

@@ -1,0 +1,19 @@
+// How many threads the census and the encoding pass use.
+#pragma once
+
+#include <cstdint>
+
+namespace ham4q {
+
+// Threads for the passes over a picture of this size, from the module's
+// profile entry [HAM4Q] Threads.  A number there is used as given, at most
+// one thread per row.  Without one (or with 0) the passes take every core
+// but one, at most eight, where that pays: a small picture stays on the
+// host's thread, where starting workers would cost more than they save,
+// and a row keeps a worker busy only if it is wide enough for the rows
+// below to run beside it.  At least 1, at most kMaxThreads.
+int EncodingThreads(std::int32_t width, std::int32_t height);
+
+inline constexpr int kMaxThreads = 32;
+
+}  // namespace ham4q

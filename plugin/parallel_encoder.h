@@ -1,0 +1,99 @@
+// The encoding pass on several threads, exactly as on one.  Pixel x of a
+// row can be encoded once the row above has encoded pixel x + 1: its error
+// entry has then had its last share.  So the rows run as a wavefront, each
+// on a worker of its own, each publishing how far its error entries are
+// final; one error row per component serves all of them (see EncodingRow).
+//
+// The host delivers one row per Continue call.  The call copies the row
+// into a slot of a small ring and returns; the workers run behind it.
+// Encoded rows come back in order and are written from the host's thread,
+// at the latest when their slot is wanted again or in the last row's call.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "ham/colour_engine.h"
+#include "ham/row_steps.h"
+
+namespace ham4q {
+
+class ParallelEncoder {
+  public:
+    using EncodeSpanStep = void (*)(const ColourEngine&, EncodingRow&, std::int32_t end);
+    // Writes one finished planar row; false on a failed write.
+    using RowWriter = std::function<bool(const std::uint8_t* planarRow)>;
+
+    struct Picture {
+        std::int32_t width = 0, height = 0;
+        std::int32_t planeRowBytes = 0, planeStride = 0, rowBytes = 0;
+        std::int16_t *errRed = nullptr, *errGreen = nullptr, *errBlue = nullptr;  // width entries each
+    };
+
+    ParallelEncoder() = default;
+    ParallelEncoder(const ParallelEncoder&) = delete;
+    ParallelEncoder& operator=(const ParallelEncoder&) = delete;
+    // Assigning an encoder that is not running (a new one) stops this one:
+    // the export state is reset that way.
+    ParallelEncoder& operator=(ParallelEncoder&&) noexcept {
+        Stop();
+        return *this;
+    }
+    ~ParallelEncoder() { Stop(); }
+
+    // False when the ring or the workers cannot be had (out of memory or
+    // of threads); the pass then runs on the host's thread, to the same
+    // bytes.
+    bool Start(const ColourEngine& engine, EncodeSpanStep encodeSpan, const Picture& picture, int threads);
+    bool Running() const { return !workers_.empty(); }
+    // Cancels the rows in flight and joins the workers; nothing more is
+    // written.  Harmless when not running.
+    void Stop();
+
+    // Makes the slot of `row` free, writing the rows before it that hold
+    // it; false when such a write failed.  Then the slot's 3 x width bytes
+    // take the row's red, green, blue triples and Deliver hands it on.
+    bool MakeRoomFor(std::int32_t row, const RowWriter& write);
+    std::uint8_t* SourceFor(std::int32_t row);
+    void Deliver(std::int32_t row);
+    // Writes the encoded rows in order: those finished now, or with
+    // `all` every delivered row, waiting for them.  False on a failed write.
+    bool WriteFinished(bool all, const RowWriter& write);
+
+    // Rows that can be delivered ahead of the oldest one not yet written,
+    // for the last Start that succeeded.
+    std::int32_t RingLength() const { return ringLength_; }
+
+  private:
+    struct Slot {
+        std::vector<std::uint8_t> rgb, codes, planar;
+        // (row << 32) | final error entries of that row; only grows.
+        std::atomic<std::int64_t> progress{-1};
+        // The last row whose planar row is complete here.
+        std::atomic<std::int32_t> packedRow{-1};
+    };
+
+    void Work(int first, int step);
+    bool EncodeOneRow(std::int32_t row);
+    // Waits until the row above has `entries` final entries; false when stopped.
+    bool WaitForRowAbove(std::int32_t row, std::int32_t entries);
+    bool WriteNext(bool wait, const RowWriter& write, bool& wrote);
+    Slot& SlotOf(std::int32_t row) { return *slots_[static_cast<std::size_t>(row) % slots_.size()]; }
+
+    const ColourEngine* engine_ = nullptr;
+    EncodeSpanStep encodeSpan_ = nullptr;
+    Picture picture_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    std::vector<std::thread> workers_;
+    std::atomic<std::int32_t> delivered_{0};  // rows handed on so far
+    std::atomic<std::uint32_t> wakeups_{0};   // changes on every delivery and on Stop
+    std::atomic<bool> stop_{false};
+    std::int32_t written_ = 0;  // host thread only
+    std::int32_t ringLength_ = 0;
+};
+
+}  // namespace ham4q

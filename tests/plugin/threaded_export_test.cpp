@@ -1,0 +1,268 @@
+// Whole exports with the census and the encoding pass on worker threads:
+// the same bytes as the model for any thread count and odd sizes, and
+// Abort, a second Start and a failing row write in the middle of a
+// threaded pass.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/file_contents.h"
+#include "common/picture.h"
+#include "plugin/export_control.h"
+#include "plugin/export_state.h"
+#include "reference_encoder.h"
+#include "start_fixture.h"
+#include "test_host.h"
+#include "win16/testing.h"
+#include "win16/windows.h"
+
+namespace ham4q::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class ThreadedExportTest : public StartFixture {
+  protected:
+    void SetUp() override {
+        StartFixture::SetUp();
+        backend_->savePath = target_;
+        backend_->messageAnswer = IDOK;
+        Record() = HostRecord{};
+    }
+    void TearDown() override {
+        WriteProfileString("HAM4Q", "Threads", nullptr);
+        win16::testing::ClearFaults();
+    }
+
+    // The profile entry: a number given is used at any size.
+    void UseThreads(int threads) { WriteProfileString("HAM4Q", "Threads", std::to_string(threads).c_str()); }
+    // Start and the rows; the last result.
+    std::int16_t RunRows(const HostImage& image) {
+        StartOn(image);
+        messagesAtStart_ = backend_->messages.size();
+        while (state.result == resultOk && host_.DeliverRequestedRow()) {
+            host_.Enter();
+            ContinueExport();
+        }
+        return state.result;
+    }
+    void Finish() {
+        host_.Enter();
+        FinishExport();
+        EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+        EXPECT_EQ(win16::testing::LiveFiles(), 0u);
+    }
+    // The messages shown by the rows' calls (Start may warn or ask).
+    std::vector<std::string> RowMessages() const {
+        return {backend_->messages.begin() + static_cast<std::ptrdiff_t>(messagesAtStart_), backend_->messages.end()};
+    }
+    std::vector<std::filesystem::path> FilesInDirectory() const {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) files.push_back(entry.path());
+        return files;
+    }
+
+    std::string target_ = directory_ / "picture.ham";
+    std::size_t messagesAtStart_ = 0;
+};
+
+HostImage Pixels(std::int16_t mode, std::int16_t width, std::int16_t height, unsigned seed) {
+    HostImage image;
+    image.colorMode = mode;
+    image.width = width;
+    image.height = height;
+    std::mt19937 random(seed);
+    for (int i = 0; i < width * height * image.BytesPerPixel(); ++i) image.bytes.push_back(std::uint8_t(random()));
+    for (int k = 0; k < 256; ++k) {
+        image.red[k] = std::uint8_t(random());
+        image.green[k] = std::uint8_t(random());
+        image.blue[k] = std::uint8_t(random());
+    }
+    return image;
+}
+
+// Soft ramps over most of the picture and noise in its last rows, so that
+// the census finds most of its candidates at the end.
+HostImage LateCandidates(std::int16_t width, std::int16_t height) {
+    HostImage image = Pixels(3, width, height, 9);
+    for (int y = 0; y < height - 2; ++y)
+        for (int x = 0; x < width; ++x) {
+            auto* p = &image.bytes[std::size_t(3 * (y * width + x))];
+            p[0] = std::uint8_t(x * 2);
+            p[1] = std::uint8_t(y * 3);
+            p[2] = std::uint8_t(100);
+        }
+    return image;
+}
+
+std::vector<RgbPixel> PixelsOf(const HostImage& image) {
+    std::vector<RgbPixel> pixels;
+    for (int i = 0; i < image.width * image.height; ++i) {
+        const auto at = std::size_t(i);
+        if (image.colorMode == 3)
+            pixels.push_back({image.bytes[3 * at], image.bytes[3 * at + 1], image.bytes[3 * at + 2]});
+        else if (image.colorMode == 2)
+            pixels.push_back({image.red[image.bytes[at]], image.green[image.bytes[at]], image.blue[image.bytes[at]]});
+        else
+            pixels.push_back({image.bytes[at], image.bytes[at], image.bytes[at]});
+    }
+    return pixels;
+}
+
+TEST_F(ThreadedExportTest, AnyThreadCountWritesTheModelsBytes) {
+    struct Case {
+        const char* name;
+        HostImage image;
+    };
+    std::vector<Case> cases = {
+        {"rgb 300 x 23, rows of several spans", Pixels(3, 300, 23, 1)},
+        {"candidates added in the last rows", LateCandidates(120, 30)},
+        {"grayscale 97 x 11", Pixels(1, 97, 11, 2)},
+        {"indexed 65 x 9", Pixels(2, 65, 9, 3)},
+    };
+    for (std::int16_t width : {1, 7, 9, 17, 33})
+        for (std::int16_t height : {1, 2, 5}) cases.push_back({"odd size", Pixels(3, width, height, unsigned(width * height))});
+
+    for (const Case& c : cases) {
+        const Bytes expected =
+            ReferenceHamFile(PixelsOf(c.image), c.image.width, c.image.height, c.image.width < c.image.height);
+        for (int threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.image.width) + " x " +
+                         std::to_string(c.image.height) + ", threads " + std::to_string(threads));
+            std::filesystem::remove(target_);
+            UseThreads(threads);
+            ASSERT_EQ(RunRows(c.image), resultOk);
+            const int used = std::min<int>(threads, c.image.height);
+            if (used > 1) {
+                EXPECT_EQ(state.encoder.RingLength(), 2 * used + 2) << "the pass ran on workers";
+            }
+            Finish();
+            EXPECT_EQ(state.result, resultOk);
+            EXPECT_EQ(FileBytes(target_), expected);
+        }
+    }
+}
+
+// Rows of one gradient, then noise: the census takes the first rows
+// again (they all need the gradient's candidates), then tries the rest on
+// the workers and takes them as tried, and takes the late noisy rows
+// again.
+TEST_F(ThreadedExportTest, CensusOnThreadsTakesRowsWithLateCandidatesAgain) {
+    const pictures::Picture noise = pictures::Noise(260, 6, 12);
+    HostImage image;
+    image.width = 260;
+    image.height = 120;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            for (int level : {x * 255 / 259, 64, 200 - x / 2}) image.bytes.push_back(std::uint8_t(level));
+    std::copy(noise.rgb.begin(), noise.rgb.end(), image.bytes.end() - static_cast<std::ptrdiff_t>(noise.rgb.size()));
+    const Bytes expected = ReferenceHamFile(PixelsOf(image), 260, 120, false);
+    for (int threads : {2, 3, 5}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        UseThreads(threads);
+        ASSERT_EQ(RunRows(image), resultOk);
+        EXPECT_GT(state.census.RowsTried(), 60);
+        EXPECT_GT(state.census.RowsTakenAgain(), 0);
+        EXPECT_FALSE(state.census.Running());
+        Finish();
+        EXPECT_EQ(FileBytes(target_), expected);
+    }
+}
+
+const Bytes kOldPicture = {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+
+// Abort answered in the middle of the encoding pass stops at that row:
+// no more progress, no message, the workers gone, the old file as it was
+// and no temporary file; the next export runs.
+TEST_F(ThreadedExportTest, AbortInTheMiddleOfAThreadedPassStopsThere) {
+    UseThreads(4);
+    const HostImage image = Pixels(3, 200, 40, 5);
+    struct Case {
+        const char* pass;
+        int abortAtCall;  // 1 = the first row of the census
+    } cases[] = {{"census, row 21", 22}, {"encoding, row 16", 40 + 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pass);
+        std::ofstream(target_, std::ios::binary | std::ios::trunc) << "old picture";
+        Record() = HostRecord{};
+        Record().abortAtCall = c.abortAtCall;
+        EXPECT_EQ(RunRows(image), resultReported);
+        EXPECT_EQ(Record().progress.size(), static_cast<std::size_t>(c.abortAtCall - 1));
+        EXPECT_FALSE(state.census.Running());
+        EXPECT_FALSE(state.encoder.Running());
+        Finish();
+        EXPECT_TRUE(RowMessages().empty());
+        EXPECT_EQ(FileBytes(target_), kOldPicture);
+        EXPECT_EQ(FilesInDirectory().size(), 1u);
+    }
+    Record() = HostRecord{};
+    ASSERT_EQ(RunRows(image), resultOk);
+    Finish();
+    EXPECT_EQ(FileBytes(target_), ReferenceHamFile(PixelsOf(image), 200, 40, false));
+}
+
+// A host that starts again in the middle of a threaded pass, without
+// Finish: the running export is given back (workers first, then the
+// error rows they read), and the new one writes the right file.
+TEST_F(ThreadedExportTest, StartInTheMiddleOfAThreadedPassGivesItBack) {
+    UseThreads(3);
+    const HostImage first = Pixels(3, 180, 30, 7);
+    StartOn(first);
+    for (int call = 0; call < 30 + 12 && host_.DeliverRequestedRow(); ++call) {
+        host_.Enter();
+        ContinueExport();
+    }
+    ASSERT_TRUE(state.encoder.Running());
+    const HostImage second = Pixels(3, 150, 20, 8);
+    ASSERT_EQ(RunRows(second), resultOk);
+    Finish();
+    EXPECT_EQ(FileBytes(target_), ReferenceHamFile(PixelsOf(second), 150, 20, false));
+    EXPECT_EQ(FilesInDirectory().size(), 1u);
+}
+
+// A row write that fails is reported once, in its own call or a later one
+// (at most a ring's length later, at the latest in the last row's call),
+// with the disk error; nothing is written after it and the target stays
+// as it was.
+TEST_F(ThreadedExportTest, FailingRowWriteIsReportedOnceAndKeepsTheTarget) {
+    const HostImage image = Pixels(3, 150, 30, 6);
+    for (int failingRow : {0, 9, 29}) {
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE("row " + std::to_string(failingRow) + ", threads " + std::to_string(threads));
+            std::ofstream(target_, std::ios::binary | std::ios::trunc) << "old picture";
+            backend_->messages.clear();
+            Record() = HostRecord{};
+            UseThreads(threads);
+            win16::testing::Faults faults;
+            faults.shortWrite = 76 + failingRow + 1;  // after the 76 header writes
+            faults.shortWriteBytes = 3;
+            win16::testing::SetFaults(faults);
+            win16::testing::ResetCounters();
+            EXPECT_EQ(RunRows(image), resultReported);
+            EXPECT_EQ(win16::testing::GetCounters().lwrite, 76 + failingRow + 1);
+                    const auto messages = RowMessages();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find("Disk error"), std::string::npos);
+            const auto reportedAt = static_cast<int>(Record().progress.size()) - 30;  // encoding rows begun
+            if (threads == 1) {
+                EXPECT_EQ(reportedAt, failingRow + 1);
+            } else {
+                EXPECT_GE(reportedAt, failingRow + 1);
+                EXPECT_LE(reportedAt, failingRow + 1 + state.encoder.RingLength());
+            }
+            EXPECT_FALSE(state.encoder.Running());
+            win16::testing::ClearFaults();
+            Finish();
+            EXPECT_EQ(FileBytes(target_), kOldPicture);
+            EXPECT_EQ(FilesInDirectory().size(), 1u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ham4q::testing
