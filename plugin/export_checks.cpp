@@ -43,10 +43,6 @@ bool CanConvert(std::int16_t colorMode, std::int32_t width, std::int32_t height)
     return !(width == 0 && height > 0);
 }
 
-void WriteRowRequest(ExportParamBlock& block, std::int16_t colorMode, std::int16_t row) {
-    WriteRowRequest(block, colorMode, row, block.columnCount, block.rowCount);
-}
-
 void WriteRowRequest(ExportParamBlock& block, std::int16_t colorMode, std::int16_t row, std::int16_t columns,
                      std::int16_t rows) {
     block.firstPlane = 0;

@@ -23,10 +23,8 @@ bool IsStandardSize(std::int32_t width, std::int32_t height);
 // negative count, and no rows without columns.
 bool CanConvert(std::int16_t colorMode, std::int32_t width, std::int32_t height);
 
-// The request for one whole row in the block; a row at or past the last
-// one gives the empty rectangle rowCount to rowCount.
-void WriteRowRequest(ExportParamBlock& block, std::int16_t colorMode, std::int16_t row);
-// The same for the picture of `columns` x `rows` that Start accepted: a
+// The request for one whole row of the picture of `columns` x `rows` that
+// Start accepted; a row at or past the last gives the empty rectangle.  A
 // host that changes the block's counts later is still asked for the rows
 // the module reads, never for fewer bytes than it reads.
 void WriteRowRequest(ExportParamBlock& block, std::int16_t colorMode, std::int16_t row, std::int16_t columns,

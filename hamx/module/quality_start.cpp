@@ -29,7 +29,8 @@ EncoderSettings SettingsOf(const QualityChoices& choices) {
 }
 
 void RequestQualityRow(std::int16_t row) {
-    WriteRowRequest(Block(), quality.colorMode, row);
+    WriteRowRequest(Block(), quality.colorMode, row, static_cast<std::int16_t>(quality.width),
+                    static_cast<std::int16_t>(quality.height));
     quality.requestedRow = row;
 }
 
