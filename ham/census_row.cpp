@@ -2,16 +2,16 @@
 // column 0 taken out of the loop (it always searches, and the search sets
 // all three held components), and the cached answer looked up in place
 // while the cache is up to date.
-#include <cstdlib>
 
+#include "ham/census_steps.h"
 #include "ham/row_steps.h"
 
 namespace ham4q {
 namespace {
 
-constexpr int kReachLimit = 16;
-constexpr int kNewCandidateDistance = 32;
-constexpr std::uint16_t kCountLimit = 65535;
+using census::Held;
+using census::kCountLimit;
+using census::kNewCandidateDistance;
 
 inline CandidateMatch Search(ColourEngine& engine, int qRed, int qGreen, int qBlue) {
     const CandidateCache& cache = engine.candidateCache;
@@ -23,10 +23,6 @@ inline CandidateMatch Search(ColourEngine& engine, int qRed, int qGreen, int qBl
     }
     return SearchCandidates(engine, qRed, qGreen, qBlue);
 }
-
-struct Held {
-    int red, green, blue;
-};
 
 // Steps 6 to 8 of a census pixel: a new candidate or one more count.
 inline void TakeCandidate(ColourEngine& engine, int qRed, int qGreen, int qBlue, Held& held) {
@@ -56,23 +52,7 @@ void CensusRow(ColourEngine& engine, const std::uint8_t* rgb, std::int32_t width
         const int qRed = pixel[0] & 0xF0;
         const int qGreen = pixel[1] & 0xF0;
         const int qBlue = pixel[2] & 0xF0;
-        int dRed = std::abs(qRed - held.red);
-        int dGreen = std::abs(qGreen - held.green);
-        int dBlue = std::abs(qBlue - held.blue);
-        // Each test sees what the tests before it left.
-        if (dGreen < dRed && dBlue < dRed) {
-            held.red = qRed;
-            dRed = 0;
-        }
-        if (dGreen > dRed && dBlue < dGreen) {
-            held.green = qGreen;
-            dGreen = 0;
-        }
-        if (dBlue > dGreen && dBlue > dRed) {
-            held.blue = qBlue;
-            dBlue = 0;
-        }
-        if (dRed + 2 * dBlue <= kReachLimit) continue;
+        if (census::FollowWithinReach(held, qRed, qGreen, qBlue)) continue;
         TakeCandidate(engine, qRed, qGreen, qBlue, held);
     }
     engine.heldRed = static_cast<std::uint32_t>(held.red);

@@ -3,22 +3,18 @@
 // of counting them.
 #include "ham/census_speculation.h"
 
-#include <cstdlib>
 
 #include "ham/candidate_search.h"
+#include "ham/census_steps.h"
 
 namespace ham4q {
 namespace {
 
-constexpr int kReachLimit = 16;
-constexpr int kNewCandidateDistance = 32;
-constexpr std::uint16_t kCountLimit = 65535;
+using census::Held;
+using census::kCountLimit;
+using census::kNewCandidateDistance;
 
 int KeyOf(int qRed, int qGreen, int qBlue) { return qRed << 4 | qGreen | qBlue >> 4; }
-
-struct Held {
-    int red, green, blue;
-};
 
 // The cached answer for a quantised colour; the cache holds every candidate.
 inline CandidateMatch Lookup(const CandidateCache& cache, int key) {
@@ -58,23 +54,7 @@ void TryCensusRow(const ColourEngine& engine, const std::uint8_t* rgb, std::int3
         const int qRed = pixel[0] & 0xF0;
         const int qGreen = pixel[1] & 0xF0;
         const int qBlue = pixel[2] & 0xF0;
-        int dRed = std::abs(qRed - held.red);
-        int dGreen = std::abs(qGreen - held.green);
-        int dBlue = std::abs(qBlue - held.blue);
-        // Each test sees what the tests before it left.
-        if (dGreen < dRed && dBlue < dRed) {
-            held.red = qRed;
-            dRed = 0;
-        }
-        if (dGreen > dRed && dBlue < dGreen) {
-            held.green = qGreen;
-            dGreen = 0;
-        }
-        if (dBlue > dGreen && dBlue > dRed) {
-            held.blue = qBlue;
-            dBlue = 0;
-        }
-        if (dRed + 2 * dBlue <= kReachLimit) continue;
+        if (census::FollowWithinReach(held, qRed, qGreen, qBlue)) continue;
         if (!TakeCandidate(engine, qRed, qGreen, qBlue, held, row)) {
             row.needsNewCandidate = true;
             return;
