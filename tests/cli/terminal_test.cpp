@@ -1,7 +1,10 @@
 // The command at a terminal: its questions answered as a person answers
 // them, one export asking at a time with --jobs, and a progress bar that
 // fits the terminal's width.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,6 +25,11 @@ const std::string kOldBytes = "the user's old file";
 
 class Terminal : public ::testing::Test {
   protected:
+    void SetUp() override {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0) GTEST_SKIP() << "no pseudo-terminal can be opened here";
+        close(master);
+    }
     void WritePicture(const std::string& name, int width, int height) {
         ham4q::host::RgbImage image{width, height, std::vector<std::uint8_t>(3u * width * height)};
         for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i * 7 / 3);
