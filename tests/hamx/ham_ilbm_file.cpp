@@ -2,27 +2,10 @@
 
 #include <string>
 
+#include "common/iff_chunks.h"
 #include "ilbm/body_rows.h"
 
 namespace ham4q::hamx::testing {
-namespace {
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-void Put16(std::vector<std::uint8_t>& out, int value) {
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value));
-}
-void PutChunk(std::vector<std::uint8_t>& out, const char* id, const std::vector<std::uint8_t>& data) {
-    out.insert(out.end(), id, id + 4);
-    Put32(out, static_cast<std::uint32_t>(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
-    if (data.size() & 1) out.push_back(0);
-}
-
-}  // namespace
-
 std::vector<std::uint8_t> HamIlbmFile(HamMode mode, int width, std::span<const std::uint8_t> colourMap,
                                       const std::vector<std::vector<std::uint8_t>>& codeRows, bool byteRun1) {
     const HamFormat format = FormatOf(mode);

@@ -1,24 +1,8 @@
 #include "imaging/ham_file_builder.h"
 
+#include "common/iff_chunks.h"
+
 namespace ham4q::host::testing {
-namespace {
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-void Put16(std::vector<std::uint8_t>& out, int value) {
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value));
-}
-void PutChunk(std::vector<std::uint8_t>& out, const std::string& id, const std::vector<std::uint8_t>& data) {
-    out.insert(out.end(), id.begin(), id.end());
-    Put32(out, static_cast<std::uint32_t>(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
-    if (data.size() & 1) out.push_back(0);
-}
-
-}  // namespace
-
 std::vector<std::uint8_t> TestColorMap(int entries) {
     std::vector<std::uint8_t> map;
     for (int i = 0; i < entries * 3; ++i) map.push_back(static_cast<std::uint8_t>((i * 37 + 5) & 0xFF));
