@@ -81,10 +81,15 @@ namespace {
 
 // The dialog starts in the document's directory, and only its first
 // showing has the scratch directory typed into it: a document name keeps
-// no separators, so no export writes outside the scratch directory.
+// no separators and no parent steps ("..", which the dialog follows and
+// remembers for the next export, input after input, up to "/"), so no
+// export writes outside the scratch directory.
 void ConfineDocumentName(ExportParamBlock& block) {
-    for (auto& c : block.documentName)
-        if (c == '/' || c == '\\') c = '_';
+    auto& name = block.documentName;
+    for (std::size_t i = 0; i < std::size(name); ++i) {
+        if (name[i] == '/' || name[i] == '\\') name[i] = '_';
+        if (i > 0 && name[i] == '.' && name[i - 1] == '.') name[i] = '_';
+    }
 }
 
 // What an export leaves is a target, named .ham or .HAM, never its
