@@ -10,8 +10,6 @@ namespace ham4q {
 namespace {
 
 using census::Held;
-using census::kCountLimit;
-using census::kNewCandidateDistance;
 
 inline CandidateMatch Search(ColourEngine& engine, int qRed, int qGreen, int qBlue) {
     const CandidateCache& cache = engine.candidateCache;
@@ -24,21 +22,9 @@ inline CandidateMatch Search(ColourEngine& engine, int qRed, int qGreen, int qBl
     return SearchCandidates(engine, qRed, qGreen, qBlue);
 }
 
-// Steps 6 to 8 of a census pixel: a new candidate or one more count.
+// A census pixel out of reach: search, then a new candidate or a count.
 inline void TakeCandidate(ColourEngine& engine, int qRed, int qGreen, int qBlue, Held& held) {
-    const CandidateMatch best = Search(engine, qRed, qGreen, qBlue);
-    if (best.distance > kNewCandidateDistance && engine.candTotal < kCandidateCapacity) {
-        const std::uint32_t added = engine.candTotal;
-        engine.candRed[added] = static_cast<std::uint8_t>(qRed);
-        engine.candGreen[added] = static_cast<std::uint8_t>(qGreen);
-        engine.candBlue[added] = static_cast<std::uint8_t>(qBlue);
-        engine.candCount[added] = 1;
-        engine.candTotal = added + 1;
-        held = {qRed, qGreen, qBlue};
-        return;
-    }
-    if (engine.candCount[best.index] != kCountLimit) ++engine.candCount[best.index];
-    held = {engine.candRed[best.index], engine.candGreen[best.index], engine.candBlue[best.index]};
+    census::TakeCandidate(engine, Search(engine, qRed, qGreen, qBlue), qRed, qGreen, qBlue, held);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "ham/candidate_search.h"
+#include "ham/colour_engine.h"
+
 namespace ham4q::census {
 
 constexpr int kReachLimit = 16;
@@ -37,6 +40,26 @@ inline bool FollowWithinReach(Held& held, int qRed, int qGreen, int qBlue) {
         dBlue = 0;
     }
     return dRed + 2 * dBlue <= kReachLimit;
+}
+
+// What a pixel out of reach does with the best candidate for it: adds the
+// pixel's colour as a new candidate when none is near and there is room,
+// otherwise counts one more for the best, which the held colour becomes.
+// The count holds at its top: one that wrapped to 0 would make the most
+// popular colour of a large picture the least popular.
+inline void TakeCandidate(ColourEngine& engine, CandidateMatch best, int qRed, int qGreen, int qBlue, Held& held) {
+    if (best.distance > kNewCandidateDistance && engine.candTotal < kCandidateCapacity) {
+        const std::uint32_t added = engine.candTotal;
+        engine.candRed[added] = static_cast<std::uint8_t>(qRed);
+        engine.candGreen[added] = static_cast<std::uint8_t>(qGreen);
+        engine.candBlue[added] = static_cast<std::uint8_t>(qBlue);
+        engine.candCount[added] = 1;
+        engine.candTotal = added + 1;
+        held = {qRed, qGreen, qBlue};
+        return;
+    }
+    if (engine.candCount[best.index] != kCountLimit) ++engine.candCount[best.index];
+    held = {engine.candRed[best.index], engine.candGreen[best.index], engine.candBlue[best.index]};
 }
 
 }  // namespace ham4q::census
