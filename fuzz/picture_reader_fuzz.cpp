@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (host::HasPngSignature(bytes)) {
         auto input = host::OpenInput(path, error);
         if (!input) __builtin_trap();  // the file was opened a moment ago
-        auto streamed = host::OpenPng(std::move(input), error, host::PngReadOptions{0, 64});
+        auto streamed = host::OpenPng(std::move(input), error, host::PngReadOptions{0, 64, {}});
         if (!streamed) {
             if (image) __builtin_trap();  // refused what the whole decoding accepts
             return 0;
