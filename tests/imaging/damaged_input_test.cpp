@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -315,6 +317,25 @@ TEST_F(DamagedInputTest, InputsWithoutASizeAreReadWithABound) {
     const auto big = Write("big.ppm", Bytes((std::size_t{1} << 20) + 1, 'x'));
     EXPECT_FALSE(ReadFileBytes(big, error, std::size_t{1} << 20));
     EXPECT_EQ(error, "input is larger than 1 MiB");
+}
+
+TEST_F(DamagedInputTest, AnUnknownStreamIsRefusedAfterItsFirstBytes) {
+    // /dev/zero never ends; read to the bound, it would cost 1 GiB first.
+    const OpenedImage zero = OpenImage("/dev/zero");
+    EXPECT_FALSE(zero.image);
+    EXPECT_EQ(zero.error, "unsupported image format");
+    // A pipe of 60000 bytes: only the bytes that tell the format are taken.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const Bytes zeros(60000, 0);
+    ASSERT_EQ(write(ends[1], zeros.data(), zeros.size()), static_cast<ssize_t>(zeros.size()));
+    close(ends[1]);
+    const OpenedImage piped = OpenImage("/proc/self/fd/" + std::to_string(ends[0]));
+    EXPECT_EQ(piped.error, "unsupported image format");
+    int unread = 0;
+    ASSERT_EQ(ioctl(ends[0], FIONREAD, &unread), 0);
+    EXPECT_EQ(unread, 60000 - 18);
+    close(ends[0]);
 }
 
 TEST_F(DamagedInputTest, AFileReadInPlaceHasNoSizeBound) {
