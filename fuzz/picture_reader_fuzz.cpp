@@ -7,8 +7,8 @@
 // bottom once per pass: the second walk (which reads the file again) gives
 // the same rows, and no row of an accepted picture in an unchanged file
 // is an error.  A PNG decoded again on each walk, as one past the
-// whole-decode limit is, gives the same rows, or, when the whole decoding
-// refuses the file, a row error by the end of its first walk.
+// whole-decode limit is, gives the same rows on each walk, or, when the
+// whole decoding refuses the file, a row error by the end of its first walk.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -77,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto streamedRows = Walk(*streamed);
         const bool rowError = !streamed->RowError().empty();
         if (image ? rowError || streamedRows != rows : !rowError) __builtin_trap();
+        // The second walk decodes the file again, from its signature.
+        if (image && (Walk(*streamed) != rows || !streamed->RowError().empty())) __builtin_trap();
     }
     return 0;
 }

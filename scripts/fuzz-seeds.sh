@@ -44,6 +44,8 @@ convert-im6.q16 "$p/seed.ppm" -colors 16 -type Palette bmp3:"$p/4-bit.bmp"
 convert-im6.q16 "$p/seed.ppm" -define bmp:subtype=RGB565 "$p/bitfields-565.bmp"
 convert-im6.q16 "$p/seed.ppm" "$p/seed.pgm" -alpha off -compose copy-opacity -composite "$p/32-bit.bmp"
 pamditherbw "$p/seed.pgm" 2>/dev/null | pamtopnm | ppmtobmp > "$p/1-bit.bmp" 2>/dev/null
+ppmtobmp -bpp 24 "$p/seed.ppm" > "$p/24-bit.bmp" 2>/dev/null
+convert-im6.q16 "$p/seed.ppm" -colorspace CMYK "$p/cmyk.jpg"
 pnmquant 16 "$p/seed.ppm" 2>/dev/null | ppmtobmp -os2 -bpp 4 > "$p/os2.bmp" 2>/dev/null
 pamtotga -rgb -norle "$p/seed.ppm" > "$p/raw.tga" 2>/dev/null
 pamtotga -mono "$p/seed.pgm" > "$p/gray-rle.tga" 2>/dev/null
