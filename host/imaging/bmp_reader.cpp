@@ -65,8 +65,8 @@ class BitField {
     std::uint32_t bits_ = 0;
 };
 
-// Masks that share a bit would read one bit into two channels; netpbm
-// refuses them too.
+// Masks that share a bit would read one bit into two channels: no writer
+// makes them, so the header is damaged.
 bool MasksOverlap(const std::array<std::uint32_t, 3>& masks) {
     return (masks[0] & masks[1]) != 0 || (masks[0] & masks[2]) != 0 || (masks[1] & masks[2]) != 0;
 }
