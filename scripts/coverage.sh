@@ -17,11 +17,7 @@ for tool in clang++ llvm-profdata llvm-cov; do
 done
 out=build-coverage
 flags="-O1 -g -fprofile-instr-generate -fcoverage-mapping -fsanitize=fuzzer-no-link"
-cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAM4Q_FUZZ=ON -DBUILD_TESTING=OFF \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
-  -DCMAKE_SHARED_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
+scripts/configure-fuzz-build.sh "$out" "$flags" "-fprofile-instr-generate"
 cmake --build "$out" -j "$jobs" --target picture_reader_fuzz -- --no-print-directory >"$out/build.log" 2>&1 || {
   cat "$out/build.log" >&2
   exit 1
