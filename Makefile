@@ -7,6 +7,8 @@
 # make bench-quality  the quality module against the others on photographs
 # make long   runs the fixed-point library's long differential run
 # make fuzz   runs every fuzz target longer (FUZZ_SECONDS, default 300)
+# make coverage  the picture readers' line coverage after a run of their
+#             fuzz target (COVERAGE_SECONDS, default 60)
 # Plain `make` only configures and builds; it installs nothing.
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -47,6 +49,10 @@ long: build
 
 fuzz: deps
 	@scripts/fuzz.sh $(or $(FUZZ_SECONDS),300) $(JOBS)
+
+coverage: deps
+	@scripts/coverage.sh $(or $(COVERAGE_SECONDS),60) $(JOBS)
+.PHONY: coverage
 
 clean:
 	rm -rf $(BUILD)

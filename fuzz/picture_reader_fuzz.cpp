@@ -1,12 +1,14 @@
 // The picture readers of `ham4q export` on any bytes.  A picture that is
 // accepted must be as large as its header says and fully initialised:
 // every row is read and every byte of it observed.  Anything else must be
-// refused with a reason.  Rows are walked as the module walks them, top to
+// refused with a reason, and none is larger than the command's default
+// pixel limit, so that no input makes the readers take more memory than
+// that limit allows.  Rows are walked as the module walks them, top to
 // bottom once per pass: the second walk (which reads the file again) gives
 // the same rows, and no row of an accepted picture in an unchanged file
 // is an error.  A PNG decoded again on each walk, as one past the
-// whole-decode limit is, gives the same rows, or, when the whole decoding
-// refuses the file, a row error by the end of its first walk.
+// whole-decode limit is, gives the same rows on each walk, or, when the
+// whole decoding refuses the file, a row error by the end of its first walk.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -18,6 +20,7 @@
 #include "fuzz/observe.h"
 #include "fuzz/open_picture.h"
 #include "host/imaging/file_bytes.h"
+#include "host/imaging/image_limits.h"
 #include "host/imaging/image_reader.h"
 #include "host/imaging/png_reader.h"
 
@@ -51,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         const host::ImageFormat& format = image->Format();
         if (format.width < 1 || format.height < 1 || format.width > 32767 || format.height > 32767) __builtin_trap();
+        if (std::uint64_t(format.width) * std::uint64_t(format.height) > host::kDefaultMaxPixels) __builtin_trap();
         if (auto stated = fuzz::HeaderSize(bytes)) {
             if (stated->width != format.width || stated->height != format.height) __builtin_trap();
         }
@@ -65,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (host::HasPngSignature(bytes)) {
         auto input = host::OpenInput(path, error);
         if (!input) __builtin_trap();  // the file was opened a moment ago
-        auto streamed = host::OpenPng(std::move(input), error, host::PngReadOptions{0, 64});
+        auto streamed = host::OpenPng(std::move(input), error, host::PngReadOptions{0, 64, {}});
         if (!streamed) {
             if (image) __builtin_trap();  // refused what the whole decoding accepts
             return 0;
@@ -73,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto streamedRows = Walk(*streamed);
         const bool rowError = !streamed->RowError().empty();
         if (image ? rowError || streamedRows != rows : !rowError) __builtin_trap();
+        // The second walk decodes the file again, from its signature.
+        if (image && (Walk(*streamed) != rows || !streamed->RowError().empty())) __builtin_trap();
     }
     return 0;
 }

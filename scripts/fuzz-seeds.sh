@@ -23,6 +23,42 @@ ppmtobmp "$pictures/seed.ppm" > "$pictures/seed.bmp" 2>/dev/null
 pamtotga "$pictures/seed.ppm" > "$pictures/seed.tga" 2>/dev/null
 pnmquant 16 "$pictures/seed.ppm" 2>/dev/null | pamtogif > "$pictures/seed.gif" 2>/dev/null
 convert-im6.q16 "$pictures/seed.ppm" "$pictures/seed.psd"
+# Every reader path: each format's variants, so the fuzzer starts from
+# inside each decoder instead of having to find its way there.
+p=$pictures
+convert-im6.q16 "$p/seed.ppm" -compress RLE "$p/packbits.psd"
+pamdepth 1000 "$p/seed.ppm" | convert-im6.q16 - -depth 16 "$p/16-bit.psd"
+convert-im6.q16 "$p/seed.pgm" "$p/gray.psd"
+pamdepth 1000 "$p/seed.pgm" | convert-im6.q16 - -depth 16 -compress RLE "$p/gray-16-bit-packbits.psd"
+convert-im6.q16 "$p/seed.ppm" -interlace PNG "$p/interlaced.png"
+pamdepth 1000 "$p/seed.ppm" | convert-im6.q16 - -depth 16 "$p/16-bit.png"
+convert-im6.q16 "$p/seed.ppm" "$p/seed.pgm" -alpha off -compose copy-opacity -composite png32:"$p/rgba.png"
+pamditherbw "$p/seed.pgm" 2>/dev/null | pamtopnm | pnmtopng > "$p/1-bit.png" 2>/dev/null
+convert-im6.q16 "$p/seed.ppm" -interlace JPEG "$p/progressive.jpg"
+convert-im6.q16 "$p/seed.pgm" "$p/gray.jpg"
+convert-im6.q16 "$p/seed.ppm" -sampling-factor 2x1 "$p/422.jpg"
+pnmquant 16 "$p/seed.ppm" 2>/dev/null | pamtogif -interlace > "$p/interlaced.gif" 2>/dev/null
+convert-im6.q16 "$p/seed.ppm" "$p/seed.pgm" "$p/animated.gif"
+convert-im6.q16 "$p/seed.ppm" -colors 100 -type Palette -compress RLE bmp3:"$p/rle8.bmp"
+convert-im6.q16 "$p/seed.ppm" -colors 16 -type Palette bmp3:"$p/4-bit.bmp"
+convert-im6.q16 "$p/seed.ppm" -define bmp:subtype=RGB565 "$p/bitfields-565.bmp"
+convert-im6.q16 "$p/seed.ppm" "$p/seed.pgm" -alpha off -compose copy-opacity -composite "$p/32-bit.bmp"
+pamditherbw "$p/seed.pgm" 2>/dev/null | pamtopnm | ppmtobmp > "$p/1-bit.bmp" 2>/dev/null
+ppmtobmp -bpp 24 "$p/seed.ppm" > "$p/24-bit.bmp" 2>/dev/null
+convert-im6.q16 "$p/seed.ppm" -colorspace CMYK "$p/cmyk.jpg"
+pnmquant 16 "$p/seed.ppm" 2>/dev/null | ppmtobmp -os2 -bpp 4 > "$p/os2.bmp" 2>/dev/null
+pamtotga -rgb -norle "$p/seed.ppm" > "$p/raw.tga" 2>/dev/null
+pamtotga -mono "$p/seed.pgm" > "$p/gray-rle.tga" 2>/dev/null
+pnmquant 200 "$p/seed.ppm" 2>/dev/null | pamtotga -cmap > "$p/mapped.tga" 2>/dev/null
+convert-im6.q16 "$p/seed.ppm" -compress RLE "$p/top-down.tga"
+pnmtopnm -plain "$p/seed.ppm" > "$p/plain.ppm"
+pamdepth 30 "$p/seed.pgm" | pnmtopnm -plain > "$p/plain.pgm"
+pamditherbw "$p/seed.pgm" 2>/dev/null | pamtopnm > "$p/raw.pbm"
+pamditherbw "$p/seed.pgm" 2>/dev/null | pamtopnm | pnmtopnm -plain > "$p/plain.pbm"
+pamdepth 1000 "$p/seed.pgm" > "$p/16-bit.pgm"
+pamdepth 100 "$p/seed.ppm" > "$p/maxval-100.ppm"
+pamstack -tupletype=RGB_ALPHA "$p/seed.ppm" "$p/seed.pgm" > "$p/rgb-alpha.pam" 2>/dev/null
+pamditherbw "$p/seed.pgm" 2>/dev/null | pamtopam > "$p/blackandwhite.pam"
 
 ham=$out/ham_ilbm_fuzz
 ppmtoilbm -ham6 "$pictures/seed.ppm" > "$ham/packed.ilbm" 2>/dev/null

@@ -21,11 +21,7 @@ if ! command -v clang++ >/dev/null; then
 fi
 out=build-fuzz
 flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
-cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAM4Q_FUZZ=ON -DBUILD_TESTING=OFF \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+scripts/configure-fuzz-build.sh "$out" "$flags" "-fsanitize=address,undefined"
 cmake --build "$out" -j "$jobs" --target "${targets[@]}" -- --no-print-directory >/dev/null
 
 rm -rf "$out/seeds"

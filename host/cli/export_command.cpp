@@ -92,7 +92,7 @@ void ExplainStop(const Job& job, const ExportUi& ui) {
 // One input, start to end, with the module already loaded.
 int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArguments& arguments,
               bool showProgress) {
-    host::OpenedImage opened = host::OpenImage(job.source);
+    host::OpenedImage opened = host::OpenImage(job.source, arguments.limits);
     if (!opened.image) {
         std::cerr << "ham4q: " << job.input << ": " << opened.error << "\n";
         return opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;

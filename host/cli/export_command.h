@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/imaging/image_limits.h"
+
 namespace ham4q::cli {
 
 struct ExportArguments {
@@ -17,6 +19,7 @@ struct ExportArguments {
     bool quiet = false;
     int jobs = 1;
     std::optional<int> threads;  // for each export; 0: all cores
+    host::ImageLimits limits;    // --max-pixels
     // The quality module's controls; set only with --encoder, which loads
     // that module.  Each is an index into its list in the dialog.
     std::optional<int> encoder;  // 0 fast, 1 good, 2 best

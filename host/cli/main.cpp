@@ -3,8 +3,11 @@
 // module.
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -32,9 +35,9 @@ const char* kUsage =
     "commands:\n"
     "  export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
     "         [--threads N] [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
-    "         [--compress]]\n"
+    "         [--compress]] [--max-pixels N]\n"
     "                  convert pictures to HAM6 ILBM files (INPUT's name with .ham)\n"
-    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]\n"
+    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes] [--max-pixels N]\n"
     "                  render a HAM6 or HAM8 ILBM file as a PNG, as an Amiga shows it\n"
     "  about           show the module's About box\n"
     "  info [MODULE]   print the module's names, version, registration and exports\n"
@@ -54,7 +57,7 @@ const char* kExportHelp =
     "usage: ham4q export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes]\n"
     "                    [--quiet] [--jobs N] [--threads N]\n"
     "                    [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
-    "                    [--compress]]\n"
+    "                    [--compress]] [--max-pixels N]\n"
     "\n"
     "Converts each INPUT (PNG, JPEG, BMP, GIF, TGA, PSD, PNM) to an Amiga HAM6 IFF ILBM\n"
     "file.  Without -o the output is the input's name with its last extension\n"
@@ -78,6 +81,8 @@ const char* kExportHelp =
     "  --dither D       (with --encoder) none (default), fs (Floyd-Steinberg) or\n"
     "                   ordered\n"
     "  --compress       (with --encoder) ByteRun1-compressed rows\n"
+    "  --max-pixels N   read pictures of at most N pixels (default 268435456,\n"
+    "                   16384 x 16384; the module takes up to 32767 x 32767)\n"
     "On a terminal questions are asked there; otherwise they take their default\n"
     "answer, except that an existing file is only replaced with --yes.  A replaced\n"
     "file keeps its permissions (and owner, where allowed); a link keeps pointing to\n"
@@ -85,12 +90,12 @@ const char* kExportHelp =
     "run exports side by side.\n";
 
 const char* kViewHelp =
-    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]\n"
+    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes] [--max-pixels N]\n"
     "\n"
     "Decodes a HAM6 or HAM8 ILBM file (uncompressed or ByteRun1) and writes the picture as\n"
     "a PNG (default: FILE with .png).  --compare prints the PSNR against SOURCE.\n"
     "An existing PNG is replaced only with --yes (or a Yes on a terminal), and never\n"
-    "the file read or compared with.\n";
+    "the file read or compared with.  --max-pixels N: as for export, for SOURCE.\n";
 
 const char* kAboutHelp = "usage: ham4q about\n\nShows the module's About box.\n";
 const char* kInfoHelp =
@@ -150,6 +155,18 @@ class WordReader {
     std::size_t at_ = 0;
 };
 
+// --max-pixels N: 1 to the module's 32767 x 32767.
+std::optional<std::uint64_t> MaxPixels(const std::optional<std::string>& value) {
+    if (!value || value->empty() || !std::isdigit(static_cast<unsigned char>(value->front()))) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long pixels = std::strtoull(value->c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || pixels < 1 || pixels > ham4q::host::kMostPixels) return std::nullopt;
+    return pixels;
+}
+
+constexpr const char* kMaxPixelsUsage = "--max-pixels needs a number from 1 to 1073676289 (32767 x 32767)";
+
 std::optional<int> IndexOf(const std::string& value, std::initializer_list<const char*> names) {
     int index = 0;
     for (const char* name : names) {
@@ -170,7 +187,8 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
             continue;
         }
         const bool takesValue = arg == "-o" || arg == "--output" || arg == "--jobs" || arg == "-j" ||
-                                arg == "--threads" || arg == "--encoder" || arg == "--dither";
+                                arg == "--threads" || arg == "--encoder" || arg == "--dither" ||
+                                arg == "--max-pixels";
         if (!takesValue && words.ValueAttached()) return UsageError("export: " + arg + " takes no value");
         if (arg == "-o" || arg == "--output") {
             auto value = words.Value();
@@ -208,6 +226,10 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
             auto index = value ? IndexOf(*value, {"none", "fs", "ordered"}) : std::nullopt;
             if (!index) return UsageError("--dither needs none, fs or ordered");
             parsed.dither = *index;
+        } else if (arg == "--max-pixels") {
+            const auto pixels = MaxPixels(words.Value());
+            if (!pixels) return UsageError(kMaxPixelsUsage);
+            parsed.limits.maxPixels = *pixels;
         } else if (arg == "--ham8") {
             parsed.ham8 = true;
         } else if (arg == "--compress") {
@@ -239,9 +261,13 @@ int View(const std::vector<std::string>& args) {
             parsed.input = arg;
             continue;
         }
-        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--compare";
+        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--compare" || arg == "--max-pixels";
         if (!takesValue && words.ValueAttached()) return UsageError("view: " + arg + " takes no value");
-        if (takesValue) {
+        if (arg == "--max-pixels") {
+            const auto pixels = MaxPixels(words.Value());
+            if (!pixels) return UsageError(kMaxPixelsUsage);
+            parsed.limits.maxPixels = *pixels;
+        } else if (takesValue) {
             auto value = words.Value();
             if (!value || value->empty()) return UsageError(arg + " needs a file name");
             (arg == "--compare" ? parsed.compare : parsed.output) = *value;

@@ -53,7 +53,7 @@ int RunViewCommand(const ViewArguments& arguments) {
     }
     std::optional<double> psnr;
     if (arguments.compare) {
-        host::OpenedImage opened = host::OpenImage(*arguments.compare);
+        host::OpenedImage opened = host::OpenImage(*arguments.compare, arguments.limits);
         if (!opened.image) {
             std::cerr << "ham4q: " << *arguments.compare << ": " << opened.error << "\n";
             return opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;

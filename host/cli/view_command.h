@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "host/imaging/image_limits.h"
+
 namespace ham4q::cli {
 
 struct ViewArguments {
@@ -11,6 +13,7 @@ struct ViewArguments {
     std::optional<std::string> output;
     std::optional<std::string> compare;
     bool yes = false;  // replace an existing preview without asking
+    host::ImageLimits limits;  // --max-pixels, for the picture compared with
 };
 
 int RunViewCommand(const ViewArguments& arguments);

@@ -15,6 +15,7 @@ struct BmpHeader {
     std::uint32_t pixelOffset = 0;
     std::uint32_t headerSize = 0;
     std::int64_t width = 0, height = 0;
+    std::uint32_t planes = 1;
     bool topDown = false;
     std::uint32_t bits = 0;
     std::uint32_t compression = kRgb;
@@ -64,20 +65,26 @@ class BitField {
     std::uint32_t bits_ = 0;
 };
 
-bool ReadHeader(ByteCursor& in, BmpHeader& h, std::string& error) {
+// Masks that share a bit would read one bit into two channels: no writer
+// makes them, so the header is damaged.
+bool MasksOverlap(const std::array<std::uint32_t, 3>& masks) {
+    return (masks[0] & masks[1]) != 0 || (masks[0] & masks[2]) != 0 || (masks[1] & masks[2]) != 0;
+}
+
+bool ReadHeader(ByteCursor& in, BmpHeader& h, const ImageLimits& limits, std::string& error) {
     in.Skip(10);
     h.pixelOffset = in.U32Le();
     h.headerSize = in.U32Le();
     if (h.headerSize == 12) {  // OS/2 1.x
         h.width = in.U16Le();
         h.height = in.U16Le();
-        in.U16Le();
+        h.planes = in.U16Le();
         h.bits = in.U16Le();
     } else if (h.headerSize == 40 || h.headerSize == 52 || h.headerSize == 56 || h.headerSize == 64 ||
                h.headerSize == 108 || h.headerSize == 124) {
         h.width = static_cast<std::int32_t>(in.U32Le());
         h.height = static_cast<std::int32_t>(in.U32Le());
-        in.U16Le();
+        h.planes = in.U16Le();
         h.bits = in.U16Le();
         h.compression = in.U32Le();
         in.Skip(12);
@@ -108,10 +115,11 @@ bool ReadHeader(ByteCursor& in, BmpHeader& h, std::string& error) {
         h.topDown = true;
         h.height = -h.height;
     }
-    if (!FitsImageLimits(static_cast<long>(h.width), static_cast<long>(h.height))) {
-        error = ImageSizeError(static_cast<long>(h.width), static_cast<long>(h.height));
+    if (h.planes != 1) {
+        error = "damaged BMP file: " + std::to_string(h.planes) + " planes (a BMP has 1)";
         return false;
     }
+    if (!CheckImageSize(static_cast<long>(h.width), static_cast<long>(h.height), limits, error)) return false;
     const std::uint32_t c = h.compression;
     const std::uint32_t b = h.bits;
     const bool valid = (c == kRgb && (b == 1 || b == 2 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32)) ||
@@ -123,6 +131,10 @@ bool ReadHeader(ByteCursor& in, BmpHeader& h, std::string& error) {
     }
     if (!valid) {
         error = "unsupported BMP: " + std::to_string(b) + " bits per pixel with compression " + std::to_string(c);
+        return false;
+    }
+    if ((c == kBitFields || c == kAlphaBitFields) && MasksOverlap(h.masks)) {
+        error = "damaged BMP file: its bit-field masks overlap";
         return false;
     }
     if (c == kRgb && b == 16) h.masks = {0x7C00, 0x03E0, 0x001F};
@@ -214,16 +226,33 @@ bool DecodeRle(std::span<const std::uint8_t> data, const BmpHeader& h, std::vect
     return true;
 }
 
+// A run-length bitmap may leave any part of its picture to ends of line,
+// deltas and an early end of bitmap, so a few bytes can describe a picture
+// of any size; decoded whole, it would take 3 bytes a pixel. A picture of
+// more than kMaxRlePixelsPerByte pixels for each byte of its run-length
+// data is refused: a writer's runs of one colour give at most 127 pixels a
+// byte, and only a picture left mostly to skipped pixels gets further.
+constexpr std::uint64_t kMaxRlePixelsPerByte = 1024;
+
+bool RunsCanHold(std::size_t dataBytes, std::size_t width, std::size_t height, std::string& error) {
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    if (pixels <= std::uint64_t{dataBytes} * kMaxRlePixelsPerByte) return true;
+    error = "refused: a run-length BMP of " + std::to_string(width) + " x " + std::to_string(height) + " pixels in " +
+            std::to_string(dataBytes) + " bytes of data; at most " + std::to_string(kMaxRlePixelsPerByte) +
+            " pixels a byte are read (a decompression bomb)";
+    return false;
+}
+
 }  // namespace
 
-std::unique_ptr<ImageSource> DecodeBmp(std::span<const std::uint8_t> bytes, std::string& error) {
+std::unique_ptr<ImageSource> DecodeBmp(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
     ByteCursor in(bytes);
     if (!HasBmpSignature(bytes)) {
         error = "not a BMP file";
         return nullptr;
     }
     BmpHeader h;
-    if (!ReadHeader(in, h, error)) return nullptr;
+    if (!ReadHeader(in, h, limits, error)) return nullptr;
     std::vector<Rgb> palette;
     if (!ReadPalette(in, h, palette, error)) return nullptr;
     const std::size_t start = h.pixelOffset != 0 ? h.pixelOffset : in.Offset();
@@ -239,6 +268,7 @@ std::unique_ptr<ImageSource> DecodeBmp(std::span<const std::uint8_t> bytes, std:
         error = "truncated BMP file";
         return nullptr;
     }
+    if (rle && !RunsCanHold(data.size(), width, height, error)) return nullptr;
     std::vector<std::uint8_t> indices;
     if (rle && !DecodeRle(data, h, indices, error)) return nullptr;
 

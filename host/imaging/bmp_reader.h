@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/image_source.h"
+#include "host/imaging/image_limits.h"
 
 namespace ham4q::host {
 
@@ -20,6 +21,7 @@ inline bool HasBmpSignature(std::span<const std::uint8_t> bytes) {
 
 // The decoded picture, or nullptr with `error` set ("truncated BMP file",
 // "damaged BMP file: ...", "unsupported BMP ...", a size error).
-std::unique_ptr<ImageSource> DecodeBmp(std::span<const std::uint8_t> bytes, std::string& error);
+std::unique_ptr<ImageSource> DecodeBmp(std::span<const std::uint8_t> bytes, std::string& error,
+                                       const ImageLimits& limits = {});
 
 }  // namespace ham4q::host

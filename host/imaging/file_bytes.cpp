@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace ham4q::host {
@@ -43,12 +44,15 @@ std::string CannotRead() { return std::string("cannot read: ") + std::strerror(e
 // Reads to the end in pieces rather than trusting a size: pipes and
 // special files report 0, and a file may change while it is read.
 // `positioned` reads with pread from the start, else from where the
-// descriptor stands.
-bool ReadToEnd(int fd, bool positioned, std::size_t limit, std::vector<std::uint8_t>& bytes, std::string& error) {
+// descriptor stands. At most `stopAt` bytes are read in all (the rest is
+// left for a later call).
+bool ReadToEnd(int fd, bool positioned, std::size_t limit, std::vector<std::uint8_t>& bytes, std::string& error,
+               std::size_t stopAt = SIZE_MAX) {
     std::vector<std::uint8_t> piece(65536);
-    for (;;) {
-        const ssize_t got = positioned ? ::pread(fd, piece.data(), piece.size(), static_cast<off_t>(bytes.size()))
-                                       : ::read(fd, piece.data(), piece.size());
+    while (bytes.size() < stopAt) {
+        const std::size_t wanted = std::min(piece.size(), stopAt - bytes.size());
+        const ssize_t got = positioned ? ::pread(fd, piece.data(), wanted, static_cast<off_t>(bytes.size()))
+                                       : ::read(fd, piece.data(), wanted);
         if (got < 0) {
             if (errno == EINTR) continue;
             error = CannotRead();
@@ -61,6 +65,7 @@ bool ReadToEnd(int fd, bool positioned, std::size_t limit, std::vector<std::uint
         }
         bytes.insert(bytes.end(), piece.data(), piece.data() + got);
     }
+    return true;
 }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -140,7 +145,7 @@ ReadOutcome MemoryInput::ReadAt(std::uint64_t offset, std::span<std::uint8_t> ou
 
 std::optional<std::vector<std::uint8_t>> MemoryInput::TakeAll(std::string&) { return std::move(bytes_); }
 
-std::unique_ptr<InputBytes> OpenInput(const std::string& path, std::string& error, std::size_t limit) {
+std::unique_ptr<InputBytes> OpenInput(const std::string& path, std::string& error, std::size_t limit, const HeadCheck& head) {
     const bool standardInput = path == "-";
     const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -166,9 +171,21 @@ std::unique_ptr<InputBytes> OpenInput(const std::string& path, std::string& erro
         }
         auto input = std::make_unique<FileInput>(fd, info, limit);
         file.release();
+        if (head.accepts) {
+            std::vector<std::uint8_t> first(static_cast<std::size_t>(std::min<std::uint64_t>(input->Size(), head.bytes)));
+            switch (input->ReadAt(0, first, error)) {
+                case ReadOutcome::Ok: break;
+                case ReadOutcome::Short: error = "empty file"; return nullptr;
+                case ReadOutcome::Changed:
+                case ReadOutcome::Failed: return nullptr;
+            }
+            if (!head.accepts(first, error)) return nullptr;
+        }
         return input;
     }
     std::vector<std::uint8_t> bytes;
+    if (head.accepts && !ReadToEnd(fd, false, limit, bytes, error, head.bytes)) return nullptr;
+    if (head.accepts && !bytes.empty() && !head.accepts(bytes, error)) return nullptr;
     if (!ReadToEnd(fd, false, limit, bytes, error)) return nullptr;
     if (bytes.empty()) {
         error = "empty file";

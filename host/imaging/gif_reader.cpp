@@ -79,24 +79,26 @@ bool ReachesTrailer(GifFileType* gif, std::string& error, const MemoryInput& inp
     }
 }
 
-}  // namespace
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
-std::unique_ptr<ImageSource> DecodeGif(std::span<const std::uint8_t> bytes, std::string& error) {
-    MemoryInput input{bytes};
+// The GIF over `input`, read up to its first frame's descriptor (and the
+// LZW code size after it), or null with `error` set. Extensions
+// (comments, animation control, transparency) are skipped: only the
+// first frame's pixels and colours are used.
+GifHandle OpenFirstFrame(MemoryInput& input, const ImageLimits& limits, std::string& error) {
     int code = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, ReadFromMemory, &code));
+    GifHandle gif(DGifOpen(&input, ReadFromMemory, &code));
     if (!gif) {
         error = Reason(code, input);
         return nullptr;
     }
-    // Extensions (comments, animation control, transparency) are skipped:
-    // only the first frame's pixels and colours are used.
+    auto fail = [&] {
+        error = Reason(gif->Error, input);
+        return nullptr;
+    };
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
-            error = Reason(gif->Error, input);
-            return nullptr;
-        }
+        if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) return fail();
         if (record == IMAGE_DESC_RECORD_TYPE) break;
         if (record == TERMINATE_RECORD_TYPE) {
             error = "damaged GIF file: it holds no picture";
@@ -105,34 +107,78 @@ std::unique_ptr<ImageSource> DecodeGif(std::span<const std::uint8_t> bytes, std:
         if (record == EXTENSION_RECORD_TYPE) {
             int extension = 0;
             GifByteType* block = nullptr;
-            if (DGifGetExtension(gif.get(), &extension, &block) == GIF_ERROR) {
-                error = Reason(gif->Error, input);
-                return nullptr;
-            }
-            while (block != nullptr) {
-                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) {
-                    error = Reason(gif->Error, input);
-                    return nullptr;
-                }
-            }
+            if (DGifGetExtension(gif.get(), &extension, &block) == GIF_ERROR) return fail();
+            while (block != nullptr)
+                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return fail();
         }
     }
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
-        error = Reason(gif->Error, input);
-        return nullptr;
-    }
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail();
     const GifImageDesc& frame = gif->Image;
-    if (!FitsImageLimits(frame.Width, frame.Height)) {
-        error = ImageSizeError(frame.Width, frame.Height);
-        return nullptr;
-    }
-    // Each LZW code takes at least 3 bits and stands for at most 4096
-    // pixels: a claimed size beyond that is a cut or lying file.
+    if (!CheckImageSize(frame.Width, frame.Height, limits, error)) return nullptr;
+    // A code of w bits names a string of at most 2^w pixels (the string
+    // table has no more entries), so a bit of data stands for at most
+    // 4096 / 12 pixels: a claimed size beyond that is a cut or lying
+    // file. This also bounds the decoded picture by the file: at most
+    // 8192 bytes for each byte of data.
     const std::uint64_t pixelCount = std::uint64_t(frame.Width) * std::uint64_t(frame.Height);
-    if (pixelCount > std::uint64_t{bytes.size() - input.offset} * 8 / 3 * 4096) {
+    if (pixelCount > std::uint64_t{input.bytes.size() - input.offset} * 8 * 4096 / 12) {
         error = "truncated GIF file";
         return nullptr;
     }
+    return gif;
+}
+
+// giflib decodes a code that names no string yet from whatever its table
+// holds, without a word (netpbm's giftopnm refuses such a file), so the
+// frame's codes are walked first as giflib reads them, each checked
+// against the strings defined so far. The walk ends at the frame's last
+// pixel, where giflib stops reading; a cut or an early end is left to the
+// decoding, which reports it.
+bool CodesNameStrings(GifFileType* gif, int codeSize, std::uint64_t pixels, std::string& error) {
+    constexpr int kTableSize = 4096;
+    const int clear = 1 << codeSize, end = clear + 1;
+    std::vector<std::uint16_t> length(kTableSize, 1);  // of each string defined so far
+    int next = end + 1;  // the entry a code after the first since a clear defines
+    int last = -1;       // the code before, since the last clear
+    for (std::uint64_t decoded = 0; decoded < pixels;) {
+        int code = 0;
+        if (DGifGetLZCodes(gif, &code) == GIF_ERROR || code < 0) return true;
+        if (code == clear) {
+            next = end + 1;
+            last = -1;
+            continue;
+        }
+        const bool defined = code < clear || (last >= 0 && code < next);
+        if (!defined && !(last >= 0 && code == next)) {
+            error = "damaged GIF file: LZW code " + std::to_string(code) + " names no string";
+            return false;
+        }
+        const std::uint32_t lastLength = last >= 0 ? length[static_cast<std::size_t>(last)] : 0;
+        const std::uint32_t run = defined ? length[static_cast<std::size_t>(code)] : lastLength + 1;
+        if (last >= 0 && next < kTableSize) length[static_cast<std::size_t>(next++)] = static_cast<std::uint16_t>(lastLength + 1);
+        last = code;
+        decoded += run;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ImageSource> DecodeGif(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
+    {
+        MemoryInput input{bytes};
+        GifHandle codes = OpenFirstFrame(input, limits, error);
+        if (!codes) return nullptr;
+        // giflib has just read the frame's LZW code size, the byte before
+        // its data.
+        const int codeSize = bytes[input.offset - 1];
+        const std::uint64_t pixels = std::uint64_t(codes->Image.Width) * std::uint64_t(codes->Image.Height);
+        if (!CodesNameStrings(codes.get(), codeSize, pixels, error)) return nullptr;
+    }
+    MemoryInput input{bytes};
+    GifHandle gif = OpenFirstFrame(input, limits, error);
+    if (!gif) return nullptr;
+    const GifImageDesc& frame = gif->Image;
     const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     if (!colours || !colours->Colors) {
         error = "damaged GIF file: no colour table";

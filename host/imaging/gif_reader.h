@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/image_source.h"
+#include "host/imaging/image_limits.h"
 
 namespace ham4q::host {
 
@@ -19,6 +20,7 @@ inline bool HasGifSignature(std::span<const std::uint8_t> bytes) {
 // The first frame, or nullptr with `error` set ("truncated GIF file",
 // "damaged GIF file: ...", a size error). Throws std::bad_alloc when
 // memory runs out.
-std::unique_ptr<ImageSource> DecodeGif(std::span<const std::uint8_t> bytes, std::string& error);
+std::unique_ptr<ImageSource> DecodeGif(std::span<const std::uint8_t> bytes, std::string& error,
+                                       const ImageLimits& limits = {});
 
 }  // namespace ham4q::host

@@ -23,59 +23,92 @@ bool HasPngExtension(const std::string& path) {
     return tail == ".png";
 }
 
-// The decoders that need the whole file in memory.
-std::unique_ptr<ImageSource> DecodeWholeFile(std::span<const std::uint8_t> bytes, std::string& error) {
-    if (HasJpegSignature(bytes)) return DecodeJpeg(bytes, error);
-    if (HasGifSignature(bytes)) return DecodeGif(bytes, error);
-    if (HasBmpSignature(bytes)) return DecodeBmp(bytes, error);
-    if (HasPsdSignature(bytes)) return DecodePsd(bytes, error);
-    // TGA has no signature, so it is tried last, on a plausible header.
-    if (LooksLikeTga(bytes)) return DecodeTga(bytes, error);
-    error = "unsupported image format";
+// A format's reader takes the input where it needs its bytes (`streamed`)
+// or the whole file in memory (`whole`), which is given back once the
+// picture is decoded.
+using StreamedReader = std::unique_ptr<ImageSource> (*)(std::unique_ptr<InputBytes>, std::string&, const ImageLimits&);
+using WholeReader = std::unique_ptr<ImageSource> (*)(std::span<const std::uint8_t>, std::string&, const ImageLimits&);
+
+struct PictureFormat {
+    bool (*matches)(std::span<const std::uint8_t> head);
+    StreamedReader streamed;
+    WholeReader whole;
+};
+
+std::unique_ptr<ImageSource> ReadPng(std::unique_ptr<InputBytes> input, std::string& error, const ImageLimits& limits) {
+    PngReadOptions options;
+    options.limits = limits;
+    return OpenPng(std::move(input), error, options);
+}
+
+std::unique_ptr<ImageSource> ReadPnm(std::unique_ptr<InputBytes> input, std::string& error, const ImageLimits& limits) {
+    return OpenPnm(std::move(input), error, kReadBlockBytes, limits);
+}
+
+// Every format read, told by its first bytes and tried in this order.
+// TGA has no signature, so it comes last, on a plausible header; no other
+// signature starts with PNM's 'P'.
+constexpr PictureFormat kPng = {HasPngSignature, ReadPng, nullptr};
+constexpr PictureFormat kFormats[] = {
+    kPng,
+    {HasJpegSignature, nullptr, DecodeJpeg},
+    {HasGifSignature, nullptr, DecodeGif},
+    {HasBmpSignature, nullptr, DecodeBmp},
+    {HasPsdSignature, nullptr, DecodePsd},
+    {HasPnmSignature, ReadPnm, nullptr},
+    {LooksLikeTga, nullptr, DecodeTga},
+};
+
+// The first bytes hold every signature above; a TGA header is 18 bytes.
+constexpr std::size_t kSignatureBytes = 18;
+
+// A file named .png (`namedPng`) goes to libpng whatever it holds, so a
+// damaged one is reported as a damaged PNG.
+const PictureFormat* FormatOf(std::span<const std::uint8_t> head, bool namedPng) {
+    if (namedPng) return &kPng;
+    for (const PictureFormat& format : kFormats)
+        if (format.matches(head)) return &format;
     return nullptr;
 }
 
-// The signatures that choose a decoder are in the first bytes; a TGA
-// header is 18 bytes.
-constexpr std::size_t kSignatureBytes = 18;
+constexpr const char* kUnsupported = "unsupported image format";
 
-// PNG and PNM are read from the input where they need it; the other
-// formats are decoded from the whole file, whose bytes are given back
-// once the picture is decoded.
-std::unique_ptr<ImageSource> OpenInputImage(std::unique_ptr<InputBytes> input, bool namedPng, std::string& error) {
-    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(input->Size(), kSignatureBytes)));
-    switch (input->ReadAt(0, head, error)) {
-        case ReadOutcome::Ok: break;
-        case ReadOutcome::Short: error = "empty file"; return nullptr;
-        case ReadOutcome::Changed:
-        case ReadOutcome::Failed: return nullptr;
-    }
-    if (HasPngSignature(head) || namedPng) return OpenPng(std::move(input), error);
-    // Checked before PNM: none of their signatures starts with 'P'.
-    if (HasJpegSignature(head) || HasGifSignature(head) || HasBmpSignature(head) || HasPsdSignature(head) ||
-        !HasPnmSignature(head)) {
-        const auto bytes = input->TakeAll(error);
-        input.reset();
-        return bytes ? DecodeWholeFile(*bytes, error) : nullptr;
-    }
-    return OpenPnm(std::move(input), error);
+// The format is told from the input's first bytes before anything more is
+// read, so that an unknown input (a device, a stream that never ends) is
+// refused at once.
+std::unique_ptr<ImageSource> OpenPicture(const std::string& path, const ImageLimits& limits, std::string& error) {
+    const PictureFormat* format = nullptr;
+    const HeadCheck head{kSignatureBytes, [&](std::span<const std::uint8_t> first, std::string& why) {
+                             format = FormatOf(first, HasPngExtension(path));
+                             if (!format) why = kUnsupported;
+                             return format != nullptr;
+                         }};
+    auto input = OpenInput(path, error, kMaxInputBytes, head);
+    if (!input) return nullptr;
+    if (format->streamed) return format->streamed(std::move(input), error, limits);
+    const auto bytes = input->TakeAll(error);
+    input.reset();
+    return bytes ? format->whole(*bytes, error, limits) : nullptr;
 }
 
 }  // namespace
 
-std::unique_ptr<ImageSource> DecodeImage(std::span<const std::uint8_t> bytes, bool namedPng, std::string& error) {
-    if (HasPngSignature(bytes) || namedPng) return DecodePng(bytes, error);
-    if (HasJpegSignature(bytes) || HasGifSignature(bytes) || HasBmpSignature(bytes) || HasPsdSignature(bytes) ||
-        !HasPnmSignature(bytes))
-        return DecodeWholeFile(bytes, error);
-    return DecodePnm(bytes, error);
+std::unique_ptr<ImageSource> DecodeImage(std::span<const std::uint8_t> bytes, bool namedPng, std::string& error,
+                                         const ImageLimits& limits) {
+    const PictureFormat* format = FormatOf(bytes.first(std::min(bytes.size(), kSignatureBytes)), namedPng);
+    if (!format) {
+        error = kUnsupported;
+        return nullptr;
+    }
+    if (format->whole) return format->whole(bytes, error, limits);
+    return format->streamed(std::make_unique<MemoryInput>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), error,
+                            limits);
 }
 
-OpenedImage OpenImage(const std::string& path) {
+OpenedImage OpenImage(const std::string& path, const ImageLimits& limits) {
     OpenedImage opened;
     try {
-        if (auto input = OpenInput(path, opened.error))
-            opened.image = OpenInputImage(std::move(input), HasPngExtension(path), opened.error);
+        opened.image = OpenPicture(path, limits, opened.error);
     } catch (const std::bad_alloc&) {
         opened.image.reset();
         opened.failure = OpenFailure::OutOfMemory;
@@ -86,8 +119,8 @@ OpenedImage OpenImage(const std::string& path) {
     return opened;
 }
 
-std::unique_ptr<ImageSource> OpenImage(const std::string& path, std::string& error) {
-    OpenedImage opened = OpenImage(path);
+std::unique_ptr<ImageSource> OpenImage(const std::string& path, std::string& error, const ImageLimits& limits) {
+    OpenedImage opened = OpenImage(path, limits);
     error = opened.error;
     return std::move(opened.image);
 }

@@ -72,11 +72,15 @@ class Decompressor {
     bool created_ = false;
 };
 
-// Every block of the first component costs at least one bit of entropy
-// data, so a file smaller than that cannot hold the picture it claims.
+// Every 8 x 8 block of every component costs at least one bit of entropy
+// data (its DC difference), so a file smaller than that cannot hold the
+// picture it claims. This also bounds what a file can make the decoder
+// take: its pixels and, for a progressive file, the coefficients of every
+// block (128 bytes each) are at most about 1.5 KB each per byte of file.
 bool DataCanFill(const jpeg_decompress_struct& info, std::size_t fileBytes) {
-    const auto& first = info.comp_info[0];
-    const std::uint64_t blocks = std::uint64_t{first.width_in_blocks} * first.height_in_blocks;
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += std::uint64_t{info.comp_info[c].width_in_blocks} * info.comp_info[c].height_in_blocks;
     return blocks / 8 <= fileBytes;
 }
 
@@ -84,7 +88,8 @@ enum class Outcome { Decoded, Refused, Unsupported, TooLarge, Truncated };
 
 // The part that may longjmp holds no objects with destructors except
 // `pixels`, which is only resized between libjpeg calls.
-Outcome Decode(Decompressor& d, std::span<const std::uint8_t> bytes, ImageFormat& format, std::vector<std::uint8_t>& pixels) {
+Outcome Decode(Decompressor& d, std::span<const std::uint8_t> bytes, const ImageLimits& limits, ImageFormat& format,
+               std::vector<std::uint8_t>& pixels) {
     jpeg_decompress_struct& info = d.info_;
     if (setjmp(d.errors_.jump)) return Outcome::Refused;
     jpeg_create_decompress(&info);
@@ -92,7 +97,8 @@ Outcome Decode(Decompressor& d, std::span<const std::uint8_t> bytes, ImageFormat
     info.progress = &d.progress_;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    if (!FitsImageLimits(info.image_width, info.image_height)) {
+    if (!FitsImageLimits(info.image_width, info.image_height) ||
+        std::uint64_t{info.image_width} * info.image_height > limits.maxPixels) {
         format.width = static_cast<int>(info.image_width);
         format.height = static_cast<int>(info.image_height);
         return Outcome::TooLarge;
@@ -125,11 +131,11 @@ Outcome Decode(Decompressor& d, std::span<const std::uint8_t> bytes, ImageFormat
 
 }  // namespace
 
-std::unique_ptr<ImageSource> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error) {
+std::unique_ptr<ImageSource> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
     Decompressor decompressor;
     ImageFormat format;
     std::vector<std::uint8_t> pixels;
-    switch (Decode(decompressor, bytes, format, pixels)) {
+    switch (Decode(decompressor, bytes, limits, format, pixels)) {
     case Outcome::Decoded:
         return std::make_unique<MemoryImage>(format, std::move(pixels));
     case Outcome::Refused:
@@ -140,7 +146,7 @@ std::unique_ptr<ImageSource> DecodeJpeg(std::span<const std::uint8_t> bytes, std
         error = "CMYK JPEG files are not supported";
         return nullptr;
     case Outcome::TooLarge:
-        error = ImageSizeError(format.width, format.height);
+        CheckImageSize(format.width, format.height, limits, error);
         return nullptr;
     case Outcome::Truncated:
         error = "truncated JPEG file";

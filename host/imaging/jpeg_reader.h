@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/image_source.h"
+#include "host/imaging/image_limits.h"
 
 namespace ham4q::host {
 
@@ -20,6 +21,7 @@ inline bool HasJpegSignature(std::span<const std::uint8_t> bytes) {
 // The decoded picture, or nullptr with `error` set ("damaged JPEG file:
 // ...", "CMYK JPEG files are not supported", a size error). Throws
 // std::bad_alloc when memory runs out.
-std::unique_ptr<ImageSource> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error);
+std::unique_ptr<ImageSource> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error,
+                                       const ImageLimits& limits = {});
 
 }  // namespace ham4q::host

@@ -240,10 +240,7 @@ std::unique_ptr<ImageSource> OpenPng(std::unique_ptr<InputBytes> input, std::str
             return nullptr;
         }
         long width = 0, height = 0;
-        if (ReadIhdrSize(head, width, height) && !FitsImageLimits(width, height)) {
-            error = ImageSizeError(width, height);
-            return nullptr;
-        }
+        if (ReadIhdrSize(head, width, height) && !CheckImageSize(width, height, options.limits, error)) return nullptr;
     }
     auto decoder = std::make_unique<PngDecoder>(*input, options.blockBytes);
     if (!decoder->Started()) {
@@ -255,6 +252,7 @@ std::unique_ptr<ImageSource> OpenPng(std::unique_ptr<InputBytes> input, std::str
         error = decoder->Error();
         return nullptr;
     }
+    if (!CheckImageSize(layout.format.width, layout.format.height, options.limits, error)) return nullptr;
     if (layout.rowBytes != layout.format.RowBytes()) {
         error = "unsupported PNG layout";
         return nullptr;
@@ -278,12 +276,14 @@ std::unique_ptr<ImageSource> OpenPng(std::unique_ptr<InputBytes> input, std::str
     return std::make_unique<DecodedPng>(layout.format, std::move(pixels));
 }
 
-std::unique_ptr<ImageSource> DecodePng(std::span<const std::uint8_t> bytes, std::string& error) {
+std::unique_ptr<ImageSource> DecodePng(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
     if (!HasPngSignature(bytes)) {
         error = "not a PNG file";
         return nullptr;
     }
-    return OpenPng(std::make_unique<MemoryInput>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), error);
+    PngReadOptions options;
+    options.limits = limits;
+    return OpenPng(std::make_unique<MemoryInput>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), error, options);
 }
 
 }  // namespace ham4q::host

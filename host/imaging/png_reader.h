@@ -18,6 +18,7 @@
 
 #include "host/image_source.h"
 #include "host/imaging/block_reader.h"
+#include "host/imaging/image_limits.h"
 #include "host/imaging/input_bytes.h"
 
 namespace ham4q::host {
@@ -30,6 +31,7 @@ inline bool HasPngSignature(std::span<const std::uint8_t> bytes) {
 struct PngReadOptions {
     std::size_t wholeDecodeLimit = std::size_t{256} << 20;
     std::size_t blockBytes = kReadBlockBytes;
+    ImageLimits limits;
 };
 
 // The picture, or nullptr with `error` set ("not a PNG file", "truncated
@@ -39,6 +41,7 @@ std::unique_ptr<ImageSource> OpenPng(std::unique_ptr<InputBytes> input, std::str
                                      const PngReadOptions& options = {});
 
 // The same for a file held in memory (the bytes are copied).
-std::unique_ptr<ImageSource> DecodePng(std::span<const std::uint8_t> bytes, std::string& error);
+std::unique_ptr<ImageSource> DecodePng(std::span<const std::uint8_t> bytes, std::string& error,
+                                       const ImageLimits& limits = {});
 
 }  // namespace ham4q::host

@@ -29,15 +29,20 @@ class PnmText {
         }
     }
     // A decimal number; nullopt at the end, on a non-digit, or past `limit`.
+    // The number must be followed by something: one that runs into the
+    // end of the input may have been cut (49 read as 4), and netpbm
+    // refuses it too.
     std::optional<std::uint32_t> Number(std::uint32_t limit) {
         SkipSpace();
         if (!IsDigit(Peek())) return std::nullopt;
         std::uint64_t value = 0;
-        for (int c = Peek(); IsDigit(c); c = Peek()) {
+        int c = Peek();
+        for (; IsDigit(c); c = Peek()) {
             value = value * 10 + static_cast<std::uint64_t>(c - '0');
             ++at_;
             if (value > limit) return std::nullopt;
         }
+        if (c < 0) return std::nullopt;
         return static_cast<std::uint32_t>(value);
     }
     // The value after the key of a PAM header line, as netpbm reads it:
@@ -92,6 +97,7 @@ class PnmText {
 struct PnmHeader {
     char kind = 0;  // '1'..'7'
     std::uint32_t width = 0, height = 0, depth = 1, maxval = 1;
+    std::string tupleType;  // PAM only
     std::uint64_t rasterStart = 0;
     bool plain() const { return kind >= '1' && kind <= '3'; }
     bool bitmap() const { return kind == '1' || kind == '4'; }
@@ -149,6 +155,7 @@ bool ReadPamHeader(PnmText& text, PnmHeader& header, std::string& error) {
             break;
         }
         if (key == "TUPLTYPE") {
+            header.tupleType = text.Word();
             text.SkipLine();
             continue;
         }
@@ -179,7 +186,37 @@ bool ReadPamHeader(PnmText& text, PnmHeader& header, std::string& error) {
     return true;
 }
 
-bool ReadHeader(BlockReader& reader, PnmHeader& header, std::string& error) {
+// The PAM tuple types netpbm knows, with the channels each needs; a
+// picture with fewer (an RGB_ALPHA of depth 1) would be read as something
+// it is not. Other tuple types are read by their depth.
+struct TupleType {
+    const char* name;
+    std::uint32_t leastDepth;
+    bool bitmap;  // maxval 1
+};
+constexpr TupleType kTupleTypes[] = {
+    {"GRAYSCALE", 1, false}, {"GRAYSCALE_ALPHA", 2, false},  {"RGB", 3, false},
+    {"RGB_ALPHA", 4, false}, {"BLACKANDWHITE", 1, true}, {"BLACKANDWHITE_ALPHA", 2, true},
+};
+
+bool TupleTypeFits(const PnmHeader& header, std::string& error) {
+    for (const TupleType& type : kTupleTypes) {
+        if (header.tupleType != type.name) continue;
+        if (header.depth < type.leastDepth) {
+            error = "damaged PNM file: depth " + std::to_string(header.depth) + " is too small for tuple type " +
+                    type.name + " (at least " + std::to_string(type.leastDepth) + ")";
+            return false;
+        }
+        if (type.bitmap && header.maxval != 1) {
+            error = "damaged PNM file: maxval " + std::to_string(header.maxval) + " with tuple type " + type.name +
+                    " (must be 1)";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadHeader(BlockReader& reader, PnmHeader& header, const ImageLimits& limits, std::string& error) {
     const auto signature = reader.Bytes(0, 2);
     if (signature.empty() || !HasPnmSignature(signature)) {
         error = "not a PNM file";
@@ -192,11 +229,8 @@ bool ReadHeader(BlockReader& reader, PnmHeader& header, std::string& error) {
         error = "damaged PNM file: maxval " + std::to_string(header.maxval) + " is not 1 to 65535";
         return false;
     }
-    if (!FitsImageLimits(header.width, header.height)) {
-        error = ImageSizeError(header.width, header.height);
-        return false;
-    }
-    return true;
+    if (header.kind == '7' && !TupleTypeFits(header, error)) return false;
+    return CheckImageSize(header.width, header.height, limits, error);
 }
 
 // The raster a raw file must hold, or the least a plain one can be
@@ -337,11 +371,12 @@ class PnmSource final : public ImageSource {
 
 }  // namespace
 
-std::unique_ptr<ImageSource> OpenPnm(std::unique_ptr<InputBytes> input, std::string& error, std::size_t blockBytes) {
+std::unique_ptr<ImageSource> OpenPnm(std::unique_ptr<InputBytes> input, std::string& error, std::size_t blockBytes,
+                                     const ImageLimits& limits) {
     PnmHeader header;
     {
         BlockReader reader(*input, blockBytes);
-        if (!ReadHeader(reader, header, error)) {
+        if (!ReadHeader(reader, header, limits, error)) {
             if (reader.Failed() && !reader.Error().empty()) error = reader.Error();
             return nullptr;
         }
@@ -355,12 +390,13 @@ std::unique_ptr<ImageSource> OpenPnm(std::unique_ptr<InputBytes> input, std::str
     return source;
 }
 
-std::unique_ptr<ImageSource> DecodePnm(std::span<const std::uint8_t> bytes, std::string& error) {
+std::unique_ptr<ImageSource> DecodePnm(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
     if (!HasPnmSignature(bytes)) {
         error = "not a PNM file";
         return nullptr;
     }
-    return OpenPnm(std::make_unique<MemoryInput>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), error);
+    return OpenPnm(std::make_unique<MemoryInput>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), error,
+                   kReadBlockBytes, limits);
 }
 
 }  // namespace ham4q::host

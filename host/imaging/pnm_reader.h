@@ -18,6 +18,7 @@
 
 #include "host/image_source.h"
 #include "host/imaging/block_reader.h"
+#include "host/imaging/image_limits.h"
 #include "host/imaging/input_bytes.h"
 
 namespace ham4q::host {
@@ -32,9 +33,10 @@ inline bool HasPnmSignature(std::span<const std::uint8_t> bytes) {
 // be read later (the file was cut or became unreadable) is reported by
 // the source's RowError().
 std::unique_ptr<ImageSource> OpenPnm(std::unique_ptr<InputBytes> input, std::string& error,
-                                     std::size_t blockBytes = kReadBlockBytes);
+                                     std::size_t blockBytes = kReadBlockBytes, const ImageLimits& limits = {});
 
 // The same for a file held in memory (the bytes are copied).
-std::unique_ptr<ImageSource> DecodePnm(std::span<const std::uint8_t> bytes, std::string& error);
+std::unique_ptr<ImageSource> DecodePnm(std::span<const std::uint8_t> bytes, std::string& error,
+                                       const ImageLimits& limits = {});
 
 }  // namespace ham4q::host

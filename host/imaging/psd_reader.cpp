@@ -31,7 +31,7 @@ std::uint8_t QuantumToByte(std::uint32_t quantum) {
 
 }  // namespace
 
-std::unique_ptr<ImageSource> DecodePsd(std::span<const std::uint8_t> bytes, std::string& error) {
+std::unique_ptr<ImageSource> DecodePsd(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
     ByteCursor in(bytes, 4);
     const std::uint32_t version = in.U16Be();
     in.Skip(6);
@@ -46,10 +46,7 @@ std::unique_ptr<ImageSource> DecodePsd(std::span<const std::uint8_t> bytes, std:
         error = version == 2 ? "unsupported PSD: large document format (PSB)" : "damaged PSD file: version " + std::to_string(version);
         return nullptr;
     }
-    if (!FitsImageLimits(width, height)) {
-        error = ImageSizeError(width, height);
-        return nullptr;
-    }
+    if (!CheckImageSize(width, height, limits, error)) return nullptr;
     if (mode != kGrey && mode != kRgb) {
         error = std::string("unsupported PSD: ") + ModeName(mode) + " colour mode";
         return nullptr;

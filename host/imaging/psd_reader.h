@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/image_source.h"
+#include "host/imaging/image_limits.h"
 
 namespace ham4q::host {
 
@@ -20,6 +21,7 @@ inline bool HasPsdSignature(std::span<const std::uint8_t> bytes) {
 
 // The merged picture, or nullptr with `error` set ("truncated PSD file",
 // "damaged PSD file: ...", "unsupported PSD ...", a size error).
-std::unique_ptr<ImageSource> DecodePsd(std::span<const std::uint8_t> bytes, std::string& error);
+std::unique_ptr<ImageSource> DecodePsd(std::span<const std::uint8_t> bytes, std::string& error,
+                                       const ImageLimits& limits = {});
 
 }  // namespace ham4q::host

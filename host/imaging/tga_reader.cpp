@@ -114,16 +114,13 @@ bool LooksLikeTga(std::span<const std::uint8_t> bytes) {
     return ValidPixelBits(h);
 }
 
-std::unique_ptr<ImageSource> DecodeTga(std::span<const std::uint8_t> bytes, std::string& error) {
+std::unique_ptr<ImageSource> DecodeTga(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
     if (!LooksLikeTga(bytes)) {
         error = bytes.size() < 18 ? "truncated TGA file" : "unsupported TGA variant";
         return nullptr;
     }
     const TgaHeader h = ParseHeader(bytes);
-    if (!FitsImageLimits(h.width, h.height)) {
-        error = ImageSizeError(h.width, h.height);
-        return nullptr;
-    }
+    if (!CheckImageSize(h.width, h.height, limits, error)) return nullptr;
     if (h.descriptor & 0xD0) {
         error = "unsupported TGA: right-to-left or interleaved rows";
         return nullptr;

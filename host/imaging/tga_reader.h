@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/image_source.h"
+#include "host/imaging/image_limits.h"
 
 namespace ham4q::host {
 
@@ -18,6 +19,7 @@ bool LooksLikeTga(std::span<const std::uint8_t> bytes);
 
 // The decoded picture, or nullptr with `error` set ("truncated TGA file",
 // "damaged TGA file: ...", "unsupported TGA ...", a size error).
-std::unique_ptr<ImageSource> DecodeTga(std::span<const std::uint8_t> bytes, std::string& error);
+std::unique_ptr<ImageSource> DecodeTga(std::span<const std::uint8_t> bytes, std::string& error,
+                                       const ImageLimits& limits = {});
 
 }  // namespace ham4q::host

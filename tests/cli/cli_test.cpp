@@ -160,6 +160,13 @@ TEST_F(Cli, UnreadableInputsEndWithStatusTwoAndNoOutput) {
     }
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17);
     for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    // A 60-byte run-length BMP of 16384 x 16383 pixels, all left black by
+    // an end of bitmap: 805 MB decoded.
+    std::string bomb = "BM";
+    // Fields of 4 bytes: 0x80001 is 1 plane and 8 bits; the last is the palette's one colour.
+    for (std::uint32_t field : {60u, 0u, 58u, 40u, 16384u, 16383u, 0x80001u, 1u, 0u, 0u, 0u, 1u, 0u, 0u})
+        for (int i = 0; i < 4; ++i) bomb += static_cast<char>(field >> (8 * i));
+    bomb += std::string("\0\x01", 2);
     struct Case {
         const char* name;
         std::string bytes;  // empty name content: a directory for "folder"
@@ -169,6 +176,7 @@ TEST_F(Cli, UnreadableInputsEndWithStatusTwoAndNoOutput) {
         {"truncated.png", png.substr(0, png.size() / 2), "PNG"},
         {"noise.png", noise, ""},
         {"huge.png", huge, "32767"},
+        {"bomb.bmp", bomb, "at most 1024 pixels a byte are read (a decompression bomb)"},
     };
     for (const auto& c : cases) Spit(dir / c.name, c.bytes);
     fs::create_directory(dir / "folder");
@@ -188,8 +196,23 @@ TEST_F(Cli, UnreadableInputsEndWithStatusTwoAndNoOutput) {
         CommandResult run = Ham4q({"view", name});
         EXPECT_EQ(run.status, 2) << "view " << name << ": " << run.err;
     }
-    EXPECT_EQ(Others({"good.png", "empty.png", "truncated.png", "noise.png", "huge.png", "folder"}),
+    EXPECT_EQ(Others({"good.png", "empty.png", "truncated.png", "noise.png", "huge.png", "bomb.bmp", "folder"}),
               std::vector<std::string>{});
+}
+
+TEST_F(Cli, MaxPixelsLimitsThePicturesRead) {
+    WritePicture("good.png", 64, 64);
+    const std::string refused = "ham4q: good.png: image is 64 x 64 pixels (4096); the command reads at most 4095 pixels "
+                                "(--max-pixels raises it up to the module's 32767 x 32767)\n";
+    CommandResult run = Ham4q({"export", "--quiet", "--max-pixels", "4095", "good.png"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, refused);
+    EXPECT_FALSE(fs::exists(dir / "good.ham"));
+    run = Ham4q({"export", "--quiet", "--max-pixels=4096", "good.png"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    run = Ham4q({"view", "good.ham", "-o", "shown.png", "--compare", "good.png", "--max-pixels", "4095"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, refused);
 }
 
 TEST_F(Cli, AnExistingTargetSurvivesARefusedOverwrite) {
@@ -308,6 +331,12 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
         {{"export", "a.png", "--threads", "2x"}, 2, "--threads needs a number"},
         {{"export", "a.png", "--threads"}, 2, "--threads needs a number"},
         {{"export", "--help"}, 0, "--threads N"},
+        {{"export", "a.png", "--max-pixels", "0"}, 2, "--max-pixels needs a number from 1 to 1073676289"},
+        {{"export", "a.png", "--max-pixels", "1073676290"}, 2, "--max-pixels needs a number"},
+        {{"export", "a.png", "--max-pixels", "-5"}, 2, "--max-pixels needs a number"},
+        {{"export", "a.png", "--max-pixels", "2x"}, 2, "--max-pixels needs a number"},
+        {{"view", "a.ham", "--max-pixels"}, 2, "--max-pixels needs a number"},
+        {{"export", "--help"}, 0, "--max-pixels N"},
         {{"frobnicate"}, 2, "unknown command"},
         {{"--version"}, 0, "ham4q"},
         {{"export", "--help"}, 0, "--interlace"},

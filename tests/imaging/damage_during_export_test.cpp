@@ -135,7 +135,7 @@ TEST_F(DamageDuringExportTest, DamageFoundInTheEncodingPassWritesNothing) {
             std::string error;
             // Any PNG decoded again for each pass, as one past the whole-decode limit is.
             auto image = std::string(c.input).ends_with(".png")
-                             ? OpenPng(OpenInput(path, error), error, PngReadOptions{0, kReadBlockBytes})
+                             ? OpenPng(OpenInput(path, error), error, PngReadOptions{0, kReadBlockBytes, {}})
                              : OpenImage(path, error);
             ASSERT_TRUE(image) << error;
             const ExportReport report = ExportDamagedBetweenPasses(*image, c.input, [&] { c.damage(path); });
@@ -162,7 +162,9 @@ TEST_F(DamageDuringExportTest, TheCommandNamesTheFileAndEndsWithStatusTwo) {
     const Bytes old = Text("old");
     Write("big.ham", old);
     const std::string dir = fs::path(Path("big.png")).parent_path().string();
-    const CommandResult run = RunCommand({HAM4Q_BUILD_DIR "/ham4q", "export", "--yes", "--quiet", "big.png"}, dir);
+    // 289 megapixels, past the command's default limit.
+    const CommandResult run = RunCommand(
+        {HAM4Q_BUILD_DIR "/ham4q", "export", "--yes", "--quiet", "--max-pixels", "300000000", "big.png"}, dir);
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.err, "ham4q: big.png: truncated PNG file\n");
     EXPECT_EQ(Read("big.ham"), old);

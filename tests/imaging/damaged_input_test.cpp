@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "host/imaging/file_bytes.h"
 #include "host/imaging/image_reader.h"
 #include "host/imaging/pnm_reader.h"
+#include "host/imaging/rgb_image.h"
 #include "imaging/scratch_dir.h"
 
 namespace ham4q::host::testing {
@@ -42,7 +45,7 @@ struct Fixture {
     const char* file;
     const char* command;  // from src.ppm (37 x 29) and src.pgm
     std::function<std::size_t(const Bytes&)> header;
-    bool endIsSignificant = true;  // false: a plain PNM ends in white space
+    std::size_t trailingSpace = 0;  // a plain PNM ends in " \n", which carries nothing
 };
 
 using DamagedInputTest = ScratchDirTest;
@@ -59,7 +62,8 @@ TEST_F(DamagedInputTest, EveryFormatCutAnywhereIsRefused) {
         {"16-bit PGM", "a.pgm", "pamdepth 1000 src.pgm > a.pgm", [](const Bytes& b) { return PnmHeader(b, 37 * 29 * 2); }},
         {"raw PBM", "a.pbm", "pamditherbw src.pgm | pamtopnm > a.pbm", [](const Bytes& b) { return PnmHeader(b, 5 * 29); }},
         {"PAM", "a.pam", "pamtopam < src.ppm > a.pam", [](const Bytes& b) { return PnmHeader(b, 37 * 29 * 3); }},
-        {"plain PGM", "a.pgm", "pnmtopnm -plain src.pgm > a.pgm", [](const Bytes&) { return std::size_t{12}; }, false},
+        // One byte short, its last number is cut and runs into the end of the file.
+        {"plain PGM", "a.pgm", "pnmtopnm -plain src.pgm > a.pgm", [](const Bytes&) { return std::size_t{12}; }, 2},
         {"PNG", "a.png", "convert-im6.q16 src.ppm a.png", png},
         {"interlaced PNG", "a.png", "convert-im6.q16 src.ppm -interlace PNG a.png", png},
         {"JPEG", "a.jpg", "convert-im6.q16 src.ppm a.jpg", JpegHeader},
@@ -82,8 +86,8 @@ TEST_F(DamagedInputTest, EveryFormatCutAnywhereIsRefused) {
             const char* where;
             std::size_t size;
         };
-        std::vector<Cut> cuts = {{"header only", f.header(whole)}, {"half", whole.size() / 2}};
-        if (f.endIsSignificant) cuts.push_back({"one byte short", whole.size() - 1});
+        const std::vector<Cut> cuts = {
+            {"header only", f.header(whole)}, {"half", whole.size() / 2}, {"one byte short", whole.size() - 1 - f.trailingSpace}};
         for (const auto& cut : cuts) {
             ASSERT_LT(cut.size, whole.size()) << cut.where;
             const auto path = Write(std::string("cut-") + f.file, Bytes(whole.begin(), whole.begin() + cut.size));
@@ -122,22 +126,48 @@ Bytes InterlacedPngClaiming(std::uint32_t side) {
     return png;
 }
 
-Bytes BmpClaiming(std::uint32_t width, std::uint32_t height) {
-    Bytes bmp(54, 0);
-    auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+// A BMP with a 40-byte header; `table` (palette or bit-field masks) and
+// `data` follow it.
+Bytes MakeBmp(std::uint32_t width, std::uint32_t height, std::uint32_t planes, std::uint32_t bits,
+              std::uint32_t compression, std::uint32_t colours, const Bytes& table, const Bytes& data) {
+    Bytes bmp = {'B', 'M'};
+    auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) bmp.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     };
-    bmp[0] = 'B', bmp[1] = 'M';
-    put32(2, 54), put32(10, 54), put32(14, 40), put32(18, width), put32(22, height);
-    bmp[26] = 1, bmp[28] = 24;
+    const auto offset = static_cast<std::uint32_t>(54 + table.size());
+    put(offset + static_cast<std::uint32_t>(data.size()), 4), put(0, 4), put(offset, 4);
+    put(40, 4), put(width, 4), put(height, 4), put(planes, 2), put(bits, 2), put(compression, 4);
+    put(0, 4), put(0, 4), put(0, 4), put(colours, 4), put(0, 4);
+    bmp.insert(bmp.end(), table.begin(), table.end());
+    bmp.insert(bmp.end(), data.begin(), data.end());
     return bmp;
+}
+
+Bytes BmpClaiming(std::uint32_t width, std::uint32_t height) { return MakeBmp(width, height, 1, 24, 0, 0, {}, {}); }
+
+// Bit-field masks, red, green and blue, as a BMP stores them.
+Bytes Masks(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+    Bytes masks;
+    for (std::uint32_t mask : {red, green, blue})
+        for (int i = 0; i < 4; ++i) masks.push_back(static_cast<std::uint8_t>(mask >> (8 * i)));
+    return masks;
+}
+
+// An RLE8 bitmap of 256 grey levels (a 1 KB palette) whose data is only an
+// end of bitmap: every pixel is left black.
+Bytes Rle8LeftBlack(std::uint32_t width, std::uint32_t height) {
+    Bytes palette;
+    for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0});
+    return MakeBmp(width, height, 1, 8, 1, 256, palette, {0x00, 0x01});
 }
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 TEST_F(DamagedInputTest, LyingSizesAreRefusedBeforeAllocating) {
     // Each claims a picture of gigabytes; a reader that allocated first
-    // would take seconds and the memory before noticing.
+    // would take seconds and the memory before noticing. Read with the
+    // module's own limit, so that what refuses them is the data, not the
+    // command's pixel limit.
     Bytes tga(18, 0);
     tga[2] = 2, tga[12] = 0x30, tga[13] = 0x75, tga[14] = 0x30, tga[15] = 0x75, tga[16] = 24;  // 30000 x 30000
     Bytes psd = Text("8BPS");
@@ -166,11 +196,62 @@ TEST_F(DamagedInputTest, LyingSizesAreRefusedBeforeAllocating) {
         {"PGM claiming 32768 x 1", Text("P5\n32768 1\n255\n"), "image is 32768 x 1 pixels; at most 32767 per side"},
     };
     for (const auto& c : cases) {
-        const OpenedImage opened = OpenImage(Write("lying", c.bytes));
+        const OpenedImage opened = OpenImage(Write("lying", c.bytes), ImageLimits{kMostPixels});
         EXPECT_FALSE(opened.image) << c.what;
         EXPECT_EQ(opened.failure, OpenFailure::Unreadable) << c.what;
         EXPECT_EQ(opened.error, c.expected) << c.what;
     }
+}
+
+TEST_F(DamagedInputTest, PicturesPastTheLimitsAreRefusedBeforeAllocating) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        ImageLimits limits;
+        std::string expected;  // empty: the picture is read
+    };
+    const ImageLimits byDefault;
+    const std::vector<Case> cases = {
+        {"BMP of 16385 x 16384, one row past the default limit", BmpClaiming(16385, 16384), byDefault,
+         "image is 16385 x 16384 pixels (268451840); the command reads at most 268435456 pixels (--max-pixels raises "
+         "it up to the module's 32767 x 32767)"},
+        {"PGM of 100 x 100 under a limit of 9999", [] {
+             Bytes pgm = Text("P5\n100 100\n255\n");
+             pgm.resize(pgm.size() + 10000, 7);
+             return pgm;
+         }(), ImageLimits{9999},
+         "image is 100 x 100 pixels (10000); the command reads at most 9999 pixels (--max-pixels raises it up to the "
+         "module's 32767 x 32767)"},
+        // A 1 KB file that would take 1 GB decoded, just under the limit.
+        {"RLE8 BMP of 16384 x 16383 left to an end of bitmap", Rle8LeftBlack(16384, 16383), byDefault,
+         "refused: a run-length BMP of 16384 x 16383 pixels in 2 bytes of data; at most 1024 pixels a byte are read "
+         "(a decompression bomb)"},
+        {"RLE8 BMP of 64 x 32 left to an end of bitmap", Rle8LeftBlack(64, 32), byDefault, ""},
+    };
+    for (const auto& c : cases) {
+        const OpenedImage opened = OpenImage(Write("large", c.bytes), c.limits);
+        EXPECT_EQ(opened.error, c.expected) << c.what;
+        if (c.expected.empty()) {
+            ASSERT_TRUE(opened.image) << c.what;
+            const RgbImage rgb = ToRgb(*opened.image);
+            EXPECT_EQ(rgb.pixels, Bytes(rgb.pixels.size(), 0)) << c.what << ": every pixel is palette entry 0";
+        } else {
+            EXPECT_FALSE(opened.image) << c.what;
+            EXPECT_EQ(opened.failure, OpenFailure::Unreadable) << c.what;
+        }
+    }
+}
+
+// A GIF of 2 x 1 pixels, four colours, whose LZW data (3-bit codes) is
+// clear, `first`, `second`, end.
+Bytes TwoPixelGif(std::uint32_t first, std::uint32_t second) {
+    Bytes gif = Text("GIF89a");
+    gif.insert(gif.end(), {2, 0, 1, 0, 0x81, 0, 0});
+    gif.insert(gif.end(), {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255});
+    gif.insert(gif.end(), {',', 0, 0, 0, 0, 2, 0, 1, 0, 0, 2});
+    const std::uint32_t bits = 4 | (first << 3) | (second << 6) | (5u << 9);
+    gif.insert(gif.end(), {2, std::uint8_t(bits), std::uint8_t(bits >> 8), 0, ';'});
+    return gif;
 }
 
 TEST_F(DamagedInputTest, OnlyDocumentedFormatsReachADecoder) {
@@ -199,6 +280,20 @@ TEST_F(DamagedInputTest, OnlyDocumentedFormatsReachADecoder) {
          "damaged PNM file: bad value for HEIGHT"},
         {"PAM value on the next line", Text("P7\nWIDTH\n1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nENDHDR\n123"),
          "damaged PNM file: bad value for WIDTH"},
+        // Damage that a reader can take for pixels; netpbm refuses each.
+        {"GIF with an LZW code that names no string yet", TwoPixelGif(1, 7),
+         "damaged GIF file: LZW code 7 names no string"},
+        {"plain PPM cut inside its last number", Text("P3\n1 1\n255\n1 2 4"), "truncated PNM file"},
+        {"PAM of depth 1 with tuple type RGB_ALPHA",
+         Text("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n1"),
+         "damaged PNM file: depth 1 is too small for tuple type RGB_ALPHA (at least 4)"},
+        {"PAM BLACKANDWHITE of maxval 255",
+         Text("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nTUPLTYPE BLACKANDWHITE\nENDHDR\n1"),
+         "damaged PNM file: maxval 255 with tuple type BLACKANDWHITE (must be 1)"},
+        {"BMP whose bit-field masks overlap",
+         MakeBmp(1, 1, 1, 16, 3, 0, Masks(0xF800, 0x07E0, 0x0FFF), {1, 2, 3, 4}),
+         "damaged BMP file: its bit-field masks overlap"},
+        {"BMP of 2 planes", MakeBmp(1, 1, 2, 24, 0, 0, {}, {1, 2, 3, 0}), "damaged BMP file: 2 planes (a BMP has 1)"},
     };
     for (const auto& c : cases) {
         const OpenedImage opened = OpenImage(Write("input", c.bytes));
@@ -222,6 +317,25 @@ TEST_F(DamagedInputTest, InputsWithoutASizeAreReadWithABound) {
     const auto big = Write("big.ppm", Bytes((std::size_t{1} << 20) + 1, 'x'));
     EXPECT_FALSE(ReadFileBytes(big, error, std::size_t{1} << 20));
     EXPECT_EQ(error, "input is larger than 1 MiB");
+}
+
+TEST_F(DamagedInputTest, AnUnknownStreamIsRefusedAfterItsFirstBytes) {
+    // /dev/zero never ends; read to the bound, it would cost 1 GiB first.
+    const OpenedImage zero = OpenImage("/dev/zero");
+    EXPECT_FALSE(zero.image);
+    EXPECT_EQ(zero.error, "unsupported image format");
+    // A pipe of 60000 bytes: only the bytes that tell the format are taken.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const Bytes zeros(60000, 0);
+    ASSERT_EQ(write(ends[1], zeros.data(), zeros.size()), static_cast<ssize_t>(zeros.size()));
+    close(ends[1]);
+    const OpenedImage piped = OpenImage("/proc/self/fd/" + std::to_string(ends[0]));
+    EXPECT_EQ(piped.error, "unsupported image format");
+    int unread = 0;
+    ASSERT_EQ(ioctl(ends[0], FIONREAD, &unread), 0);
+    EXPECT_EQ(unread, 60000 - 18);
+    close(ends[0]);
 }
 
 TEST_F(DamagedInputTest, AFileReadInPlaceHasNoSizeBound) {

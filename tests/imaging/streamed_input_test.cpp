@@ -119,7 +119,7 @@ TEST_F(StreamedInputTest, PngRowsEqualTheWholeDecoding) {
         const auto expected = RowsInOrder(*whole, down);
         // No picture is small enough to be decoded whole: each walk from
         // the top decodes the file again (an interlaced one is still held).
-        const PngReadOptions rowByRow{0, 100};
+        const PngReadOptions rowByRow{0, 100, {}};
         for (const auto& order : Orders(c.png.height)) {
             const auto streamed = OpenPng(Input(path), error, rowByRow);
             ASSERT_TRUE(streamed) << error;
@@ -174,7 +174,7 @@ TEST_F(StreamedInputTest, AFileCutBetweenWalksIsARowError) {
         SCOPED_TRACE(c.what);
         std::string error;
         std::unique_ptr<ImageSource> source =
-            std::string(c.file).ends_with(".png") ? OpenPng(Input(Path(c.file)), error, PngReadOptions{0, 64})
+            std::string(c.file).ends_with(".png") ? OpenPng(Input(Path(c.file)), error, PngReadOptions{0, 64, {}})
                                                   : OpenImage(Path(c.file), error);
         ASSERT_TRUE(source) << error;
         const SecondWalk walk = CutBetweenWalks(*source, Path(c.file), c.keep);
