@@ -79,7 +79,14 @@ int StatusOf(const host::ExportReport& report) {
 // Why an export stopped, on one line, even when --quiet.
 void ExplainStop(const Job& job, const ExportUi& ui) {
     if (ui.overwriteRefused()) {
-        std::cerr << "ham4q: " << ui.chosenPath() << " exists; --yes replaces it\n";
+        // The dialog asks about the name as typed; the module then gives
+        // it its own extension, so --yes may write another file.
+        const std::string chosen = ui.chosenPath(), written = WrittenName(chosen);
+        if (written == chosen)
+            std::cerr << "ham4q: " << chosen << " exists; --yes replaces it\n";
+        else
+            std::cerr << "ham4q: " << chosen << " exists; --yes writes " << written << " instead and leaves "
+                      << chosen << " as it is\n";
     } else if (auto failure = win16::TakeLastFileError()) {
         std::cerr << "ham4q: " << failure->path << ": " << failure->reason << "\n";
     } else if (!ui.lastMessage().empty()) {
@@ -229,6 +236,10 @@ int ExportInParallel(const std::string& modulePath, const std::vector<Job>& jobs
 std::optional<std::vector<Job>> PlanJobs(const ExportArguments& arguments) {
     std::vector<Job> jobs;
     std::vector<PlannedExport> plan;
+    if (arguments.output == "-") {
+        std::cerr << "ham4q: -o -: standard output is not supported; give a file name\n";
+        return std::nullopt;
+    }
     for (const auto& input : arguments.inputs) {
         Job job{input, input, {}};
         std::string name = arguments.output ? OutputOption(*arguments.output) : DefaultOutputName(input);
@@ -252,6 +263,10 @@ std::optional<std::vector<Job>> PlanJobs(const ExportArguments& arguments) {
     }
     if (auto collision = FindCollision(plan)) {
         std::cerr << "ham4q: " << *collision << "; nothing was exported\n";
+        return std::nullopt;
+    }
+    if (auto overwrite = FindInputAsOutput(plan)) {
+        std::cerr << "ham4q: " << *overwrite << "; nothing was exported\n";
         return std::nullopt;
     }
     return jobs;

@@ -406,6 +406,53 @@ TEST_F(CliFiles, OutputNamesAndTheirRefusals) {
     EXPECT_TRUE(fs::is_empty(dir / "sub"));
 }
 
+// An export never writes over a picture it reads, however the output
+// reaches it; nothing is exported and every input stays as it was.
+TEST_F(CliFiles, AnInputIsNeverAnOutput) {
+    WritePicture("p.png", 32, 16);
+    fs::copy_file(dir / "p.png", dir / "pic.ham");  // a PNG that happens to be named .ham
+    fs::create_symlink("p.png", dir / "link.ham");
+    fs::create_hard_link(dir / "p.png", dir / "hard.ham");
+    const std::string picture = FileText(dir / "p.png");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"pic.ham", "--yes"}, (dir / "pic.ham") + ": is the picture being read (pic.ham)"},
+        {{"p.png", "-o", "link.ham", "--yes"}, "link.ham: is the picture being read (p.png)"},
+        {{"p.png", "-o", "hard.ham", "--yes"}, "hard.ham: is the picture being read (p.png)"},
+        {{"p.png", "-o", "hard.bmp", "--yes"}, "hard.HAM: is the picture being read (p.png)"},
+        {{"p.png", "pic.ham", "--jobs", "2", "--yes"}, "is the picture being read (pic.ham)"},
+    };
+    fs::create_hard_link(dir / "p.png", dir / "hard.HAM");
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"export"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CommandResult run = Ham4q(args);
+        EXPECT_EQ(run.status, 2) << c.args[0] << " " << run.err;
+        EXPECT_NE(run.err.find(c.message + "; give another -o; nothing was exported"), std::string::npos)
+            << run.err;
+        for (const char* name : {"p.png", "pic.ham", "link.ham", "hard.ham", "hard.HAM"})
+            EXPECT_EQ(FileText(dir / name), picture) << name;
+        EXPECT_EQ(Others({"p.png", "pic.ham", "link.ham", "hard.ham", "hard.HAM"}), std::vector<std::string>{});
+    }
+    CommandResult run = Ham4q({"export", "p.png", "-o", "-"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("-o -: standard output is not supported"), std::string::npos) << run.err;
+    // The same name given with another extension: the module writes p.HAM,
+    // and the message says so rather than inviting --yes to replace p.png.
+    run = Ham4q({"export", "p.png", "-o", "p.png"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("p.png exists; --yes writes " + (dir / "p.HAM") + " instead and leaves " +
+                           (dir / "p.png") + " as it is"),
+              std::string::npos)
+        << run.err;
+    run = Ham4q({"export", "p.png", "-o", "p.png", "--yes", "--quiet"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FileText(dir / "p.png"), picture);
+    EXPECT_TRUE(IsHam(dir / "p.HAM", 32, 16));
+}
+
 TEST_F(CliFiles, LongInputPathsClosedInputAndPictureOnStandardInput) {
     fs::path deep = dir.path();
     for (int i = 0; i < 3; ++i) deep /= std::string(100, static_cast<char>('a' + i));
@@ -466,9 +513,11 @@ TEST_F(CliFiles, ViewNeverReplacesWithoutYesNorItsOwnInputs) {
         int status;
         const char* message;
     } cases[] = {
-        {{"view", "pic.ham"}, 1, "pic.png exists; --yes replaces it"},
-        {{"view", "pic.ham", "--compare", "pic.png", "--yes"}, 2, "is the file being read"},
+        {{"view", "pic.ham", "-o", "pic.png"}, 1, "pic.png exists; --yes replaces it"},
+        {{"view", "pic.ham", "--compare", "pic.png", "-o", "pic.png", "--yes"}, 2, "is the file being read"},
         {{"view", "pic.ham", "-o", "pic.ham", "--yes"}, 2, "is the file being read"},
+        {{"view", "pic.ham", "-o", "shown.jpg", "--yes"}, 2, "shown.jpg: view writes PNG; give a name ending in .png"},
+        {{"view", "pic.ham", "-o", "-"}, 2, "-: standard output is not supported"},
     };
     for (const auto& c : cases) {
         CommandResult run = Ham4q(c.args);
@@ -476,15 +525,40 @@ TEST_F(CliFiles, ViewNeverReplacesWithoutYesNorItsOwnInputs) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(FileText(dir / "pic.png"), picture);
         EXPECT_EQ(FileText(dir / "pic.ham"), ham);
+        EXPECT_EQ(Others({"pic.png", "pic.ham"}), std::vector<std::string>{});
     }
+    // The default preview of the file an export made never names the
+    // picture it was made from, --yes or not.
+    CommandResult run = Ham4q({"view", "pic.ham", "--yes"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("pic.ham.png: 32 x 16"), std::string::npos) << run.out;
+    EXPECT_EQ(FileText(dir / "pic.png"), picture) << "the source picture was replaced";
+    EXPECT_EQ(FileText(dir / "pic.ham.png").substr(1, 3), "PNG");
+
     Spit(dir / "preview.png", "old");
     fs::permissions(dir / "preview.png", fs::perms::owner_read | fs::perms::owner_write);
-    CommandResult run = Ham4q({"view", "pic.ham", "-o", "preview.png", "--yes"});
+    run = Ham4q({"view", "pic.ham", "-o", "preview.png", "--yes"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(FileText(dir / "preview.png").substr(1, 3), "PNG");
     EXPECT_EQ(fs::status(dir / "preview.png").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(Others({"pic.png", "pic.ham", "preview.png"}), std::vector<std::string>{});
+    EXPECT_EQ(Ham4q({"view", "pic.ham", "-o", "UPPER.PNG"}).status, 0);
+    EXPECT_EQ(Others({"pic.png", "pic.ham", "pic.ham.png", "preview.png", "UPPER.PNG"}), std::vector<std::string>{});
+}
+
+// Files that other tools keep beside a target are the user's: an export
+// or a preview that replaces the target leaves them alone.
+TEST_F(CliFiles, FilesBesideTheTargetThatAreNotOursStay) {
+    WritePicture("photo.png", 32, 16);
+    Spit(dir / "photo.ham", "old");
+    Spit(dir / "preview.png", "old");
+    const char* others[] = {".photo.ham.backup", ".photo.ham.abcdef", ".preview.png.backup", ".preview.png.Q1w2E3"};
+    for (const char* name : others) Spit(dir / name, "data");
+    CommandResult run = Ham4q({"export", "photo.png", "--yes", "--quiet"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    run = Ham4q({"view", "photo.ham", "-o", "preview.png", "--yes"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* name : others) EXPECT_EQ(FileText(dir / name), "data") << name;
 }
 
 // Waits until the export's temporary file for `target` exists.
