@@ -1,7 +1,10 @@
 // End to end: the real ham4q command on real files in a temporary
 // directory, held against the host library and netpbm's ILBM tools.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -584,6 +587,175 @@ TEST_F(CliFiles, SignalsStopAnExportAndLeaveNothing) {
         EXPECT_EQ(FileText(dir / "big.ham"), "keep me");
         EXPECT_EQ(Others({"big.png", "big.ham"}), std::vector<std::string>{});
     }
+}
+
+// A picture on standard input that never ends: the signal stops the
+// reading, and the command, with its status.
+TEST_F(CliFiles, ASignalStopsReadingStandardInput) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        int input[2];
+        ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+        RunningCommand command({kHam4q, "export", "-", "-o", "s.ham"}, dir.path().string(), input[0]);
+        close(input[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // reading by now
+        command.Signal(signal);
+        const bool stopped = command.EndsWithin(std::chrono::seconds(3));
+        close(input[1]);
+        CommandResult run = command.Wait();
+        EXPECT_TRUE(stopped) << "signal " << signal << " waited for the input's end";
+        EXPECT_EQ(run.status, 128 + signal) << run.err;
+        EXPECT_NE(run.err.find("standard input: interrupted; nothing was exported"), std::string::npos) << run.err;
+        EXPECT_EQ(Others({}), std::vector<std::string>{});
+    }
+}
+
+// The running exports' process ids, from the kernel's list of children.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child; list >> child;) children.push_back(child);
+    return children;
+}
+
+// With --jobs, a killed parent leaves no export running: each stops as on
+// SIGTERM and leaves its target as it was and no temporary file.
+TEST_F(CliFiles, ExportsInChildProcessesEndWithTheirParent) {
+    // The orphaned exports come to this test, which waits for them.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const std::vector<std::string> names = {"a", "b", "c"};
+    WritePicture("a.png", 3000, 3000);
+    for (const auto& name : names) {
+        if (name != "a") fs::copy_file(dir / "a.png", dir / (name + ".png"));
+        Spit(dir / (name + ".ham"), "keep me");
+    }
+    RunningCommand command({kHam4q, "export", "a.png", "b.png", "c.png", "--jobs", "3", "--yes", "--quiet"},
+                           dir.path().string());
+    for (const auto& name : names) ASSERT_TRUE(AwaitTempFile(dir.path(), name + ".ham")) << name;
+    const std::vector<pid_t> exports = ChildrenOf(command.pid());
+    EXPECT_EQ(exports.size(), names.size());
+    command.Signal(SIGKILL);
+    command.Wait();
+    for (pid_t child : exports) {
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    for (const auto& name : names) EXPECT_EQ(FileText(dir / (name + ".ham")), "keep me") << name;
+    EXPECT_EQ(Others({"a.png", "b.png", "c.png", "a.ham", "b.ham", "c.ham"}), std::vector<std::string>{});
+}
+
+// A SIGTERM that comes while the parent is still starting the exports
+// (not waiting for them) reaches each one already started.  The moment is
+// a race; the runs are few and quick.
+TEST_F(CliFiles, ASignalDuringTheStartOfParallelExportsReachesEveryOne) {
+    WritePicture("p0.png", 1200, 1200);
+    std::vector<std::string> args = {kHam4q, "export", "--jobs", "6", "--yes", "--quiet"};
+    std::vector<std::string> kept = {"p0.png"};
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        if (i > 0) fs::copy_file(dir / "p0.png", dir / (name + ".png"));
+        args.push_back(name + ".png");
+        kept.push_back(name + ".ham");
+        if (i > 0) kept.push_back(name + ".png");
+    }
+    for (int run = 0; run < 8; ++run) {
+        for (int i = 0; i < 6; ++i) Spit(dir / ("p" + std::to_string(i) + ".ham"), "keep me");
+        RunningCommand command(args, dir.path().string());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (ChildrenOf(command.pid()).empty() && std::chrono::steady_clock::now() < until) {
+        }
+        command.Signal(SIGTERM);
+        CommandResult result = command.Wait();
+        EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(FileText(dir / ("p" + std::to_string(i) + ".ham")), "keep me") << "run " << run << ", p" << i;
+        std::vector<std::string> others;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (std::find(kept.begin(), kept.end(), entry.path().filename().string()) == kept.end())
+                others.push_back(entry.path().filename().string());
+        EXPECT_EQ(others, std::vector<std::string>{});
+        if (HasFailure()) break;
+    }
+}
+
+// SIGTERM near an export's end: whatever the moment, the status and the
+// message tell what is on the disk.  Once the target is replaced the
+// export is done: status 0, never "nothing was written".  The moments are a race; the runs are few.
+TEST_F(CliFiles, ASignalAtTheEndNeverDeniesAWrittenFile) {
+    WritePicture("p.png", 800, 800);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Ham4q({"export", "p.png", "-o", "whole.ham", "--quiet"}).status, 0);
+    const auto duration = std::chrono::steady_clock::now() - started;
+    const std::string complete = FileText(dir / "whole.ham");
+    constexpr int kRuns = 16;
+    int replaced = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        Spit(dir / "p.ham", "keep me");
+        RunningCommand command({kHam4q, "export", "p.png", "--yes", "--quiet"}, dir.path().string());
+        std::this_thread::sleep_for(duration * (80 + 40 * run / kRuns) / 100);
+        command.Signal(SIGTERM);
+        CommandResult result = command.Wait();
+        const std::string target = FileText(dir / "p.ham");
+        if (target == complete) {
+            ++replaced;
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.err.find("nothing was written"), std::string::npos) << result.err;
+        } else {
+            EXPECT_EQ(target, "keep me");
+            EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
+            EXPECT_NE(result.err.find("nothing was written"), std::string::npos) << result.err;
+        }
+        EXPECT_EQ(Others({"p.png", "p.ham", "whole.ham"}), std::vector<std::string>{});
+    }
+    RecordProperty("replaced", replaced);
+}
+
+// The temporary files of exports to `target` that exist now.
+int TempFilesOf(const fs::path& directory, const std::string& target) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(directory))
+        if (entry.path().filename().string().rfind("." + target + ".ham4q-", 0) == 0) ++count;
+    return count;
+}
+
+// Two exports of different pictures onto one existing file, started
+// together.  When both had their temporary files at once, both found the
+// old file: one replaces it, the other finds it changed and stops; never
+// two successes with one picture lost.  The moments are a race; the
+// deterministic case is in the platform layer's tests.
+TEST_F(CliFiles, TwoExportsOntoOneFileNeverBothSucceed) {
+    WritePicture("a.png", 1000, 1000);
+    WritePicture("b.png", 1000, 800);
+    ASSERT_EQ(Ham4q({"export", "a.png", "b.png", "--quiet"}).status, 0);
+    const std::string first = FileText(dir / "a.ham"), second = FileText(dir / "b.ham");
+    int contended = 0;
+    for (int run = 0; run < 10; ++run) {
+        Spit(dir / "t.ham", "old");
+        RunningCommand a({kHam4q, "export", "a.png", "-o", "t.ham", "--yes", "--quiet"}, dir.path().string());
+        RunningCommand b({kHam4q, "export", "b.png", "-o", "t.ham", "--yes", "--quiet"}, dir.path().string());
+        bool together = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!together && std::chrono::steady_clock::now() < until && !(a.EndsWithin({}) && b.EndsWithin({})))
+            together = TempFilesOf(dir.path(), "t.ham") == 2;
+        CommandResult ra = a.Wait(), rb = b.Wait();
+        const std::string target = FileText(dir / "t.ham");
+        EXPECT_TRUE(target == first || target == second) << "run " << run;
+        if (!together) continue;
+        ++contended;
+        EXPECT_FALSE(ra.status == 0 && rb.status == 0) << "run " << run << ": both exports reported success";
+        EXPECT_EQ(target, ra.status == 0 ? first : second) << "run " << run;
+        for (const CommandResult* r : {&ra, &rb})
+            if (r->status != 0) {
+                EXPECT_EQ(r->status, 1) << r->err;
+                EXPECT_NE(r->err.find("t.ham: the file was replaced or removed while the picture was written"),
+                          std::string::npos)
+                    << r->err;
+            }
+        EXPECT_EQ(Others({"a.png", "b.png", "a.ham", "b.ham", "t.ham"}), std::vector<std::string>{});
+        if (HasFailure()) break;
+    }
+    RecordProperty("contended", contended);
 }
 
 // SIGKILL leaves no chance to clean up: the target must still be the old
