@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/thread_setting.h"
 #include "host/cli/command_line.h"
 #include "host/cli/exit_status.h"
 #include "host/cli/export_command.h"
@@ -195,8 +196,8 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
             auto value = words.Value();
             char* end = nullptr;
             long threads = value ? std::strtol(value->c_str(), &end, 10) : -1;
-            if (!value || value->empty() || *end != '\0' || threads < 0 || threads > 256)
-                return UsageError("--threads needs a number from 0 to 256");
+            if (!value || value->empty() || *end != '\0' || threads < 0 || threads > ham4q::kMostThreads)
+                return UsageError("--threads needs a number from 0 to " + std::to_string(ham4q::kMostThreads));
             parsed.threads = static_cast<int>(threads);
         } else if (arg == "--encoder") {
             auto value = words.Value();

@@ -306,8 +306,9 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
         {{"export"}, 2, "no input"},
         {{"export", "a.png", "b.png", "-o", "x.ham"}, 2, "-o takes one input"},
         {{"export", "a.png", "--jobs", "0"}, 2, "--jobs"},
-        {{"export", "a.png", "--threads", "-1"}, 2, "--threads needs a number from 0 to 256"},
-        {{"export", "a.png", "--threads", "257"}, 2, "--threads needs a number"},
+        {{"export", "a.png", "--threads", "-1"}, 2, "--threads needs a number from 0 to 32"},
+        {{"export", "a.png", "--threads", "33"}, 2, "--threads needs a number from 0 to 32"},
+        {{"export", "a.png", "--threads", "64"}, 2, "--threads needs a number"},
         {{"export", "a.png", "--threads", "2x"}, 2, "--threads needs a number"},
         {{"export", "a.png", "--threads"}, 2, "--threads needs a number"},
         {{"export", "--help"}, 0, "--threads N"},
@@ -756,6 +757,51 @@ TEST_F(CliFiles, TwoExportsOntoOneFileNeverBothSucceed) {
         if (HasFailure()) break;
     }
     RecordProperty("contended", contended);
+}
+
+// The most threads a process had while it ran, from its task list.
+std::size_t MostThreads(RunningCommand& command) {
+    std::size_t most = 0;
+    const fs::path tasks = "/proc/" + std::to_string(command.pid()) + "/task";
+    while (!command.EndsWithin({})) {
+        std::error_code error;
+        std::size_t count = 0;
+        for (auto it = fs::directory_iterator(tasks, error); !error && it != fs::directory_iterator(); it.increment(error))
+            ++count;
+        most = std::max(most, count);
+    }
+    return most;
+}
+
+// One limit for both modules: a number of threads above it in
+// HAM4Q_THREADS is taken as the limit, with a warning, and so is no number.
+TEST_F(CliFiles, BothModulesKeepToOneThreadLimit) {
+    WritePicture("p.png", 1200, 1200);
+    struct Case {
+        const char* value;
+        std::vector<std::string> flags;
+        std::size_t most;  // threads beside the command's own
+        const char* warning;
+    } cases[] = {
+        {"64", {}, 32, "HAM4Q_THREADS=64 is more than 32; each export takes 32"},
+        {"64", {"--encoder", "good"}, 32, "HAM4Q_THREADS=64 is more than 32"},
+        {"abc", {}, 32, "HAM4Q_THREADS=abc is not a number from 0 to 32"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + (c.flags.empty() ? "" : " --encoder"));
+        setenv("HAM4Q_THREADS", c.value, 1);
+        std::vector<std::string> args = {kHam4q, "export", "p.png", "--yes", "--quiet"};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        RunningCommand command(args, dir.path().string());
+        unsetenv("HAM4Q_THREADS");
+        const std::size_t most = MostThreads(command);
+        CommandResult run = command.Wait();
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_LE(most, c.most + 1);
+        RecordProperty(std::string("most threads, ") + c.value + (c.flags.empty() ? "" : " --encoder"),
+                       static_cast<int>(most));
+        EXPECT_NE(run.err.find("ham4q: warning: " + std::string(c.warning)), std::string::npos) << run.err;
+    }
 }
 
 // SIGKILL leaves no chance to clean up: the target must still be the old
