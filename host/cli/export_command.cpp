@@ -78,6 +78,8 @@ void ExplainStop(const Job& job, const ExportUi& ui) {
         else
             std::cerr << "ham4q: " << chosen << " exists; --yes writes " << written << " instead and leaves "
                       << chosen << " as it is\n";
+    } else if (ui.fileErrorTold()) {
+        // Said before the module's box.
     } else if (auto failure = win16::TakeLastFileError()) {
         std::cerr << "ham4q: " << failure->path << ": " << failure->reason << "\n";
     } else if (!ui.lastMessage().empty()) {

@@ -726,8 +726,8 @@ int TempFilesOf(const fs::path& directory, const std::string& target) {
 // two successes with one picture lost.  The moments are a race; the
 // deterministic case is in the platform layer's tests.
 TEST_F(CliFiles, TwoExportsOntoOneFileNeverBothSucceed) {
-    WritePicture("a.png", 1000, 1000);
-    WritePicture("b.png", 1000, 800);
+    WritePicture("a.png", 700, 700);
+    WritePicture("b.png", 700, 560);
     ASSERT_EQ(Ham4q({"export", "a.png", "b.png", "--quiet"}).status, 0);
     const std::string first = FileText(dir / "a.ham"), second = FileText(dir / "b.ham");
     int contended = 0;
@@ -855,7 +855,7 @@ TEST_F(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldFile) {
     const Case cases[] = {
         {"export pic.png -o old.ham --yes --quiet", "old.ham",
          {"Disk error. Cannot continue.", "old.ham: " + std::string(std::strerror(EFBIG))}},
-        {"view pic.ham -o old.png --yes", "old.png", {"old.png: cannot write", std::strerror(EFBIG)}},
+        {"view pic.ham -o old.png --yes", "old.png", {std::strerror(EFBIG), "old.png: cannot write"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -864,6 +864,8 @@ TEST_F(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldFile) {
                                        dir.path().string());
         EXPECT_EQ(run.status, 1) << run.err;
         for (const auto& message : c.messages) EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        // The system's reason comes before the module's "Disk error".
+        EXPECT_LT(run.err.find(c.messages.back()), run.err.find(c.messages.front())) << run.err;
         EXPECT_EQ(FileText(dir / c.target), old);
         EXPECT_TRUE(Others({"pic.png", "pic.ham", "old.ham", "old.png"}).empty());
     }

@@ -233,7 +233,11 @@ HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size) {
     std::strcpy(pathOut, pattern.c_str());
     int fd = mkostemp(pathOut, O_CLOEXEC);
     if (fd < 0) {
-        win16::detail::RecordFileError(target, errno);
+        // A file that could be written in place but not replaced whole.
+        if (record.existed && (errno == EACCES || errno == EPERM))
+            win16::detail::RecordFileError(target, "cannot replace safely: the directory is not writable");
+        else
+            win16::detail::RecordFileError(target, errno);
         pathOut[0] = '\0';
         return HFILE_ERROR;
     }
@@ -277,6 +281,8 @@ HFILE ReplaceWithTempFile(LPCSTR tempPath, LPCSTR target) {
     } else if (target) {
         std::string reason;
         placed = PutInPlace(temp, record, reason);
+        if (!placed && reason.empty() && errno == EEXIST && !record.existed)
+            reason = "another file took the name while the picture was written";
         if (!placed) win16::detail::RecordFileError(target, reason.empty() ? std::strerror(errno) : reason);
     }
     if (!placed) unlink(temp.c_str());

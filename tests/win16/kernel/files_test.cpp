@@ -256,7 +256,9 @@ TEST_F(Files, ReplacesOnlyWhatWasThereWhenTheTempFileWasMade) {
     struct Case {
         const char* name;
         bool existedBefore;  // a file at the target when the temp file is made
-            } cases[] = {{"new name taken meanwhile", false}, {"old file swapped", true}};
+        const char* reason;
+    } cases[] = {{"new name taken meanwhile", false, "another file took the name while the picture was written"},
+                 {"old file swapped", true, "the file was replaced or removed while the picture was written"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string target = dir / "race.ham";
@@ -273,8 +275,37 @@ TEST_F(Files, ReplacesOnlyWhatWasThereWhenTheTempFileWasMade) {
         EXPECT_EQ(ReplaceWithTempFile(temp, target.c_str()), HFILE_ERROR);
         EXPECT_EQ(FileText(target), "theirs");
         EXPECT_FALSE(std::filesystem::exists(temp));
-        EXPECT_TRUE(win16::TakeLastFileError());
+        auto error = win16::TakeLastFileError();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->reason, c.reason);
     }
+}
+
+// A file that may be written but whose directory may not: replacing it
+// whole needs a new file beside it, and the reason says so.
+TEST_F(Files, AReadOnlyDirectoryIsNamedAsTheReason) {
+    std::filesystem::create_directory(dir / "locked");
+    const std::string target = dir / "locked/t.ham";
+    std::ofstream(target) << "old";
+    chmod(target.c_str(), 0666);
+    chmod((dir / "locked").c_str(), 0555);
+    chmod(dir.path().c_str(), 0755);  // the other user passes through
+    // Root may write anywhere: the attempt is made as another user.
+    pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        win16::TakeLastFileError();
+        char temp[PATH_MAX];
+        if (OpenTempFileBeside(target.c_str(), temp, sizeof temp) != HFILE_ERROR) _exit(4);
+        auto error = win16::TakeLastFileError();
+        _exit(error && error->reason == "cannot replace safely: the directory is not writable" ? 0 : 5);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod((dir / "locked").c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no other user; 4: a file was made; 5: another reason";
+    EXPECT_EQ(FileText(target), "old");
 }
 
 TEST_F(Files, InjectedReplaceFailureAndDiscardRemoveTheTempFile) {
