@@ -331,6 +331,8 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
         {{"export", "a.png", "--encoder", "good", "--dither", "random"}, 2, "--dither needs none, fs or ordered"},
         {{"export", "a.png", "--encoder", "good", "--ham8=1"}, 2, "--ham8 takes no value"},
         {{"export", "--help"}, 0, "--encoder Q"},
+        {{"export", "--help"}, 0, "--threads N      threads for each export, 0 to 32"},
+        {{"view", "--help"}, 0, "photo.ham -> photo.ham.png"},
         {{"info", HAM4Q_BUILD_DIR "/HAMX.4QE"}, 0, "Amiga HAM Kelvo quality export plugin"},
         {{"info", HAM4Q_BUILD_DIR "/HAMX.4QE"}, 0, "menu entry:   Amiga HAM Quality..."},
         {{"info", HAM4Q_BUILD_DIR "/HAMX.4QE"}, 0, "OriginalFilename  HAMX.4QE"},
