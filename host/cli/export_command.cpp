@@ -181,9 +181,9 @@ int ExportInOrder(const host::LoadedModule& module, const std::vector<Job>& jobs
 // Each export in a process of its own: the module has one export state
 // per load.  At most `jobs` run at once.  Every signal to this process is
 // passed on to the running exports by the handler, whenever it comes; an
-// export whose parent is gone stops as on SIGTERM.  As one after another,
-// the run ends with the signal's status when an export was cut short or
-// an input left undone.
+// export whose parent is gone stops as on SIGTERM.  As when they run one
+// after another, the run ends with the signal's status when an export was
+// cut short or an input left undone.
 int ExportInParallel(const std::string& modulePath, const std::vector<Job>& jobs,
                      const ExportArguments& arguments) {
     std::map<pid_t, std::string> running;
@@ -196,7 +196,10 @@ int ExportInParallel(const std::string& modulePath, const std::vector<Job>& jobs
         // signal it.  An interrupted wait is tried again: the handler has
         // already passed the signal on.
         siginfo_t ended{};
-        if (waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT) != 0) return;
+        if (waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT) != 0) {
+            if (errno == ECHILD) running.clear();  // none left to wait for
+            return;
+        }
         SignalsHeld held;
         StopPassingSignalsTo(ended.si_pid);
         int wstatus = 0;
