@@ -31,12 +31,12 @@ int WorkersForAllCores() {
 }  // namespace
 
 int EncodingThreads(std::int32_t width, std::int32_t height) {
-    int threads = static_cast<int>(GetProfileInt("HAM4Q", "Threads", 0));
+    int threads = static_cast<int>(GetProfileInt(kThreadsSection, kThreadsKey, 0));
     if (threads <= 0) {
         if (static_cast<std::int64_t>(width) * height < kSerialPixels) return 1;
         threads = std::min(WorkersForAllCores(), width / kColumnsPerThread);
     }
-    threads = std::min({threads, kMaxThreads, height});
+    threads = std::min({threads, kMostThreads, height});
     return std::max(threads, 1);
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "abi/thread_setting.h"
+
 namespace ham4q {
 
 // Threads for the passes over a picture of this size, from the module's
@@ -11,9 +13,7 @@ namespace ham4q {
 // but one, at most eight, where that pays: a small picture stays on the
 // host's thread, where starting workers would cost more than they save,
 // and a row keeps a worker busy only if it is wide enough for the rows
-// below to run beside it.  At least 1, at most kMaxThreads.
+// below to run beside it.  At least 1, at most kMostThreads.
 int EncodingThreads(std::int32_t width, std::int32_t height);
-
-inline constexpr int kMaxThreads = 32;
 
 }  // namespace ham4q

@@ -15,7 +15,8 @@ inline ExportParamBlock& Block() { return *static_cast<ExportParamBlock*>(qualit
 inline UiContext BlockUi() { return {quality.instance, *win16::FarTo<HWND>(Block().ownerInfo)}; }
 
 // The encoder's settings from the dialog's choices; the threads from the
-// profile entry [HAM4Q] Threads (0 or none: one per core).
+// profile entry [HAM4Q] Threads (0 or none: one per core), never more
+// than kMostThreads.
 EncoderSettings SettingsOf(const QualityChoices& choices);
 
 // Writes the request for one row and records it (rowCount: the empty one).

@@ -1,9 +1,11 @@
 // The start of a quality export: the classic module's host check, size
 // warning, mode check and save dialog (with this module's controls), then
 // the palette pass's histogram and the request for row 0.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "abi/thread_setting.h"
 #include "hamx/module/dialog_choices.h"
 #include "hamx/module/quality_block.h"
 #include "plugin/default_name.h"
@@ -24,7 +26,8 @@ EncoderSettings SettingsOf(const QualityChoices& choices) {
     settings.mode = choices.mode;
     settings.quality = choices.quality;
     settings.dither = choices.dither;
-    settings.threads = static_cast<int>(GetProfileInt("HAM4Q", "Threads", 0));
+    settings.threads = static_cast<int>(GetProfileInt(kThreadsSection, kThreadsKey, 0));
+    settings.threads = std::min(ThreadCount(settings), kMostThreads);
     return settings;
 }
 

@@ -1,5 +1,6 @@
 #include "host/cli/export_command.h"
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <map>
 
 #include "host/cli/exit_status.h"
+#include "host/cli/export_outcome.h"
 #include "host/cli/export_ui.h"
 #include "host/cli/interrupt.h"
 #include "host/cli/output_names.h"
@@ -65,21 +67,19 @@ std::vector<win16::UserAction> DialogPresets(const Job& job, const ExportArgumen
     return presets;
 }
 
-int StatusOf(const host::ExportReport& report) {
-    if (Interrupted()) return InterruptedStatus();
-    if (report.dialogOutOfMemory) return kOutOfMemory;
-    switch (report.result) {
-        case resultOk: return report.completed ? kDone : kStopped;
-        case errBadMode: return kCannotConvert;
-        case errOutOfMemory: return kOutOfMemory;
-        default: return kStopped;
-    }
-}
-
 // Why an export stopped, on one line, even when --quiet.
 void ExplainStop(const Job& job, const ExportUi& ui) {
     if (ui.overwriteRefused()) {
-        std::cerr << "ham4q: " << ui.chosenPath() << " exists; --yes replaces it\n";
+        // The dialog asks about the name as typed; the module then gives
+        // it its own extension, so --yes may write another file.
+        const std::string chosen = ui.chosenPath(), written = WrittenName(chosen);
+        if (written == chosen)
+            std::cerr << "ham4q: " << chosen << " exists; --yes replaces it\n";
+        else
+            std::cerr << "ham4q: " << chosen << " exists; --yes writes " << written << " instead and leaves "
+                      << chosen << " as it is\n";
+    } else if (ui.fileErrorTold()) {
+        // Said before the module's box.
     } else if (auto failure = win16::TakeLastFileError()) {
         std::cerr << "ham4q: " << failure->path << ": " << failure->reason << "\n";
     } else if (!ui.lastMessage().empty()) {
@@ -117,7 +117,7 @@ int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArgu
     host::ExportReport report = host::RunExport(module, window, *image, request);
     bar.Finish();
     win16::SetUiBackend(nullptr);
-    int status = StatusOf(report);
+    const int status = ExportStatus(report, InterruptSignal());
     if (!report.inputError.empty() && !Interrupted()) {
         // The input was found damaged part way; the export stopped before
         // its file was finished, so nothing was written.
@@ -128,7 +128,13 @@ int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArgu
     if (!report.protocolError.empty()) std::cerr << "ham4q: " << job.input << ": " << report.protocolError << "\n";
     switch (status) {
         case kDone:
-            if (!arguments.quiet) std::cerr << "ham4q: " << job.input << " -> " << ui->chosenPath() << "\n";
+            // A signal after the last row does not undo the file: the
+            // export is done.  Said also when --quiet, as a stop is.
+            if (Interrupted())
+                std::cerr << "ham4q: " << job.input << " -> " << ui->chosenPath()
+                          << "; the signal came after it was written\n";
+            else if (!arguments.quiet)
+                std::cerr << "ham4q: " << job.input << " -> " << ui->chosenPath() << "\n";
             break;
         case kCannotConvert:
             std::cerr << "ham4q: " << job.input << ": the module cannot convert this image\n";
@@ -158,45 +164,62 @@ int ExportInOrder(const host::LoadedModule& module, const std::vector<Job>& jobs
     std::size_t exported = 0;
     const bool showProgress = !arguments.quiet && isatty(STDERR_FILENO);
     for (const auto& job : jobs) {
+        // A signal ends the run with its status when it leaves an input
+        // undone; one after the last file was written leaves nothing.
+        if (Interrupted()) {
+            status = Worst(status, InterruptedStatus());
+            break;
+        }
         const int result = ExportOne(module, job, arguments, showProgress);
         if (result == kDone) ++exported;
         status = Worst(status, result);
-        if (Interrupted()) break;
     }
     PrintSummary(arguments, exported);
     return status;
 }
 
 // Each export in a process of its own: the module has one export state
-// per load.  At most `jobs` run at once.  A signal to this process is
-// passed on to the running exports.
+// per load.  At most `jobs` run at once.  Every signal to this process is
+// passed on to the running exports by the handler, whenever it comes; an
+// export whose parent is gone stops as on SIGTERM.  As when they run one
+// after another, the run ends with the signal's status when an export was
+// cut short or an input left undone.
 int ExportInParallel(const std::string& modulePath, const std::vector<Job>& jobs,
                      const ExportArguments& arguments) {
     std::map<pid_t, std::string> running;
     int status = kDone;
     std::size_t exported = 0;
-    bool forwarded = false;
+    const pid_t parent = getpid();
     auto reap = [&] {
-        int wstatus = 0;
-        pid_t pid = wait(&wstatus);
-        if (pid < 0) {
-            if (errno == EINTR && Interrupted() && !forwarded) {
-                for (const auto& [child, input] : running) kill(child, InterruptSignal());
-                forwarded = true;
-            }
+        // Which child ended, without reaping it yet: until it is reaped its
+        // number cannot go to another process, so the handler may still
+        // signal it.  An interrupted wait is tried again: the handler has
+        // already passed the signal on.
+        siginfo_t ended{};
+        if (waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT) != 0) {
+            if (errno == ECHILD) running.clear();  // none left to wait for
             return;
         }
+        SignalsHeld held;
+        StopPassingSignalsTo(ended.si_pid);
+        int wstatus = 0;
+        if (waitpid(ended.si_pid, &wstatus, 0) != ended.si_pid) return;
         int code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
         if (code == kDone) ++exported;
         status = Worst(status, code);
-        running.erase(pid);
+        running.erase(ended.si_pid);
     };
     for (const auto& job : jobs) {
-        if (Interrupted()) break;
-        while (static_cast<int>(running.size()) >= arguments.jobs) reap();
-        if (Interrupted()) break;
+        while (!Interrupted() && static_cast<int>(running.size()) >= arguments.jobs) reap();
+        SignalsHeld held;
+        if (Interrupted()) {
+            status = Worst(status, InterruptedStatus());
+            break;
+        }
         std::cerr.flush();
         std::fflush(nullptr);
+        // From this (the main) thread: the parent-death signal is tied to
+        // the thread that forks.
         pid_t pid = fork();
         if (pid < 0) {
             std::perror("ham4q: fork");
@@ -204,6 +227,11 @@ int ExportInParallel(const std::string& modulePath, const std::vector<Job>& jobs
             break;
         }
         if (pid == 0) {
+            StopPassingSignals();
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            // The parent may have ended before the signal was asked for.
+            if (getppid() != parent) std::_Exit(128 + SIGTERM);
+            held.Release();
             std::string error;
             auto module = host::LoadedModule::Load(modulePath, error);
             int code = kUsageOrInput;
@@ -216,10 +244,10 @@ int ExportInParallel(const std::string& modulePath, const std::vector<Job>& jobs
             std::fflush(nullptr);
             std::_Exit(code);
         }
+        PassSignalsTo(pid);
         running[pid] = job.input;
     }
     while (!running.empty()) reap();
-    if (Interrupted()) status = Worst(status, InterruptedStatus());
     PrintSummary(arguments, exported);
     return status;
 }
@@ -229,6 +257,10 @@ int ExportInParallel(const std::string& modulePath, const std::vector<Job>& jobs
 std::optional<std::vector<Job>> PlanJobs(const ExportArguments& arguments) {
     std::vector<Job> jobs;
     std::vector<PlannedExport> plan;
+    if (arguments.output == "-") {
+        std::cerr << "ham4q: -o -: standard output is not supported; give a file name\n";
+        return std::nullopt;
+    }
     for (const auto& input : arguments.inputs) {
         Job job{input, input, {}};
         std::string name = arguments.output ? OutputOption(*arguments.output) : DefaultOutputName(input);
@@ -254,6 +286,10 @@ std::optional<std::vector<Job>> PlanJobs(const ExportArguments& arguments) {
         std::cerr << "ham4q: " << *collision << "; nothing was exported\n";
         return std::nullopt;
     }
+    if (auto overwrite = FindInputAsOutput(plan)) {
+        std::cerr << "ham4q: " << *overwrite << "; nothing was exported\n";
+        return std::nullopt;
+    }
     return jobs;
 }
 
@@ -262,7 +298,7 @@ std::optional<std::vector<Job>> PlanJobs(const ExportArguments& arguments) {
 int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments) {
     InstallInterruptHandler();
     auto jobs = PlanJobs(arguments);
-    if (!jobs) return kUsageOrInput;
+    if (!jobs) return Interrupted() ? InterruptedStatus() : kUsageOrInput;
     bool parallel = arguments.jobs > 1 && jobs->size() > 1;
     if (parallel && isatty(STDIN_FILENO) && !arguments.yes) {
         // Questions from several exports at once would share one terminal.

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "win16/file_error.h"
+
 namespace ham4q::cli {
 
 namespace {
@@ -56,6 +58,13 @@ ExportUi::ExportUi(ExportUiOptions options)
 }
 
 int ExportUi::AnswerMessageBox(const win16::MessageBoxInfo& box) {
+    // The module's "Disk error" box stands for every file error: the
+    // system's reason comes first, on the command's own line.
+    if ((box.style & MB_ICONMASK) == MB_ICONSTOP)
+        if (auto failure = win16::TakeLastFileError()) {
+            std::cerr << "ham4q: " << failure->path << ": " << failure->reason << "\n";
+            fileErrorTold_ = true;
+        }
     int answer = inner_->AnswerMessageBox(box);
     lastMessage_ = OneLine(box.text);
     if (auto corrected = CorrectedName(box); corrected && answer == IDYES) {
@@ -68,6 +77,8 @@ int ExportUi::AnswerMessageBox(const win16::MessageBoxInfo& box) {
 }
 
 win16::UserAction ExportUi::NextDialogAction(const win16::DialogView& dialog) {
+    // Until a box follows, a stop after the dialog is its Cancel.
+    lastMessage_ = "the Save dialog was cancelled";
     if (const auto* name = dialog.Control(edt1)) lastName_ = name->text;
     if (const auto* directory = dialog.Control(stc1)) lastDirectory_ = directory->text;
     if (!presetsStarted_) {

@@ -28,6 +28,8 @@ class ExportUi final : public win16::UiBackend {
     win16::UserAction NextDialogAction(const win16::DialogView& dialog) override;
 
     bool overwriteRefused() const { return overwriteRefused_; }
+    // A file error's reason was printed before an error box.
+    bool fileErrorTold() const { return fileErrorTold_; }
     bool dialogShown() const { return presetsStarted_; }
     // The text of the last box shown, on one line: why an export stopped
     // when nothing else says so.
@@ -43,6 +45,7 @@ class ExportUi final : public win16::UiBackend {
     HWND presetDialog_ = 0;
     bool presetsStarted_ = false;
     bool overwriteRefused_ = false;
+    bool fileErrorTold_ = false;
     std::string lastDirectory_;
     std::string lastName_;
     std::string lastMessage_;

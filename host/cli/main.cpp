@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/thread_setting.h"
 #include "host/cli/command_line.h"
 #include "host/cli/exit_status.h"
 #include "host/cli/export_command.h"
@@ -39,6 +40,7 @@ const char* kUsage =
     "                  convert pictures to HAM6 ILBM files (INPUT's name with .ham)\n"
     "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes] [--max-pixels N]\n"
     "                  render a HAM6 or HAM8 ILBM file as a PNG, as an Amiga shows it\n"
+    "                  (FILE.ham.png)\n"
     "  about           show the module's About box\n"
     "  info [MODULE]   print the module's names, version, registration and exports\n"
     "\n"
@@ -63,7 +65,9 @@ const char* kExportHelp =
     "file.  Without -o the output is the input's name with its last extension\n"
     "replaced by .ham, in the input's directory (a.b.png -> a.b.ham).  INPUT - reads\n"
     "the picture from standard input and needs -o.  Two inputs that would write one\n"
-    "file, and names with * or ?, are refused before anything is exported.\n"
+    "file, an output that is an input (by name, link or hard link), names with * or\n"
+    "?, and -o - (standard output is not supported) are refused before anything is\n"
+    "exported.\n"
     "  -o OUTPUT        the output file (one input only; \\ separates directories);\n"
     "                   a name with another extension is offered back with .HAM\n"
     "  --interlace      write an interlaced picture; --no-interlace a normal one\n"
@@ -71,10 +75,11 @@ const char* kExportHelp =
     "  --yes            answer every question Yes or OK, replacing existing files\n"
     "  --quiet          print nothing but errors\n"
     "  --jobs N         run up to N exports at once, each in its own process\n"
-    "  --threads N      threads for each export; 0 (the default, unless\n"
+    "  --threads N      threads for each export, 0 to 32; 0 (the default, unless\n"
     "                   $HAM4Q_THREADS says otherwise) takes one fewer than the\n"
     "                   cores, at most eight, shared out with --jobs; the file\n"
-    "                   is the same for any N\n"
+    "                   is the same for any N.  A bad $HAM4Q_THREADS is warned\n"
+    "                   about (above 32: 32; no number: the default)\n"
     "  --encoder Q      convert with the quality module HAMX.4QE instead: an\n"
     "                   optimised palette and searched codes, fast, good or best\n"
     "  --ham8           (with --encoder) HAM8: 8 planes, 64 base colours\n"
@@ -93,7 +98,9 @@ const char* kViewHelp =
     "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes] [--max-pixels N]\n"
     "\n"
     "Decodes a HAM6 or HAM8 ILBM file (uncompressed or ByteRun1) and writes the picture as\n"
-    "a PNG (default: FILE with .png).  --compare prints the PSNR against SOURCE.\n"
+    "a PNG (default: FILE's whole name with .png after it, photo.ham -> photo.ham.png,\n"
+    "never the picture the file was made from).  -o takes a name ending in .png (or\n"
+    "without extension); -o - is refused.  --compare prints the PSNR against SOURCE.\n"
     "An existing PNG is replaced only with --yes (or a Yes on a terminal), and never\n"
     "the file read or compared with.  --max-pixels N: as for export, for SOURCE.\n";
 
@@ -213,8 +220,8 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
             auto value = words.Value();
             char* end = nullptr;
             long threads = value ? std::strtol(value->c_str(), &end, 10) : -1;
-            if (!value || value->empty() || *end != '\0' || threads < 0 || threads > 256)
-                return UsageError("--threads needs a number from 0 to 256");
+            if (!value || value->empty() || *end != '\0' || threads < 0 || threads > ham4q::kMostThreads)
+                return UsageError("--threads needs a number from 0 to " + std::to_string(ham4q::kMostThreads));
             parsed.threads = static_cast<int>(threads);
         } else if (arg == "--encoder") {
             auto value = words.Value();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,14 @@ std::string DefaultOutputName(const std::string& input) {
 std::string OutputOption(std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
     return name;
+}
+
+std::string WrittenName(const std::string& path) {
+    fs::path name(path);
+    std::string extension = name.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".ham") return path;
+    return name.replace_extension(".HAM").string();
 }
 
 std::optional<std::string> AbsolutePath(const std::string& path, std::string& error) {
@@ -61,6 +70,21 @@ std::optional<std::string> FindCollision(const std::vector<PlannedExport>& plan)
         auto [at, fresh] = seen.emplace(name, &planned);
         if (!fresh)
             return at->second->input + " and " + planned.input + " would both write " + planned.output;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FindInputAsOutput(const std::vector<PlannedExport>& plan) {
+    for (const auto& planned : plan) {
+        struct stat output;
+        const std::string written = WrittenName(planned.output);
+        if (stat(written.c_str(), &output) != 0) continue;
+        for (const auto& other : plan) {
+            struct stat input;
+            if (other.input == "-" || stat(other.input.c_str(), &input) != 0) continue;
+            if (input.st_dev == output.st_dev && input.st_ino == output.st_ino)
+                return written + ": is the picture being read (" + other.input + "); give another -o";
+        }
     }
     return std::nullopt;
 }

@@ -15,6 +15,11 @@ std::string DefaultOutputName(const std::string& input);
 // -o as the module reads it: a backslash separates directories.
 std::string OutputOption(std::string name);
 
+// The file the module writes for a name: its Save dialog keeps a name
+// whose extension is .ham in any case and gives any other (or none) .HAM
+// in its place ("a.png" -> "a.HAM").
+std::string WrittenName(const std::string& path);
+
 // The path made absolute without touching the file system's links; null,
 // with the reason, when the current directory is gone.
 std::optional<std::string> AbsolutePath(const std::string& path, std::string& error);
@@ -31,5 +36,10 @@ struct PlannedExport {
 
 // Two inputs that would write one file, as a message, or null.
 std::optional<std::string> FindCollision(const std::vector<PlannedExport>& plan);
+
+// An export that would write over one of the inputs (by its name, a
+// symbolic link to it or a hard link: one device and inode), as a
+// message, or null.  Standard input ("-") is no file.
+std::optional<std::string> FindInputAsOutput(const std::vector<PlannedExport>& plan);
 
 }  // namespace ham4q::cli

@@ -1,11 +1,14 @@
 #include "host/cli/standard_input.h"
 
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "host/cli/interrupt.h"
 
 namespace ham4q::cli {
 
@@ -22,7 +25,17 @@ std::optional<std::string> StandardInputAsFile(std::string& error) {
     }
     std::vector<char> chunk(1 << 16);
     std::size_t total = 0;
+    // The signals come only while waiting for input, so that one that
+    // came is always seen before the next read could block.
+    SignalsHeld held;
     while (true) {
+        if (Interrupted()) {
+            error = "interrupted; nothing was exported";
+            close(fd);
+            return std::nullopt;
+        }
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (ppoll(&input, 1, nullptr, &held.previous()) < 0 && errno == EINTR) continue;
         ssize_t n = read(STDIN_FILENO, chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {

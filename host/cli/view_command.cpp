@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -18,6 +19,23 @@ namespace ham4q::cli {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The preview's name without -o: the whole file name with ".png" after it
+// ("photo.ham" -> "photo.ham.png").  It cannot be the picture the file was
+// made from: an export replaces the picture's extension with ".ham", so
+// "photo.png" made "photo.ham", and replacing ".ham" with ".png" would
+// name the photograph.
+std::string DefaultPreviewName(const std::string& input) { return input + ".png"; }
+
+// Why -o cannot name the preview, or null: view writes PNG into a file.
+std::optional<std::string> PreviewNameProblem(const std::string& output) {
+    if (output == "-") return "standard output is not supported; give a file name";
+    std::string extension = fs::path(output).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!extension.empty() && extension != ".png")
+        return "view writes PNG; give a name ending in .png, not " + fs::path(output).extension().string();
+    return std::nullopt;
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code error;
@@ -37,13 +55,16 @@ bool MayReplace(const std::string& output, bool yes) {
 }  // namespace
 
 int RunViewCommand(const ViewArguments& arguments) {
-    std::string output = arguments.output.value_or(
-        fs::path(arguments.input).replace_extension(".png").string());
+    const std::string output = arguments.output.value_or(DefaultPreviewName(arguments.input));
     for (const auto* read : {&arguments.input, arguments.compare ? &*arguments.compare : nullptr}) {
         if (read && SameFile(output, *read)) {
             std::cerr << "ham4q: " << output << ": is the file being read; give another -o\n";
             return kUsageOrInput;
         }
+    }
+    if (auto problem = PreviewNameProblem(output)) {
+        std::cerr << "ham4q: " << output << ": " << *problem << "\n";
+        return kUsageOrInput;
     }
     std::string error;
     auto picture = host::ReadHamIlbm(arguments.input, error);

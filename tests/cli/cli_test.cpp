@@ -1,7 +1,10 @@
 // End to end: the real ham4q command on real files in a temporary
 // directory, held against the host library and netpbm's ILBM tools.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -326,8 +329,9 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
         {{"export"}, 2, "no input"},
         {{"export", "a.png", "b.png", "-o", "x.ham"}, 2, "-o takes one input"},
         {{"export", "a.png", "--jobs", "0"}, 2, "--jobs"},
-        {{"export", "a.png", "--threads", "-1"}, 2, "--threads needs a number from 0 to 256"},
-        {{"export", "a.png", "--threads", "257"}, 2, "--threads needs a number"},
+        {{"export", "a.png", "--threads", "-1"}, 2, "--threads needs a number from 0 to 32"},
+        {{"export", "a.png", "--threads", "33"}, 2, "--threads needs a number from 0 to 32"},
+        {{"export", "a.png", "--threads", "64"}, 2, "--threads needs a number"},
         {{"export", "a.png", "--threads", "2x"}, 2, "--threads needs a number"},
         {{"export", "a.png", "--threads"}, 2, "--threads needs a number"},
         {{"export", "--help"}, 0, "--threads N"},
@@ -356,6 +360,8 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
         {{"export", "a.png", "--encoder", "good", "--dither", "random"}, 2, "--dither needs none, fs or ordered"},
         {{"export", "a.png", "--encoder", "good", "--ham8=1"}, 2, "--ham8 takes no value"},
         {{"export", "--help"}, 0, "--encoder Q"},
+        {{"export", "--help"}, 0, "--threads N      threads for each export, 0 to 32"},
+        {{"view", "--help"}, 0, "photo.ham -> photo.ham.png"},
         {{"info", HAM4Q_BUILD_DIR "/HAMX.4QE"}, 0, "Amiga HAM Kelvo quality export plugin"},
         {{"info", HAM4Q_BUILD_DIR "/HAMX.4QE"}, 0, "menu entry:   Amiga HAM Quality..."},
         {{"info", HAM4Q_BUILD_DIR "/HAMX.4QE"}, 0, "OriginalFilename  HAMX.4QE"},
@@ -435,6 +441,53 @@ TEST_F(CliFiles, OutputNamesAndTheirRefusals) {
     EXPECT_TRUE(fs::is_empty(dir / "sub"));
 }
 
+// An export never writes over a picture it reads, however the output
+// reaches it; nothing is exported and every input stays as it was.
+TEST_F(CliFiles, AnInputIsNeverAnOutput) {
+    WritePicture("p.png", 32, 16);
+    fs::copy_file(dir / "p.png", dir / "pic.ham");  // a PNG that happens to be named .ham
+    fs::create_symlink("p.png", dir / "link.ham");
+    fs::create_hard_link(dir / "p.png", dir / "hard.ham");
+    const std::string picture = FileText(dir / "p.png");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"pic.ham", "--yes"}, (dir / "pic.ham") + ": is the picture being read (pic.ham)"},
+        {{"p.png", "-o", "link.ham", "--yes"}, "link.ham: is the picture being read (p.png)"},
+        {{"p.png", "-o", "hard.ham", "--yes"}, "hard.ham: is the picture being read (p.png)"},
+        {{"p.png", "-o", "hard.bmp", "--yes"}, "hard.HAM: is the picture being read (p.png)"},
+        {{"p.png", "pic.ham", "--jobs", "2", "--yes"}, "is the picture being read (pic.ham)"},
+    };
+    fs::create_hard_link(dir / "p.png", dir / "hard.HAM");
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"export"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CommandResult run = Ham4q(args);
+        EXPECT_EQ(run.status, 2) << c.args[0] << " " << run.err;
+        EXPECT_NE(run.err.find(c.message + "; give another -o; nothing was exported"), std::string::npos)
+            << run.err;
+        for (const char* name : {"p.png", "pic.ham", "link.ham", "hard.ham", "hard.HAM"})
+            EXPECT_EQ(FileText(dir / name), picture) << name;
+        EXPECT_EQ(Others({"p.png", "pic.ham", "link.ham", "hard.ham", "hard.HAM"}), std::vector<std::string>{});
+    }
+    CommandResult run = Ham4q({"export", "p.png", "-o", "-"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("-o -: standard output is not supported"), std::string::npos) << run.err;
+    // The same name given with another extension: the module writes p.HAM,
+    // and the message says so rather than inviting --yes to replace p.png.
+    run = Ham4q({"export", "p.png", "-o", "p.png"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("p.png exists; --yes writes " + (dir / "p.HAM") + " instead and leaves " +
+                           (dir / "p.png") + " as it is"),
+              std::string::npos)
+        << run.err;
+    run = Ham4q({"export", "p.png", "-o", "p.png", "--yes", "--quiet"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FileText(dir / "p.png"), picture);
+    EXPECT_TRUE(IsHam(dir / "p.HAM", 32, 16));
+}
+
 TEST_F(CliFiles, LongInputPathsClosedInputAndPictureOnStandardInput) {
     fs::path deep = dir.path();
     for (int i = 0; i < 3; ++i) deep /= std::string(100, static_cast<char>('a' + i));
@@ -495,9 +548,11 @@ TEST_F(CliFiles, ViewNeverReplacesWithoutYesNorItsOwnInputs) {
         int status;
         const char* message;
     } cases[] = {
-        {{"view", "pic.ham"}, 1, "pic.png exists; --yes replaces it"},
-        {{"view", "pic.ham", "--compare", "pic.png", "--yes"}, 2, "is the file being read"},
+        {{"view", "pic.ham", "-o", "pic.png"}, 1, "pic.png exists; --yes replaces it"},
+        {{"view", "pic.ham", "--compare", "pic.png", "-o", "pic.png", "--yes"}, 2, "is the file being read"},
         {{"view", "pic.ham", "-o", "pic.ham", "--yes"}, 2, "is the file being read"},
+        {{"view", "pic.ham", "-o", "shown.jpg", "--yes"}, 2, "shown.jpg: view writes PNG; give a name ending in .png"},
+        {{"view", "pic.ham", "-o", "-"}, 2, "-: standard output is not supported"},
     };
     for (const auto& c : cases) {
         CommandResult run = Ham4q(c.args);
@@ -505,15 +560,40 @@ TEST_F(CliFiles, ViewNeverReplacesWithoutYesNorItsOwnInputs) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(FileText(dir / "pic.png"), picture);
         EXPECT_EQ(FileText(dir / "pic.ham"), ham);
+        EXPECT_EQ(Others({"pic.png", "pic.ham"}), std::vector<std::string>{});
     }
+    // The default preview of the file an export made never names the
+    // picture it was made from, --yes or not.
+    CommandResult run = Ham4q({"view", "pic.ham", "--yes"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("pic.ham.png: 32 x 16"), std::string::npos) << run.out;
+    EXPECT_EQ(FileText(dir / "pic.png"), picture) << "the source picture was replaced";
+    EXPECT_EQ(FileText(dir / "pic.ham.png").substr(1, 3), "PNG");
+
     Spit(dir / "preview.png", "old");
     fs::permissions(dir / "preview.png", fs::perms::owner_read | fs::perms::owner_write);
-    CommandResult run = Ham4q({"view", "pic.ham", "-o", "preview.png", "--yes"});
+    run = Ham4q({"view", "pic.ham", "-o", "preview.png", "--yes"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(FileText(dir / "preview.png").substr(1, 3), "PNG");
     EXPECT_EQ(fs::status(dir / "preview.png").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(Others({"pic.png", "pic.ham", "preview.png"}), std::vector<std::string>{});
+    EXPECT_EQ(Ham4q({"view", "pic.ham", "-o", "UPPER.PNG"}).status, 0);
+    EXPECT_EQ(Others({"pic.png", "pic.ham", "pic.ham.png", "preview.png", "UPPER.PNG"}), std::vector<std::string>{});
+}
+
+// Files that other tools keep beside a target are the user's: an export
+// or a preview that replaces the target leaves them alone.
+TEST_F(CliFiles, FilesBesideTheTargetThatAreNotOursStay) {
+    WritePicture("photo.png", 32, 16);
+    Spit(dir / "photo.ham", "old");
+    Spit(dir / "preview.png", "old");
+    const char* others[] = {".photo.ham.backup", ".photo.ham.abcdef", ".preview.png.backup", ".preview.png.Q1w2E3"};
+    for (const char* name : others) Spit(dir / name, "data");
+    CommandResult run = Ham4q({"export", "photo.png", "--yes", "--quiet"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    run = Ham4q({"view", "photo.ham", "-o", "preview.png", "--yes"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* name : others) EXPECT_EQ(FileText(dir / name), "data") << name;
 }
 
 // Waits until the export's temporary file for `target` exists.
@@ -538,6 +618,220 @@ TEST_F(CliFiles, SignalsStopAnExportAndLeaveNothing) {
         EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
         EXPECT_EQ(FileText(dir / "big.ham"), "keep me");
         EXPECT_EQ(Others({"big.png", "big.ham"}), std::vector<std::string>{});
+    }
+}
+
+// A picture on standard input that never ends: the signal stops the
+// reading, and the command, with its status.
+TEST_F(CliFiles, ASignalStopsReadingStandardInput) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        int input[2];
+        ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+        RunningCommand command({kHam4q, "export", "-", "-o", "s.ham"}, dir.path().string(), input[0]);
+        close(input[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // reading by now
+        command.Signal(signal);
+        const bool stopped = command.EndsWithin(std::chrono::seconds(3));
+        close(input[1]);
+        CommandResult run = command.Wait();
+        EXPECT_TRUE(stopped) << "signal " << signal << " waited for the input's end";
+        EXPECT_EQ(run.status, 128 + signal) << run.err;
+        EXPECT_NE(run.err.find("standard input: interrupted; nothing was exported"), std::string::npos) << run.err;
+        EXPECT_EQ(Others({}), std::vector<std::string>{});
+    }
+}
+
+// The running exports' process ids, from the kernel's list of children.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child; list >> child;) children.push_back(child);
+    return children;
+}
+
+// With --jobs, a killed parent leaves no export running: each stops as on
+// SIGTERM and leaves its target as it was and no temporary file.
+TEST_F(CliFiles, ExportsInChildProcessesEndWithTheirParent) {
+    // The orphaned exports come to this test, which waits for them.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const std::vector<std::string> names = {"a", "b", "c"};
+    WritePicture("a.png", 3000, 3000);
+    for (const auto& name : names) {
+        if (name != "a") fs::copy_file(dir / "a.png", dir / (name + ".png"));
+        Spit(dir / (name + ".ham"), "keep me");
+    }
+    RunningCommand command({kHam4q, "export", "a.png", "b.png", "c.png", "--jobs", "3", "--yes", "--quiet"},
+                           dir.path().string());
+    for (const auto& name : names) ASSERT_TRUE(AwaitTempFile(dir.path(), name + ".ham")) << name;
+    const std::vector<pid_t> exports = ChildrenOf(command.pid());
+    EXPECT_EQ(exports.size(), names.size());
+    command.Signal(SIGKILL);
+    command.Wait();
+    for (pid_t child : exports) {
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    for (const auto& name : names) EXPECT_EQ(FileText(dir / (name + ".ham")), "keep me") << name;
+    EXPECT_EQ(Others({"a.png", "b.png", "c.png", "a.ham", "b.ham", "c.ham"}), std::vector<std::string>{});
+}
+
+// A SIGTERM that comes while the parent is still starting the exports
+// (not waiting for them) reaches each one already started.  The moment is
+// a race; the runs are few and quick.
+TEST_F(CliFiles, ASignalDuringTheStartOfParallelExportsReachesEveryOne) {
+    WritePicture("p0.png", 1200, 1200);
+    std::vector<std::string> args = {kHam4q, "export", "--jobs", "6", "--yes", "--quiet"};
+    std::vector<std::string> kept = {"p0.png"};
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        if (i > 0) fs::copy_file(dir / "p0.png", dir / (name + ".png"));
+        args.push_back(name + ".png");
+        kept.push_back(name + ".ham");
+        if (i > 0) kept.push_back(name + ".png");
+    }
+    for (int run = 0; run < 8; ++run) {
+        for (int i = 0; i < 6; ++i) Spit(dir / ("p" + std::to_string(i) + ".ham"), "keep me");
+        RunningCommand command(args, dir.path().string());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (ChildrenOf(command.pid()).empty() && std::chrono::steady_clock::now() < until) {
+        }
+        command.Signal(SIGTERM);
+        CommandResult result = command.Wait();
+        EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(FileText(dir / ("p" + std::to_string(i) + ".ham")), "keep me") << "run " << run << ", p" << i;
+        std::vector<std::string> others;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (std::find(kept.begin(), kept.end(), entry.path().filename().string()) == kept.end())
+                others.push_back(entry.path().filename().string());
+        EXPECT_EQ(others, std::vector<std::string>{});
+        if (HasFailure()) break;
+    }
+}
+
+// SIGTERM near an export's end: whatever the moment, the status and the
+// message tell what is on the disk.  Once the target is replaced the
+// export is done: status 0, never "nothing was written".  The moments are a race; the runs are few.
+TEST_F(CliFiles, ASignalAtTheEndNeverDeniesAWrittenFile) {
+    WritePicture("p.png", 800, 800);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Ham4q({"export", "p.png", "-o", "whole.ham", "--quiet"}).status, 0);
+    const auto duration = std::chrono::steady_clock::now() - started;
+    const std::string complete = FileText(dir / "whole.ham");
+    constexpr int kRuns = 16;
+    int replaced = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        Spit(dir / "p.ham", "keep me");
+        RunningCommand command({kHam4q, "export", "p.png", "--yes", "--quiet"}, dir.path().string());
+        std::this_thread::sleep_for(duration * (80 + 40 * run / kRuns) / 100);
+        command.Signal(SIGTERM);
+        CommandResult result = command.Wait();
+        const std::string target = FileText(dir / "p.ham");
+        if (target == complete) {
+            ++replaced;
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.err.find("nothing was written"), std::string::npos) << result.err;
+        } else {
+            EXPECT_EQ(target, "keep me");
+            EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
+            EXPECT_NE(result.err.find("nothing was written"), std::string::npos) << result.err;
+        }
+        EXPECT_EQ(Others({"p.png", "p.ham", "whole.ham"}), std::vector<std::string>{});
+    }
+    RecordProperty("replaced", replaced);
+}
+
+// The temporary files of exports to `target` that exist now.
+int TempFilesOf(const fs::path& directory, const std::string& target) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(directory))
+        if (entry.path().filename().string().rfind("." + target + ".ham4q-", 0) == 0) ++count;
+    return count;
+}
+
+// Two exports of different pictures onto one existing file, started
+// together.  When both had their temporary files at once, both found the
+// old file: one replaces it, the other finds it changed and stops; never
+// two successes with one picture lost.  The moments are a race; the
+// deterministic case is in the platform layer's tests.
+TEST_F(CliFiles, TwoExportsOntoOneFileNeverBothSucceed) {
+    WritePicture("a.png", 700, 700);
+    WritePicture("b.png", 700, 560);
+    ASSERT_EQ(Ham4q({"export", "a.png", "b.png", "--quiet"}).status, 0);
+    const std::string first = FileText(dir / "a.ham"), second = FileText(dir / "b.ham");
+    int contended = 0;
+    for (int run = 0; run < 10; ++run) {
+        Spit(dir / "t.ham", "old");
+        RunningCommand a({kHam4q, "export", "a.png", "-o", "t.ham", "--yes", "--quiet"}, dir.path().string());
+        RunningCommand b({kHam4q, "export", "b.png", "-o", "t.ham", "--yes", "--quiet"}, dir.path().string());
+        bool together = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!together && std::chrono::steady_clock::now() < until && !(a.EndsWithin({}) && b.EndsWithin({})))
+            together = TempFilesOf(dir.path(), "t.ham") == 2;
+        CommandResult ra = a.Wait(), rb = b.Wait();
+        const std::string target = FileText(dir / "t.ham");
+        EXPECT_TRUE(target == first || target == second) << "run " << run;
+        if (!together) continue;
+        ++contended;
+        EXPECT_FALSE(ra.status == 0 && rb.status == 0) << "run " << run << ": both exports reported success";
+        EXPECT_EQ(target, ra.status == 0 ? first : second) << "run " << run;
+        for (const CommandResult* r : {&ra, &rb})
+            if (r->status != 0) {
+                EXPECT_EQ(r->status, 1) << r->err;
+                EXPECT_NE(r->err.find("t.ham: the file was replaced or removed while the picture was written"),
+                          std::string::npos)
+                    << r->err;
+            }
+        EXPECT_EQ(Others({"a.png", "b.png", "a.ham", "b.ham", "t.ham"}), std::vector<std::string>{});
+        if (HasFailure()) break;
+    }
+    RecordProperty("contended", contended);
+}
+
+// The most threads a process had while it ran, from its task list.
+std::size_t MostThreads(RunningCommand& command) {
+    std::size_t most = 0;
+    const fs::path tasks = "/proc/" + std::to_string(command.pid()) + "/task";
+    while (!command.EndsWithin({})) {
+        std::error_code error;
+        std::size_t count = 0;
+        for (auto it = fs::directory_iterator(tasks, error); !error && it != fs::directory_iterator(); it.increment(error))
+            ++count;
+        most = std::max(most, count);
+    }
+    return most;
+}
+
+// One limit for both modules: a number of threads above it in
+// HAM4Q_THREADS is taken as the limit, with a warning, and so is no number.
+TEST_F(CliFiles, BothModulesKeepToOneThreadLimit) {
+    WritePicture("p.png", 1200, 1200);
+    struct Case {
+        const char* value;
+        std::vector<std::string> flags;
+        std::size_t most;  // threads beside the command's own
+        const char* warning;
+    } cases[] = {
+        {"64", {}, 32, "HAM4Q_THREADS=64 is more than 32; each export takes 32"},
+        {"64", {"--encoder", "good"}, 32, "HAM4Q_THREADS=64 is more than 32"},
+        {"abc", {}, 32, "HAM4Q_THREADS=abc is not a number from 0 to 32"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + (c.flags.empty() ? "" : " --encoder"));
+        setenv("HAM4Q_THREADS", c.value, 1);
+        std::vector<std::string> args = {kHam4q, "export", "p.png", "--yes", "--quiet"};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        RunningCommand command(args, dir.path().string());
+        unsetenv("HAM4Q_THREADS");
+        const std::size_t most = MostThreads(command);
+        CommandResult run = command.Wait();
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_LE(most, c.most + 1);
+        RecordProperty(std::string("most threads, ") + c.value + (c.flags.empty() ? "" : " --encoder"),
+                       static_cast<int>(most));
+        EXPECT_NE(run.err.find("ham4q: warning: " + std::string(c.warning)), std::string::npos) << run.err;
     }
 }
 
@@ -592,7 +886,7 @@ TEST_F(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldFile) {
     const Case cases[] = {
         {"export pic.png -o old.ham --yes --quiet", "old.ham",
          {"Disk error. Cannot continue.", "old.ham: " + std::string(std::strerror(EFBIG))}},
-        {"view pic.ham -o old.png --yes", "old.png", {"old.png: cannot write", std::strerror(EFBIG)}},
+        {"view pic.ham -o old.png --yes", "old.png", {std::strerror(EFBIG), "old.png: cannot write"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -601,6 +895,8 @@ TEST_F(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldFile) {
                                        dir.path().string());
         EXPECT_EQ(run.status, 1) << run.err;
         for (const auto& message : c.messages) EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        // The system's reason comes before the module's "Disk error".
+        EXPECT_LT(run.err.find(c.messages.back()), run.err.find(c.messages.front())) << run.err;
         EXPECT_EQ(FileText(dir / c.target), old);
         EXPECT_TRUE(Others({"pic.png", "pic.ham", "old.ham", "old.png"}).empty());
     }

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,8 @@ struct CommandResult {
 
 class RunningCommand {
   public:
-    RunningCommand(const std::vector<std::string>& args, const std::string& directory) {
+    // `input` is standard input's descriptor (-1: /dev/null).
+    RunningCommand(const std::vector<std::string>& args, const std::string& directory, int input = -1) {
         char outName[] = "/tmp/ham4q-out-XXXXXX";
         char errName[] = "/tmp/ham4q-err-XXXXXX";
         int out = mkstemp(outName), err = mkstemp(errName);
@@ -30,8 +33,7 @@ class RunningCommand {
         errPath_ = errName;
         pid_ = fork();
         if (pid_ == 0) {
-            int devnull = open("/dev/null", O_RDONLY);
-            dup2(devnull, 0);
+            dup2(input >= 0 ? input : open("/dev/null", O_RDONLY), 0);
             dup2(out, 1);
             dup2(err, 2);
             if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
@@ -45,10 +47,22 @@ class RunningCommand {
         close(err);
     }
     void Signal(int signal) { kill(pid_, signal); }
+    pid_t pid() const { return pid_; }
+    // Whether the command ends within the time, waiting for it no longer.
+    bool EndsWithin(std::chrono::milliseconds time) {
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (!ended_) {
+            ended_ = waitpid(pid_, &wstatus_, WNOHANG) == pid_;
+            if (ended_ || std::chrono::steady_clock::now() > until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return ended_;
+    }
     CommandResult Wait() {
         CommandResult result;
-        int wstatus = 0;
-        waitpid(pid_, &wstatus, 0);
+        if (!ended_) waitpid(pid_, &wstatus_, 0);
+        ended_ = true;
+        const int wstatus = wstatus_;
         result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
         result.out = FileText(outPath_);
         result.err = FileText(errPath_);
@@ -59,6 +73,8 @@ class RunningCommand {
 
   private:
     pid_t pid_ = -1;
+    bool ended_ = false;
+    int wstatus_ = 0;
     std::string outPath_, errPath_;
 };
 

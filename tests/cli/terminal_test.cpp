@@ -87,6 +87,24 @@ TEST_F(Terminal, TheReplaceQuestionDecidesWhetherTheOldFileGoes) {
     }
 }
 
+// The size warning taken, then the Save dialog cancelled: the stop names
+// the Cancel, not the warning before it.
+TEST_F(Terminal, ACancelledDialogIsWhatTheStopNames) {
+    WritePicture("odd.png", 300, 200);
+    auto command = Ham4q({"export", "odd.png"});
+    ASSERT_TRUE(command->Expect("not a standard")) << command->Output();
+    ASSERT_TRUE(command->Expect("> ")) << command->Output();
+    command->Answer("");
+    ASSERT_TRUE(command->Expect("File Name: [")) << command->Output();
+    command->EndInput();
+    EXPECT_EQ(command->Wait(), 1) << command->Output();
+    EXPECT_NE(command->Output().find("ham4q: odd.png: export stopped: the Save dialog was cancelled"),
+              std::string::npos)
+        << command->Output();
+    EXPECT_EQ(command->Output().find("export stopped: Warning"), std::string::npos) << command->Output();
+    EXPECT_EQ(Files(), (std::vector<std::string>{"odd.png"}));
+}
+
 TEST_F(Terminal, JobsWithoutYesAskOneExportAtATime) {
     WritePicture("a.png", 320, 200);
     WritePicture("b.png", 320, 200);

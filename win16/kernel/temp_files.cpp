@@ -1,11 +1,16 @@
 // Temporary files beside a target, and putting one in the target's place.
 //
-// A writer's temporary file is ".NAME.XXXXXX" in the directory of the file
-// the target names (symbolic links followed), locked with flock for as long
-// as the writer lives.  A writer killed before it finished leaves that file
-// unlocked; the next writer for the same target removes it.  Creating,
-// locking and the removal of stale files happen under a lock on the
-// directory, so no writer ever sees another's new file before it is locked.
+// A writer's temporary file is ".NAME.ham4q-XXXXXX" in the directory of the
+// file the target names (symbolic links followed), locked with flock for as
+// long as the writer lives.  A writer killed before it finished leaves that
+// file unlocked; the next writer for the same target removes it.  The
+// marker "ham4q-" keeps other tools' files out of that sweep: editors and
+// rsync name their own in-progress and backup files ".NAME.something".
+// Creating, locking and the removal of stale files happen under a lock on
+// the directory, so no writer ever sees another's new file before it is
+// locked; putting a file in place holds the same lock from the check of
+// what is at the target to the rename, so of two writers that found the
+// same file only the first replaces it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -13,9 +18,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -23,6 +30,10 @@
 #include "kernel_internal.h"
 
 namespace {
+
+// Between a temporary name's stem and its six random characters.
+constexpr const char* kMarker = ".ham4q-";
+constexpr std::size_t kRandomChars = 6;
 
 // What OpenTempFileBeside found at the target, for ReplaceWithTempFile.
 struct TempRecord {
@@ -77,19 +88,24 @@ std::string Resolve(std::string path) {
     return path;
 }
 
-// The part of a name that fits between "." and ".XXXXXX" within NAME_MAX
-// bytes, cut at a character boundary.
+// The part of a name that fits between "." and ".ham4q-XXXXXX" within
+// NAME_MAX bytes, cut at a character boundary.
 std::string TempStem(const std::string& name) {
-    constexpr std::size_t kRoom = NAME_MAX - 8;
+    const std::size_t kRoom = NAME_MAX - 1 - std::strlen(kMarker) - kRandomChars;
     if (name.size() <= kRoom) return name;
     std::size_t cut = kRoom;
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
     return name.substr(0, cut);
 }
 
+// ".NAME.ham4q-" and the six letters or digits mkostemp puts there.
 bool IsTempName(const char* entry, const std::string& prefix) {
     const std::size_t length = std::strlen(entry);
-    return length == prefix.size() + 6 && std::strncmp(entry, prefix.c_str(), prefix.size()) == 0;
+    if (length != prefix.size() + kRandomChars || std::strncmp(entry, prefix.c_str(), prefix.size()) != 0)
+        return false;
+    for (const char* c = entry + prefix.size(); *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
+    return true;
 }
 
 // Removes the temporary files for this name whose writer is gone: those
@@ -131,9 +147,9 @@ void NewFileAttributes(int fd) {
     fchmod(fd, 0666 & ~mask);
 }
 
-void SyncDirectory(const std::string& path) {
-    Descriptor directory(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0) fsync(directory.get());
+std::function<void()>& PauseBeforeRename() {
+    static std::function<void()> pause;
+    return pause;
 }
 
 // Creates `to` from `from` without replacing anything there.
@@ -146,16 +162,30 @@ bool MoveIntoNewName(const std::string& from, const std::string& to) {
     return true;
 }
 
-// Puts the temporary file in place; errno or `reason` tells why not.
+// Puts the temporary file in place and flushes the directory; errno or
+// `reason` tells why not.  The directory stays locked from the look at the
+// target to the rename: another writer that found the same file then finds
+// this one's instead and refuses.
 bool PutInPlace(const std::string& temp, const TempRecord& record, std::string& reason) {
-    if (!record.existed) return MoveIntoNewName(temp, record.resolved);
-    struct stat now;
-    if (lstat(record.resolved.c_str(), &now) != 0 || now.st_dev != record.device ||
-        now.st_ino != record.inode) {
-        reason = "the file was replaced or removed while the picture was written";
-        return false;
+    Descriptor directory(open(DirectoryOf(record.resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0) return false;
+    flock(directory.get(), LOCK_EX);  // released when the descriptor closes
+    bool placed = false;
+    if (!record.existed) {
+        if (PauseBeforeRename()) PauseBeforeRename()();
+        placed = MoveIntoNewName(temp, record.resolved);
+    } else {
+        struct stat now;
+        if (lstat(record.resolved.c_str(), &now) != 0 || now.st_dev != record.device ||
+            now.st_ino != record.inode) {
+            reason = "the file was replaced or removed while the picture was written";
+            return false;
+        }
+        if (PauseBeforeRename()) PauseBeforeRename()();
+        placed = rename(temp.c_str(), record.resolved.c_str()) == 0;
     }
-    return rename(temp.c_str(), record.resolved.c_str()) == 0;
+    if (placed) fsync(directory.get());
+    return placed;
 }
 
 }  // namespace
@@ -185,8 +215,8 @@ HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size) {
         record.inode = old.st_ino;
     }
     const std::string directoryPath = DirectoryOf(record.resolved);
-    const std::string prefix = "." + TempStem(NameOf(record.resolved)) + ".";
-    const std::string pattern = directoryPath + "/" + prefix + "XXXXXX";
+    const std::string prefix = "." + TempStem(NameOf(record.resolved)) + kMarker;
+    const std::string pattern = directoryPath + "/" + prefix + std::string(kRandomChars, 'X');
     if (pattern.size() + 1 > size) {
         win16::detail::RecordFileError(target, ENAMETOOLONG);
         return HFILE_ERROR;
@@ -203,7 +233,11 @@ HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size) {
     std::strcpy(pathOut, pattern.c_str());
     int fd = mkostemp(pathOut, O_CLOEXEC);
     if (fd < 0) {
-        win16::detail::RecordFileError(target, errno);
+        // A file that could be written in place but not replaced whole.
+        if (record.existed && (errno == EACCES || errno == EPERM))
+            win16::detail::RecordFileError(target, "cannot replace safely: the directory is not writable");
+        else
+            win16::detail::RecordFileError(target, errno);
         pathOut[0] = '\0';
         return HFILE_ERROR;
     }
@@ -247,8 +281,9 @@ HFILE ReplaceWithTempFile(LPCSTR tempPath, LPCSTR target) {
     } else if (target) {
         std::string reason;
         placed = PutInPlace(temp, record, reason);
+        if (!placed && reason.empty() && errno == EEXIST && !record.existed)
+            reason = "another file took the name while the picture was written";
         if (!placed) win16::detail::RecordFileError(target, reason.empty() ? std::strerror(errno) : reason);
-        if (placed) SyncDirectory(record.resolved);
     }
     if (!placed) unlink(temp.c_str());
     close(record.lockHolder);  // after the rename: the file is never stale while named so
@@ -262,6 +297,11 @@ namespace win16::testing {
 std::size_t LiveTempFiles() {
     std::lock_guard guard(detail::LayerLock());
     return TempFiles().size();
+}
+
+void SetPauseBeforeRename(std::function<void()> pause) {
+    std::lock_guard guard(detail::LayerLock());
+    PauseBeforeRename() = std::move(pause);
 }
 
 }  // namespace win16::testing

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -178,7 +181,7 @@ TEST_F(Files, TempFileBesideIsNewHiddenAndInTheTargetsDirectory) {
     ASSERT_NE(b, HFILE_ERROR);
     EXPECT_STRNE(first, second);
     EXPECT_EQ(std::filesystem::path(first).parent_path(), std::filesystem::path(dir.path()));
-    EXPECT_EQ(std::filesystem::path(first).filename().string().rfind(".picture.ham.", 0), 0u);
+    EXPECT_EQ(std::filesystem::path(first).filename().string().rfind(".picture.ham.ham4q-", 0), 0u);
     EXPECT_FALSE(std::filesystem::exists(target));
     mode_t mask = umask(0);
     umask(mask);
@@ -253,7 +256,9 @@ TEST_F(Files, ReplacesOnlyWhatWasThereWhenTheTempFileWasMade) {
     struct Case {
         const char* name;
         bool existedBefore;  // a file at the target when the temp file is made
-            } cases[] = {{"new name taken meanwhile", false}, {"old file swapped", true}};
+        const char* reason;
+    } cases[] = {{"new name taken meanwhile", false, "another file took the name while the picture was written"},
+                 {"old file swapped", true, "the file was replaced or removed while the picture was written"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string target = dir / "race.ham";
@@ -270,8 +275,37 @@ TEST_F(Files, ReplacesOnlyWhatWasThereWhenTheTempFileWasMade) {
         EXPECT_EQ(ReplaceWithTempFile(temp, target.c_str()), HFILE_ERROR);
         EXPECT_EQ(FileText(target), "theirs");
         EXPECT_FALSE(std::filesystem::exists(temp));
-        EXPECT_TRUE(win16::TakeLastFileError());
+        auto error = win16::TakeLastFileError();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->reason, c.reason);
     }
+}
+
+// A file that may be written but whose directory may not: replacing it
+// whole needs a new file beside it, and the reason says so.
+TEST_F(Files, AReadOnlyDirectoryIsNamedAsTheReason) {
+    std::filesystem::create_directory(dir / "locked");
+    const std::string target = dir / "locked/t.ham";
+    std::ofstream(target) << "old";
+    chmod(target.c_str(), 0666);
+    chmod((dir / "locked").c_str(), 0555);
+    chmod(dir.path().c_str(), 0755);  // the other user passes through
+    // Root may write anywhere: the attempt is made as another user.
+    pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        win16::TakeLastFileError();
+        char temp[PATH_MAX];
+        if (OpenTempFileBeside(target.c_str(), temp, sizeof temp) != HFILE_ERROR) _exit(4);
+        auto error = win16::TakeLastFileError();
+        _exit(error && error->reason == "cannot replace safely: the directory is not writable" ? 0 : 5);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod((dir / "locked").c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no other user; 4: a file was made; 5: another reason";
+    EXPECT_EQ(FileText(target), "old");
 }
 
 TEST_F(Files, InjectedReplaceFailureAndDiscardRemoveTheTempFile) {
@@ -304,16 +338,77 @@ TEST_F(Files, TempNamesFitTheNameLimitForTheLongestTargetName) {
 
 TEST_F(Files, StaleTempFilesGoUnlessTheirWriterStillHoldsThem) {
     std::string target = dir / "pic.ham";
-    std::ofstream(dir / ".pic.ham.ABCDEF") << "left by a killed export";
-    std::ofstream(dir / ".pic.ham.LIVE01") << "a running export's";
-    std::ofstream(dir / ".other.ham.ABCDEF") << "another target's";
-    int live = open((dir / ".pic.ham.LIVE01").c_str(), O_RDONLY);
+    std::ofstream(dir / ".pic.ham.ham4q-AbC123") << "left by a killed export";
+    std::ofstream(dir / ".pic.ham.ham4q-LIVE01") << "a running export's";
+    std::ofstream(dir / ".other.ham.ham4q-AbC123") << "another target's";
+    int live = open((dir / ".pic.ham.ham4q-LIVE01").c_str(), O_RDONLY);
     ASSERT_EQ(flock(live, LOCK_EX), 0);
     ASSERT_EQ(WriteThroughTemp(target, "x"), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir / ".pic.ham.ABCDEF"));
-    EXPECT_TRUE(std::filesystem::exists(dir / ".pic.ham.LIVE01"));
-    EXPECT_TRUE(std::filesystem::exists(dir / ".other.ham.ABCDEF"));
+    EXPECT_FALSE(std::filesystem::exists(dir / ".pic.ham.ham4q-AbC123"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".pic.ham.ham4q-LIVE01"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".other.ham.ham4q-AbC123"));
     close(live);
+}
+
+// Other tools keep files beside a target under names much like ours
+// (rsync's ".NAME.XXXXXX", an editor's ".NAME.backup"): the sweep leaves
+// every one of them and removes only a stale file of ours.
+TEST_F(Files, TheSweepLeavesOtherToolsFilesBesideTheTarget) {
+    const std::string target = dir / "photo.ham";
+    const char* others[] = {".photo.ham.backup", ".photo.ham.abcdef", ".photo.ham.ham4q-abc",
+                            ".photo.ham.ham4q-ab.d12", ".photo.ham.ham4q-abcdefg", "photo.ham.ham4q-abcdef"};
+    for (const char* name : others) std::ofstream(dir / name) << "the user's";
+    std::ofstream(dir / ".photo.ham.ham4q-Xy12Z9") << "left by a killed export";
+    ASSERT_EQ(WriteThroughTemp(target, "x"), 0);
+    for (const char* name : others) EXPECT_EQ(FileText(dir / name), "the user's") << name;
+    EXPECT_FALSE(std::filesystem::exists(dir / ".photo.ham.ham4q-Xy12Z9"));
+    EXPECT_EQ(FileText(target), "x");
+}
+
+// Two writers (two processes, as two exports are) found the same file at
+// the target.  The second to put its file in place comes while the first
+// is between its look at the target and its rename: it must wait for that
+// rename and then refuse, so that one file never has two successful
+// writers.
+TEST_F(Files, OfTwoWritersThatFoundOneFileOnlyOneReplacesIt) {
+    const std::string target = dir / "t.ham";
+    std::ofstream(target) << "old";
+    char ours[PATH_MAX];
+    HFILE file = OpenTempFileBeside(target.c_str(), ours, sizeof ours);
+    ASSERT_NE(file, HFILE_ERROR);
+    _lwrite(file, "ours", 4);
+    _lclose(file);
+
+    int paused[2], resume[2];
+    ASSERT_EQ(pipe(paused), 0);
+    ASSERT_EQ(pipe(resume), 0);
+    pid_t other = fork();
+    if (other == 0) {
+        win16::testing::SetPauseBeforeRename([&] {
+            char byte = 'p';
+            if (write(paused[1], &byte, 1) != 1 || read(resume[0], &byte, 1) != 1) _exit(3);
+        });
+        const bool placed = WriteThroughTemp(target, "theirs") == 0;
+        _exit(placed ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(paused[0], &byte, 1), 1) << "the other writer never reached its rename";
+    auto replace = std::async(std::launch::async, [&] { return ReplaceWithTempFile(ours, target.c_str()); });
+    // Without the directory held, this replacement is through long before.
+    replace.wait_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(write(resume[1], &byte, 1), 1);
+    const HFILE oursPlaced = replace.get();
+    int status = 0;
+    waitpid(other, &status, 0);
+    for (int fd : {paused[0], paused[1], resume[0], resume[1]}) close(fd);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the first writer to get past its look at the target";
+    EXPECT_EQ(oursPlaced, HFILE_ERROR) << "a second success for the same file";
+    EXPECT_EQ(FileText(target), "theirs");
+    EXPECT_FALSE(std::filesystem::exists(ours));
+    auto error = win16::TakeLastFileError();
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->reason.find("replaced"), std::string::npos) << error->reason;
 }
 
 TEST_F(Files, HandleZeroIsNeverGivenOut) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "win16/windows.h"
@@ -46,6 +47,10 @@ WIN16_API std::size_t LiveFiles();
 // Temporary files made by OpenTempFileBeside and not yet put in place or
 // discarded by ReplaceWithTempFile.
 WIN16_API std::size_t LiveTempFiles();
+// Called by ReplaceWithTempFile after it has looked at the target and
+// before it renames, with the directory locked: a place for a test to let
+// another writer try the same target.  Empty: none.
+WIN16_API void SetPauseBeforeRename(std::function<void()> pause);
 
 // USER: the screen's size in pixels (640 x 480 until set), and the windows
 // that exist, the desktop not counted.

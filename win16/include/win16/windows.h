@@ -127,10 +127,10 @@ WIN16_API HFILE OpenFile(LPCSTR path, OFSTRUCT *info, UINT mode);
 /* OpenTempFileBeside: creates a new file with a unique name in the directory
  * of target (never an existing file) and opens it for writing; its path goes
  * to pathOut (size bytes).  A symbolic link is followed: the file is made
- * beside the file the link names.  The name is ".NAME.XXXXXX" with NAME the
- * target's name, shortened to fit the file system's name limit.  The file
- * is locked while its writer lives; files of this pattern whose writer has
- * gone are removed.  What is at the target now is recorded (a replaced
+ * beside the file the link names.  The name is ".NAME.ham4q-XXXXXX" with
+ * NAME the target's name, shortened to fit the file system's name limit.
+ * The file is locked while its writer lives; files of this pattern whose
+ * writer has gone are removed, and no other file.  What is at the target now is recorded (a replaced
  * file's permissions and owner are given to the new one).  A target that
  * exists but is no regular file is refused.  Returns HFILE_ERROR when it
  * cannot. */
@@ -138,8 +138,9 @@ WIN16_API HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size);
 /* ReplaceWithTempFile: with a target, puts a closed file made by
  * OpenTempFileBeside for that target in its place: it replaces only the
  * file that was there when the temporary file was made, or, when there was
- * none, creates the target without replacing one that appeared since.  The
- * directory is flushed after.  With target NULL the temporary file is
+ * none, creates the target without replacing one that appeared since; the
+ * directory is locked from that check to the rename.  The directory is
+ * flushed after.  With target NULL the temporary file is
  * removed.  Returns 0, or HFILE_ERROR; the temporary file is gone either
  * way. */
 WIN16_API HFILE ReplaceWithTempFile(LPCSTR tempPath, LPCSTR target);
