@@ -115,14 +115,14 @@ void WeightedKMeans(const std::vector<Bin>& bins, std::vector<Levels>& centres) 
 }  // namespace
 
 std::vector<std::uint8_t> Palette::ColourMap() const {
-    const HamFormat format = FormatOf(mode);
     std::vector<std::uint8_t> map;
     for (const Levels& entry : entries)
-        for (const std::uint8_t level : entry) map.push_back(static_cast<std::uint8_t>(level << format.levelShift));
+        for (const std::uint8_t level : entry) map.push_back(grid.cmapByte[level]);
     return map;
 }
 
-Histogram::Histogram(HamMode mode) : mode_(mode), counts_(static_cast<std::size_t>(FormatOf(mode).GridSize()), 0) {}
+Histogram::Histogram(const LevelGrid& grid)
+    : grid_(grid), counts_(static_cast<std::size_t>(grid.format.GridSize()), 0) {}
 
 // A pixel weighs more the less a modify code can reach it from the pixel
 // to its left: one code changes one component, so what the two smaller
@@ -132,8 +132,8 @@ Histogram::Histogram(HamMode mode) : mode_(mode), counts_(static_cast<std::size_
 void Histogram::AddRow(std::span<const std::uint8_t> rgb) {
     constexpr int kResidualShift = 6;
     constexpr int kEdgeWeightCap = 30;
-    const HamFormat format = FormatOf(mode_);
-    std::array<int, 3> left{0, 0, 0};  // every row starts from black
+    const HamFormat& format = grid_.format;
+    std::array<int, 3> left{0, 0, 0};  // the first pixel, a base colour, weighs as an edge from black
     for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
         std::array<int, 3> change;
         for (std::size_t c = 0; c < 3; ++c) {
@@ -143,8 +143,7 @@ void Histogram::AddRow(std::span<const std::uint8_t> rgb) {
         std::sort(change.begin(), change.end());
         const int residual = (change[0] * change[0] + change[1] * change[1]) >> kResidualShift;
         const auto weight = static_cast<std::uint32_t>(1 + std::min(residual, kEdgeWeightCap));
-        const int index = PackGrid(format, NearestLevel(format, rgb[i]), NearestLevel(format, rgb[i + 1]),
-                                   NearestLevel(format, rgb[i + 2]));
+        const int index = PackGrid(format, grid_.Nearest(rgb[i]), grid_.Nearest(rgb[i + 1]), grid_.Nearest(rgb[i + 2]));
         std::uint32_t& count = counts_[static_cast<std::size_t>(index)];
         count = count > UINT32_MAX - weight ? UINT32_MAX : count + weight;  // saturates on huge pictures
     }
@@ -153,7 +152,7 @@ void Histogram::AddRow(std::span<const std::uint8_t> rgb) {
 namespace {
 
 std::vector<Bin> Bins(const Histogram& histogram) {
-    const HamFormat format = FormatOf(histogram.Mode());
+    const HamFormat& format = histogram.Grid().format;
     const int mask = format.MaxLevel();
     std::vector<Bin> bins;
     const auto counts = histogram.Counts();
@@ -177,9 +176,9 @@ std::vector<Levels> CandidateColours(const Histogram& histogram, int count) {
 }
 
 Palette BuildPalette(const Histogram& histogram) {
-    const HamFormat format = FormatOf(histogram.Mode());
+    const HamFormat& format = histogram.Grid().format;
     const std::vector<Bin> bins = Bins(histogram);
-    Palette palette{histogram.Mode(), {}};
+    Palette palette{histogram.Grid(), {}};
     if (bins.empty()) {
         palette.entries.assign(static_cast<std::size_t>(format.baseColours), Levels{0, 0, 0});
         return palette;

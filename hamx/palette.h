@@ -1,6 +1,7 @@
 // The base palette: median cut on the histogram of the picture on the grid
 // of levels (HAM6 12-bit, HAM8 18-bit colours), refined by k-means weighted
-// by the pixel counts.
+// by the pixel counts. The grid's values are evenly spaced, so distances
+// between levels are the display's distances scaled.
 #pragma once
 
 #include <array>
@@ -8,25 +9,19 @@
 #include <span>
 #include <vector>
 
-#include "hamx/ham_format.h"
+#include "hamx/level_grid.h"
 
 namespace ham4q::hamx {
 
 using Levels = std::array<std::uint8_t, 3>;  // red, green, blue levels on the grid
 
 struct Palette {
-    HamMode mode = HamMode::Ham6;
-    std::vector<Levels> entries;  // exactly FormatOf(mode).baseColours
+    LevelGrid grid;
+    std::vector<Levels> entries;  // exactly grid.format.baseColours
 
-    // The CMAP bytes: red, green, blue per entry, each level << levelShift.
+    // The CMAP bytes: red, green, blue per entry, as the grid stores them.
     std::vector<std::uint8_t> ColourMap() const;
 };
-
-// The nearest level of an 8-bit value.
-inline int NearestLevel(const HamFormat& format, int value) {
-    const int level = (value + (1 << (format.levelShift - 1))) >> format.levelShift;
-    return level > format.MaxLevel() ? format.MaxLevel() : level;
-}
 
 inline int PackGrid(const HamFormat& format, int red, int green, int blue) {
     return (((red << format.levelBits) | green) << format.levelBits) | blue;
@@ -36,13 +31,13 @@ inline int PackGrid(const HamFormat& format, int red, int green, int blue) {
 // modify codes cannot follow (see AddRow).
 class Histogram {
   public:
-    explicit Histogram(HamMode mode);
+    explicit Histogram(const LevelGrid& grid);
     void AddRow(std::span<const std::uint8_t> rgb);
-    HamMode Mode() const { return mode_; }
+    const LevelGrid& Grid() const { return grid_; }
     std::span<const std::uint32_t> Counts() const { return counts_; }
 
   private:
-    HamMode mode_;
+    LevelGrid grid_;
     std::vector<std::uint32_t> counts_;
 };
 

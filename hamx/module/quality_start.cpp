@@ -24,6 +24,7 @@ EncoderSettings SettingsOf(const QualityChoices& choices) {
     settings.mode = choices.mode;
     settings.quality = choices.quality;
     settings.dither = choices.dither;
+    settings.chips = choices.chips;
     settings.threads = static_cast<int>(GetProfileInt("HAM4Q", "Threads", 0));
     return settings;
 }

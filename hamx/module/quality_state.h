@@ -22,6 +22,7 @@ struct QualityChoices {
     Quality quality = Quality::Good;
     Dither dither = Dither::None;  // it measured lower, so it is off by default
     bool compress = false;
+    display::ChipSet chips = display::ChipSet::Ocs;  // for HAM6; HAM8 is always AGA
 };
 
 // The passes over the picture.

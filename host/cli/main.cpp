@@ -32,9 +32,9 @@ const char* kUsage =
     "commands:\n"
     "  export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
     "         [--threads N] [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
-    "         [--compress]]\n"
+    "         [--compress] [--display ocs|aga]]\n"
     "                  convert pictures to HAM6 ILBM files (INPUT's name with .ham)\n"
-    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]\n"
+    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--display ocs|aga] [--yes]\n"
     "                  render a HAM6 or HAM8 ILBM file as a PNG, as an Amiga shows it\n"
     "  about           show the module's About box\n"
     "  info [MODULE]   print the module's names, version, registration and exports\n"
@@ -54,7 +54,7 @@ const char* kExportHelp =
     "usage: ham4q export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes]\n"
     "                    [--quiet] [--jobs N] [--threads N]\n"
     "                    [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
-    "                    [--compress]]\n"
+    "                    [--compress] [--display ocs|aga]]\n"
     "\n"
     "Converts each INPUT (PNG, JPEG, BMP, GIF, TGA, PSD, PNM) to an Amiga HAM6 IFF ILBM\n"
     "file.  Without -o the output is the input's name with its last extension\n"
@@ -78,6 +78,8 @@ const char* kExportHelp =
     "  --dither D       (with --encoder) none (default), fs (Floyd-Steinberg) or\n"
     "                   ordered\n"
     "  --compress       (with --encoder) ByteRun1-compressed rows\n"
+    "  --display C      (with --encoder) the chip set the HAM6 picture is made for:\n"
+    "                   ocs (default; 12-bit colour) or aga; HAM8 is always aga\n"
     "On a terminal questions are asked there; otherwise they take their default\n"
     "answer, except that an existing file is only replaced with --yes.  A replaced\n"
     "file keeps its permissions (and owner, where allowed); a link keeps pointing to\n"
@@ -85,10 +87,18 @@ const char* kExportHelp =
     "run exports side by side.\n";
 
 const char* kViewHelp =
-    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]\n"
+    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--display ocs|aga] [--yes]\n"
     "\n"
     "Decodes a HAM6 or HAM8 ILBM file (uncompressed or ByteRun1) and writes the picture as\n"
-    "a PNG (default: FILE with .png).  --compare prints the PSNR against SOURCE.\n"
+    "a PNG (default: FILE with .png), as the chip set shows it.  --compare prints the\n"
+    "PSNR against SOURCE under that chip set.\n"
+    "  --display ocs   OCS/ECS (the default for HAM6): 4 bits a gun, level l shows as\n"
+    "                  17*l (0 to 255); a base colour is the top nibble of each CMAP\n"
+    "                  byte, a modify code sets its gun to its level\n"
+    "  --display aga   AGA (always for HAM8; OCS has no HAM8): 8 bits a gun; a base\n"
+    "                  colour is the CMAP bytes as they stand, a modify code replaces\n"
+    "                  the top 4 (HAM6) or 6 (HAM8) bits and keeps the low ones\n"
+    "Each row starts from colour 0, the background.\n"
     "An existing PNG is replaced only with --yes (or a Yes on a terminal), and never\n"
     "the file read or compared with.\n";
 
@@ -170,7 +180,8 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
             continue;
         }
         const bool takesValue = arg == "-o" || arg == "--output" || arg == "--jobs" || arg == "-j" ||
-                                arg == "--threads" || arg == "--encoder" || arg == "--dither";
+                                arg == "--threads" || arg == "--encoder" || arg == "--dither" ||
+                                arg == "--display";
         if (!takesValue && words.ValueAttached()) return UsageError("export: " + arg + " takes no value");
         if (arg == "-o" || arg == "--output") {
             auto value = words.Value();
@@ -208,6 +219,11 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
             auto index = value ? IndexOf(*value, {"none", "fs", "ordered"}) : std::nullopt;
             if (!index) return UsageError("--dither needs none, fs or ordered");
             parsed.dither = *index;
+        } else if (arg == "--display") {
+            auto value = words.Value();
+            auto index = value ? IndexOf(*value, {"ocs", "aga"}) : std::nullopt;
+            if (!index) return UsageError("--display needs ocs or aga");
+            parsed.display = *index;
         } else if (arg == "--ham8") {
             parsed.ham8 = true;
         } else if (arg == "--compress") {
@@ -218,6 +234,8 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
     }
     if (!parsed.encoder && (parsed.ham8 || parsed.dither || parsed.compress))
         return UsageError("export: --ham8, --dither and --compress need --encoder");
+    if (!parsed.encoder && parsed.display) return UsageError("export: --display needs --encoder");
+    if (parsed.ham8 && parsed.display == 0) return UsageError("export: --display ocs: OCS has no HAM8");
     if (parsed.encoder && moduleGiven)
         return UsageError("export: --encoder chooses the quality module; it cannot go with --module");
     if (parsed.inputs.empty()) return UsageError("export: no input file");
@@ -239,9 +257,13 @@ int View(const std::vector<std::string>& args) {
             parsed.input = arg;
             continue;
         }
-        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--compare";
+        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--compare" || arg == "--display";
         if (!takesValue && words.ValueAttached()) return UsageError("view: " + arg + " takes no value");
-        if (takesValue) {
+        if (arg == "--display") {
+            auto value = words.Value();
+            parsed.display = value ? ham4q::display::ChipSetNamed(*value) : std::nullopt;
+            if (!parsed.display) return UsageError("--display needs ocs or aga");
+        } else if (takesValue) {
             auto value = words.Value();
             if (!value || value->empty()) return UsageError(arg + " needs a file name");
             (arg == "--compare" ? parsed.compare : parsed.output) = *value;

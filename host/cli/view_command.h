@@ -1,8 +1,10 @@
-// ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]
+// ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--display ocs|aga] [--yes]
 #pragma once
 
 #include <optional>
 #include <string>
+
+#include "display/ham_display.h"
 
 namespace ham4q::cli {
 
@@ -11,6 +13,7 @@ struct ViewArguments {
     std::optional<std::string> output;
     std::optional<std::string> compare;
     bool yes = false;  // replace an existing preview without asking
+    std::optional<display::ChipSet> display;  // default: HAM6 as OCS, HAM8 as AGA
 };
 
 int RunViewCommand(const ViewArguments& arguments);
