@@ -80,8 +80,18 @@ Run Encode(const host::RgbImage& picture, const hamx::EncoderSettings& settings)
 // that grid can do.
 host::RgbImage Rounded(const host::RgbImage& picture, const hamx::LevelGrid& grid) {
     host::RgbImage out = picture;
-    for (auto& v : out.pixels) v = static_cast<std::uint8_t>(grid.Value(grid.Nearest(v)));
+    for (std::size_t i = 0; i < out.pixels.size(); ++i) {
+        const int c = static_cast<int>(i % 3);
+        out.pixels[i] = static_cast<std::uint8_t>(grid.Value(c, grid.Nearest(c, out.pixels[i])));
+    }
     return out;
+}
+
+// The AGA grid with the low bits the encoder would choose for the picture.
+hamx::LevelGrid AgaGridFor(const host::RgbImage& picture, hamx::HamMode mode) {
+    hamx::ChannelCounts counts{};
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) ++counts[i % 3][picture.pixels[i]];
+    return hamx::GridOf(mode, display::ChipSet::Aga, hamx::ChooseLowBits(mode, counts));
 }
 
 std::uint32_t Big(std::span<const std::uint8_t> b, std::size_t at, int bytes) {
@@ -155,8 +165,8 @@ int main(int argc, char** argv) {
 
     using display::ChipSet;
     print("ceiling-12bit", psnrOf(Rounded(picture, hamx::GridOf(hamx::HamMode::Ham6, ChipSet::Ocs))), 0, 0);
-    print("ceiling-12bit-aga", psnrOf(Rounded(picture, hamx::GridOf(hamx::HamMode::Ham6, ChipSet::Aga))), 0, 0);
-    print("ceiling-18bit", psnrOf(Rounded(picture, hamx::GridOf(hamx::HamMode::Ham8, ChipSet::Aga))), 0, 0);
+    print("ceiling-12bit-aga", psnrOf(Rounded(picture, AgaGridFor(picture, hamx::HamMode::Ham6))), 0, 0);
+    print("ceiling-18bit", psnrOf(Rounded(picture, AgaGridFor(picture, hamx::HamMode::Ham8))), 0, 0);
     struct Target {
         hamx::HamMode mode;
         ChipSet chips;

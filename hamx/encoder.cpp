@@ -44,7 +44,7 @@ int ThreadCount(const EncoderSettings& settings) {
 }
 
 PaletteBuilder::PaletteBuilder(const EncoderSettings& settings, int height)
-    : settings_(settings), height_(height), histogram_(GridOf(settings.mode, settings.chips)) {}
+    : settings_(settings), height_(height), histogram_(settings.mode, settings.chips) {}
 
 void PaletteBuilder::AddRow(std::span<const std::uint8_t> rgb) {
     histogram_.AddRow(rgb);
@@ -154,7 +154,7 @@ void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
             for (int c = 0; c < 3; ++c) want[c] = Clamp(rgb[3 * x + static_cast<std::size_t>(c)] + (here(x, c) >> 4));
             codes[x] = CodePixelGreedy(*palette_, want, held, x == 0);
             for (int c = 0; c < 3; ++c) {
-                const int error = want[c] - grid.Value(held[static_cast<std::size_t>(c)]);
+                const int error = want[c] - grid.Value(c, held[static_cast<std::size_t>(c)]);
                 here(x + 1, c) += 7 * error;
                 below(x - 1, c) += 3 * error;  // x - 1 wraps to the guard pixel for x = 0
                 below(x, c) += 5 * error;
@@ -171,7 +171,7 @@ void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
         for (std::size_t x = 0; x < width; ++x) {
             ReplayCode(palette, codes[x], held);
             for (int c = 0; c < 3; ++c) {
-                const int error = target[3 * x + static_cast<std::size_t>(c)] - grid.Value(held[static_cast<std::size_t>(c)]);
+                const int error = target[3 * x + static_cast<std::size_t>(c)] - grid.Value(c, held[static_cast<std::size_t>(c)]);
                 below(x - 1, c) += 3 * error;
                 below(x, c) += 12 * error;
                 below(x + 1, c) += error;

@@ -27,23 +27,54 @@ inline int PackGrid(const HamFormat& format, int red, int green, int blue) {
     return (((red << format.levelBits) | green) << format.levelBits) | blue;
 }
 
-// Pixel weights per grid colour: each pixel counts 1, more at edges that
-// modify codes cannot follow (see AddRow).
+// Pixel weights per colour bin: each pixel counts 1, more at edges that
+// modify codes cannot follow (see AddRow); and the plain count of each
+// gun's 8-bit values. On OCS the bins are the grid's levels. On AGA the
+// grid's low bits are chosen only once the whole picture is seen, so the
+// bins are fixed slices of the 8-bit range, 64 a gun, and each goes to the
+// level nearest its middle when the palette is made.
 class Histogram {
   public:
-    explicit Histogram(const LevelGrid& grid);
+    Histogram(HamMode mode, display::ChipSet chips);
     void AddRow(std::span<const std::uint8_t> rgb);
-    const LevelGrid& Grid() const { return grid_; }
-    std::span<const std::uint32_t> Counts() const { return counts_; }
+    // The grid the palette is made on: OCS's, or AGA's with the low bits
+    // that suit the picture (ChooseLowBits).
+    LevelGrid PaletteGrid() const;
+    HamMode Mode() const { return mode_; }
+    // Each bin's weight and colour, as levels of `grid`.
+    template <class Visit>
+    void ForEachBin(const LevelGrid& grid, Visit visit) const;
 
   private:
-    LevelGrid grid_;
+    HamMode mode_;
+    display::ChipSet chips_;
+    int binBits_;                           // per gun
+    std::array<std::uint8_t, 256> binOf_{};  // the bin of each 8-bit value
+    std::vector<std::uint8_t> binMiddle_;   // the 8-bit value each bin stands for
     std::vector<std::uint32_t> counts_;
+    ChannelCounts channels_{};
 };
+
+template <class Visit>
+void Histogram::ForEachBin(const LevelGrid& grid, Visit visit) const {
+    const int mask = (1 << binBits_) - 1;
+    for (std::size_t i = 0; i < counts_.size(); ++i) {
+        if (counts_[i] == 0) continue;
+        const int index = static_cast<int>(i);
+        const int bin[3] = {index >> (2 * binBits_), (index >> binBits_) & mask, index & mask};
+        Levels levels;
+        for (int c = 0; c < 3; ++c)
+            levels[static_cast<std::size_t>(c)] =
+                static_cast<std::uint8_t>(grid.Nearest(c, binMiddle_[static_cast<std::size_t>(bin[c])]));
+        visit(levels, counts_[i]);
+    }
+}
 
 // Median cut into as many boxes as there are base colours (fewer when the
 // picture has fewer grid colours), then weighted k-means. Entries left
-// over repeat the first one.
+// over repeat the first one. On AGA the palette's grid gets the low bits
+// that suit the picture's values best (ChooseLowBits); its levels are
+// those of the histogram's grid.
 Palette BuildPalette(const Histogram& histogram);
 
 // The centres of a median cut into `count` boxes: colours worth trying as

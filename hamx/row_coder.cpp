@@ -17,10 +17,10 @@ struct LevelErrors {
     LevelErrors(const LevelGrid& grid, const std::uint8_t* target) {
         for (int c = 0; c < 3; ++c) {
             for (int level = 0; level <= grid.format.MaxLevel(); ++level) {
-                const int d = target[c] - grid.Value(level);
+                const int d = target[c] - grid.Value(c, level);
                 of[c][static_cast<std::size_t>(level)] = d * d;
             }
-            nearest[c] = grid.Nearest(target[c]);
+            nearest[c] = grid.Nearest(c, target[c]);
         }
     }
     std::int32_t Of(const Levels& levels) const { return of[0][levels[0]] + of[1][levels[1]] + of[2][levels[2]]; }
@@ -45,7 +45,7 @@ std::uint8_t CodePixelGreedy(const CoderPalette& palette, const std::uint8_t* ta
     const HamFormat& format = palette.format;
     const LevelGrid& grid = palette.grid;
     auto error = [&](int c, int level) {
-        const int d = target[c] - grid.Value(level);
+        const int d = target[c] - grid.Value(c, level);
         return d * d;
     };
     const std::array<int, 3> heldError = {error(0, held[0]), error(1, held[1]), error(2, held[2])};
@@ -63,7 +63,7 @@ std::uint8_t CodePixelGreedy(const CoderPalette& palette, const std::uint8_t* ta
     }
     const int heldTotal = heldError[0] + heldError[1] + heldError[2];
     for (int c = 0; c < 3 && !rowStart; ++c) {
-        const int level = grid.Nearest(target[c]);
+        const int level = grid.Nearest(c, target[c]);
         const int cost = heldTotal - heldError[static_cast<std::size_t>(c)] + error(c, level);
         if (cost < bestCost) {
             bestCost = cost;
@@ -84,7 +84,7 @@ std::int64_t CodeRowGreedy(const CoderPalette& palette, std::span<const std::uin
         const std::uint8_t* pixel = target.data() + 3 * x;
         codes[x] = CodePixelGreedy(palette, pixel, held, x == 0);
         for (int c = 0; c < 3; ++c) {
-            const int d = pixel[c] - palette.grid.Value(held[static_cast<std::size_t>(c)]);
+            const int d = pixel[c] - palette.grid.Value(c, held[static_cast<std::size_t>(c)]);
             total += d * d;
         }
     }

@@ -140,7 +140,7 @@ TEST(HamxEncoder, PictureThePaletteHoldsIsLossless) {
             std::vector<std::array<std::uint8_t, 3>> colours;
             for (int k = 0; k < format.baseColours; ++k) {
                 std::array<std::uint8_t, 3> colour;
-                for (auto& c : colour) c = static_cast<std::uint8_t>(grid.Value(static_cast<int>(random() % (format.MaxLevel() + 1))));
+                for (auto& c : colour) c = static_cast<std::uint8_t>(grid.Value(0, static_cast<int>(random() % (format.MaxLevel() + 1))));
                 colours.push_back(colour);
             }
             Picture picture{90, 20, {}};
@@ -157,7 +157,7 @@ TEST(HamxEncoder, PictureThePaletteHoldsIsLossless) {
 
 TEST(HamxEncoder, RowOfTheWrongWidthIsRefused) {
     const Picture picture = Photo(10, 2);
-    Histogram histogram(GridOf(HamMode::Ham6, ChipSet::Ocs));
+    Histogram histogram(HamMode::Ham6, ChipSet::Ocs);
     histogram.AddRow(picture.Row(0));
     RowEncoder encoder({HamMode::Ham6, Quality::Fast, Dither::None, 1}, BuildPalette(histogram), 11);
     EXPECT_THROW(encoder.PushRow(picture.Row(0)), std::invalid_argument);
