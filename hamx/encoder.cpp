@@ -16,7 +16,10 @@ constexpr int kRowsPerThread = 8;  // rows a thread takes from each batch
 struct BeamShape {
     int states, reach;
 };
-BeamShape BeamOf(Quality quality) { return quality == Quality::Best ? BeamShape{64, 2} : BeamShape{16, 1}; }
+// Measured on photographs at 320 x 256 on OCS: past 8 states of reach 1
+// the beam gains under 0.02 dB, so good keeps 8 and best, whose time goes
+// to its palette search, 64 of reach 2.
+BeamShape BeamOf(Quality quality) { return quality == Quality::Best ? BeamShape{64, 2} : BeamShape{8, 1}; }
 
 // 4 x 4 ordered-dither thresholds, 0 to 15.
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};

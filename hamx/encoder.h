@@ -29,7 +29,7 @@ namespace ham4q::hamx {
 
 enum class Quality {
     Fast,  // the least-error code per pixel
-    Good,  // a beam of 16 held colours per row
+    Good,  // a beam of 8 held colours per row
     Best,  // a beam of 64, and the palette refined against the HAM error
 };
 
