@@ -61,7 +61,7 @@ std::vector<win16::UserAction> DialogPresets(const Job& job, const ExportArgumen
     if (arguments.encoder) {
         presets.push_back(win16::SelectItem(kQualityList, *arguments.encoder));
         presets.push_back(win16::SetCheck(kHam8Box, arguments.ham8));
-        presets.push_back(win16::SelectItem(kDitherList, arguments.dither.value_or(0)));
+        if (arguments.dither) presets.push_back(win16::SelectItem(kDitherList, *arguments.dither));
         presets.push_back(win16::SetCheck(kCompressBox, arguments.compress));
         presets.push_back(win16::SelectItem(kDisplayList, arguments.ham8 ? kAgaEntry : arguments.display.value_or(0)));
     }

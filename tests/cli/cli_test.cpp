@@ -264,7 +264,8 @@ TEST_F(Cli, EncoderFlagsReachTheQualityModule) {
         {{"--encoder", "fast"}, 6, 0},
         {{"--encoder", "good"}, 6, 0},
         {{"--encoder", "best"}, 6, 0},
-        {{"--encoder", "good", "--dither", "fs"}, 6, 0},
+        {{"--encoder", "good", "--dither", "none"}, 6, 0},
+        {{"--encoder", "good", "--display", "aga"}, 6, 0},
         {{"--encoder", "good", "--dither", "ordered"}, 6, 0},
         {{"--encoder", "good", "--ham8"}, 8, 0},
         {{"--encoder=fast", "--ham8", "--compress"}, 8, 1},
@@ -288,6 +289,10 @@ TEST_F(Cli, EncoderFlagsReachTheQualityModule) {
         bodies.insert(file.substr(file.find("BODY")));
     }
     EXPECT_EQ(bodies.size(), std::size(cases)) << "every setting gives its own picture";
+    // HAM8 is always for AGA: saying so changes nothing.
+    ASSERT_EQ(Ham4q({"export", "pic.png", "-o", "a.ham", "--quiet", "--encoder", "good", "--ham8"}).status, 0);
+    ASSERT_EQ(Ham4q({"export", "pic.png", "-o", "b.ham", "--quiet", "--encoder", "good", "--ham8", "--display", "aga"}).status, 0);
+    EXPECT_EQ(FileText(dir / "a.ham"), FileText(dir / "b.ham"));
     // The quality module exports its four procedures, not the fixed-point
     // library.
     CommandResult info = Ham4q({"info", HAM4Q_BUILD_DIR "/HAMX.4QE"});
@@ -351,6 +356,9 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
          "cannot go with --module"},
         {{"export", "a.png", "--encoder", "perfect"}, 2, "--encoder needs fast, good or best"},
         {{"export", "a.png", "--encoder"}, 2, "--encoder needs fast, good or best"},
+        {{"export", "a.png", "--display", "aga"}, 2, "--display needs --encoder"},
+        {{"export", "a.png", "--encoder", "good", "--display", "ecs"}, 2, "--display needs ocs or aga"},
+        {{"export", "a.png", "--encoder", "good", "--ham8", "--display=ocs"}, 2, "OCS has no HAM8"},
         {{"export", "a.png", "--encoder", "good", "--dither", "random"}, 2, "--dither needs none, fs or ordered"},
         {{"export", "a.png", "--encoder", "good", "--ham8=1"}, 2, "--ham8 takes no value"},
         {{"export", "--help"}, 0, "--encoder Q"},

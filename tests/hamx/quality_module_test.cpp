@@ -133,7 +133,7 @@ TEST_F(QualityModule, DialogOpensWithItsControlsAtTheirDefaults) {
         {kHam8Box, false, {}, -1},
         {kCompressBox, false, {}, -1},
         {kQualityList, false, {"Fast", "Good", "Best"}, 1},
-        {kDitherList, false, {"None", "Floyd-Steinberg", "Ordered"}, 0},
+        {kDitherList, false, {"None", "Floyd-Steinberg", "Ordered"}, 1},
         {kDisplayList, false, {"OCS/ECS", "AGA"}, 0},
     };
     for (const auto& c : cases) {
@@ -160,13 +160,13 @@ TEST_F(QualityModule, ControlsChooseTheFile) {
         bool compress;
     };
     const std::vector<Case> cases = {
-        {"defaults: HAM6 good, no dithering, raw", {}, {HamMode::Ham6, Quality::Good, Dither::None, 1}, false},
+        {"defaults: HAM6 good, Floyd-Steinberg, raw", {}, {HamMode::Ham6, Quality::Good, Dither::FloydSteinberg, 1}, false},
         {"HAM8 fast",
-         {win16::SetCheck(kHam8Box, true), win16::SelectItem(kQualityList, 0)},
+         {win16::SetCheck(kHam8Box, true), win16::SelectItem(kQualityList, 0), win16::SelectItem(kDitherList, 0)},
          {HamMode::Ham8, Quality::Fast, Dither::None, 1},
          false},
         {"HAM6 best, compressed",
-         {win16::SelectItem(kQualityList, 2), win16::SetCheck(kCompressBox, true)},
+         {win16::SelectItem(kQualityList, 2), win16::SetCheck(kCompressBox, true), win16::SelectItem(kDitherList, 0)},
          {HamMode::Ham6, Quality::Best, Dither::None, 1},
          true},
         {"HAM8 good, Floyd-Steinberg, compressed",
@@ -178,11 +178,11 @@ TEST_F(QualityModule, ControlsChooseTheFile) {
          {HamMode::Ham6, Quality::Fast, Dither::Ordered, 1},
          false},
         {"HAM6 good for AGA",
-         {win16::SelectItem(kDisplayList, 1)},
+         {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kDitherList, 0)},
          {HamMode::Ham6, Quality::Good, Dither::None, 1, display::ChipSet::Aga},
          false},
         {"HAM8 with OCS chosen is still for AGA",
-         {win16::SetCheck(kHam8Box, true), win16::SelectItem(kDisplayList, 0)},
+         {win16::SetCheck(kHam8Box, true), win16::SelectItem(kDisplayList, 0), win16::SelectItem(kDitherList, 0)},
          {HamMode::Ham8, Quality::Good, Dither::None, 1, display::ChipSet::Aga},
          false},
     };
@@ -228,11 +228,12 @@ TEST_F(QualityModule, ControlsChooseTheFile) {
 TEST_F(QualityModule, SameFileForOneThreadAndMany) {
     host::MemoryImage image = Photo(61, 40);
     const std::vector<std::vector<win16::UserAction>> settings = {
+        {win16::SelectItem(kDitherList, 0)},
+        {win16::SetCheck(kHam8Box, true), win16::SetCheck(kCompressBox, true), win16::SelectItem(kQualityList, 2),
+         win16::SelectItem(kDitherList, 0)},
         {},
-        {win16::SetCheck(kHam8Box, true), win16::SetCheck(kCompressBox, true), win16::SelectItem(kQualityList, 2)},
-        {win16::SelectItem(kDitherList, 1)},
         {win16::SelectItem(kQualityList, 0), win16::SelectItem(kDitherList, 2)},
-        {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kQualityList, 2)},
+        {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kQualityList, 2), win16::SelectItem(kDitherList, 0)},
     };
     for (std::size_t i = 0; i < settings.size(); ++i) {
         WriteProfileString("HAM4Q", "Threads", "1");
@@ -269,15 +270,17 @@ TEST_F(QualityModule, PictureThatFitsThePaletteIsLossless) {
         int levels;
         std::function<int(int)> value;  // what level l shows
     } cases[] = {
-        {"HAM6 OCS, 16 colours, fast", {win16::SelectItem(kQualityList, 0)}, 16, display::ChipSet::Ocs, 16,
+        {"HAM6 OCS, 16 colours, fast", {win16::SelectItem(kQualityList, 0), win16::SelectItem(kDitherList, 0)}, 16, display::ChipSet::Ocs, 16,
          [](int l) { return 17 * l; }},
         {"HAM6 OCS, 16 colours, best, compressed",
-         {win16::SelectItem(kQualityList, 2), win16::SetCheck(kCompressBox, true)}, 16, display::ChipSet::Ocs, 16,
+         {win16::SelectItem(kQualityList, 2), win16::SetCheck(kCompressBox, true), win16::SelectItem(kDitherList, 0)}, 16,
+         display::ChipSet::Ocs, 16,
          [](int l) { return 17 * l; }},
-        {"HAM6 AGA, 16 colours, good", {win16::SelectItem(kDisplayList, 1)}, 16, display::ChipSet::Aga, 16,
+        {"HAM6 AGA, 16 colours, good", {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kDitherList, 0)}, 16, display::ChipSet::Aga, 16,
          [](int l) { return l << 4 | 8; }},
         {"HAM8 AGA, 64 colours, good, compressed",
-         {win16::SetCheck(kHam8Box, true), win16::SetCheck(kCompressBox, true)}, 64, display::ChipSet::Aga, 64,
+         {win16::SetCheck(kHam8Box, true), win16::SetCheck(kCompressBox, true), win16::SelectItem(kDitherList, 0)}, 64,
+         display::ChipSet::Aga, 64,
          [](int l) { return l << 2 | 2; }},
     };
     for (const auto& c : cases) {
