@@ -221,9 +221,9 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
             parsed.dither = *index;
         } else if (arg == "--display") {
             auto value = words.Value();
-            auto index = value ? IndexOf(*value, {"ocs", "aga"}) : std::nullopt;
-            if (!index) return UsageError("--display needs ocs or aga");
-            parsed.display = *index;
+            auto chips = value ? ham4q::display::ChipSetNamed(*value) : std::nullopt;
+            if (!chips) return UsageError("--display needs ocs or aga");
+            parsed.display = static_cast<int>(*chips);
         } else if (arg == "--ham8") {
             parsed.ham8 = true;
         } else if (arg == "--compress") {
@@ -235,7 +235,8 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
     if (!parsed.encoder && (parsed.ham8 || parsed.dither || parsed.compress))
         return UsageError("export: --ham8, --dither and --compress need --encoder");
     if (!parsed.encoder && parsed.display) return UsageError("export: --display needs --encoder");
-    if (parsed.ham8 && parsed.display == 0) return UsageError("export: --display ocs: OCS has no HAM8");
+    if (parsed.ham8 && parsed.display == static_cast<int>(ham4q::display::ChipSet::Ocs))
+        return UsageError("export: --display ocs: OCS has no HAM8");
     if (parsed.encoder && moduleGiven)
         return UsageError("export: --encoder chooses the quality module; it cannot go with --module");
     if (parsed.inputs.empty()) return UsageError("export: no input file");
