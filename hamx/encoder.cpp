@@ -174,7 +174,8 @@ void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
         for (std::size_t x = 0; x < width; ++x) {
             ReplayCode(palette, codes[x], held);
             for (int c = 0; c < 3; ++c) {
-                const int error = target[3 * x + static_cast<std::size_t>(c)] - grid.Value(c, held[static_cast<std::size_t>(c)]);
+                const auto ci = static_cast<std::size_t>(c);
+                const int error = target[3 * x + ci] - grid.Value(c, held[ci]);
                 below(x - 1, c) += 3 * error;
                 below(x, c) += 12 * error;
                 below(x + 1, c) += error;

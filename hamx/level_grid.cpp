@@ -24,8 +24,8 @@ LevelGrid GridOf(HamMode mode, display::ChipSet chips, GunLowBits lowBits) {
     for (std::size_t c = 0; c < 3; ++c) {
         for (int level = 0; level <= format.MaxLevel(); ++level) {
             const auto at = static_cast<std::size_t>(level);
-            grid.cmapByte[c][at] = static_cast<std::uint8_t>(chips == display::ChipSet::Ocs ? level * 0x11
-                                                                                            : (level << shift) | lowBits[c]);
+            const int byte = chips == display::ChipSet::Ocs ? level * 0x11 : (level << shift) | lowBits[c];
+            grid.cmapByte[c][at] = static_cast<std::uint8_t>(byte);
             grid.value[c][at] = display::RegisterValue(grid.display, grid.cmapByte[c][at]);
         }
         for (int v = 0; v < 256; ++v) {

@@ -129,7 +129,8 @@ Histogram::Histogram(HamMode mode, display::ChipSet chips)
     if (chips_ == display::ChipSet::Ocs) {
         const LevelGrid grid = GridOf(mode, chips_);
         binBits_ = format.levelBits;
-        for (int v = 0; v < 256; ++v) binOf_[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(grid.Nearest(0, v));
+        for (int v = 0; v < 256; ++v)
+            binOf_[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(grid.Nearest(0, v));
         for (int level = 0; level <= format.MaxLevel(); ++level)
             binMiddle_.push_back(static_cast<std::uint8_t>(grid.Value(0, level)));
     } else {

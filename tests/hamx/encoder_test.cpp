@@ -81,7 +81,8 @@ struct Target {
     HamMode mode;
     ChipSet chips;
 };
-constexpr Target kTargets[] = {{HamMode::Ham6, ChipSet::Ocs}, {HamMode::Ham6, ChipSet::Aga}, {HamMode::Ham8, ChipSet::Aga}};
+constexpr Target kTargets[] = {
+    {HamMode::Ham6, ChipSet::Ocs}, {HamMode::Ham6, ChipSet::Aga}, {HamMode::Ham8, ChipSet::Aga}};
 
 // Every target, quality and dithering; the best quality, whose coder is
 // the good one's with a wider beam, only undithered, as its palette search
