@@ -1,14 +1,18 @@
 // The quality encoder's benchmark on one picture: PSNR of what each mode
-// writes, decoded as the view decoder (and ilbmtoppm) decode it, and the
-// CPU time per megapixel on one thread; the all-core time of each mode;
-// the rounding ceilings; and the PSNR of other encoders' files given on
-// the command line as LABEL=FILE.
+// writes, decoded as the chip set it is made for shows it (HAM6 for OCS
+// and for AGA, HAM8 for AGA), and the CPU time per megapixel on one
+// thread; the all-core time of each mode; the rounding ceilings of each
+// grid; and the PSNR of other encoders' files given on the command line as
+// LABEL=FILE, HAM6 ones decoded as OCS and as AGA show them, HAM8 ones as
+// AGA does.
 //   hamx_quality PICTURE [LABEL=FILE.ilbm ...]
 // prints tab-separated lines: picture, encoder, PSNR dB, CPU s/MP, wall s/MP.
 //   hamx_quality --repack FILE.ilbm
 // prints the file's BODY bytes and the bytes of the same plane rows packed
 // by the writer's ByteRun1, tab-separated.
-// HAMX_BENCH_ONLY=TEXT runs only the modes whose label holds TEXT.
+// HAMX_BENCH_ONLY=TEXT runs only the modes whose label holds TEXT;
+// HAMX_BENCH_THREADS=N gives the all-core runs N threads (default: one
+// per core).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +21,7 @@
 #include <iostream>
 #include <string>
 
-#include "hamx/decoder_model.h"
+#include "display/ham_display.h"
 #include "hamx/encoder.h"
 #include "host/imaging/byterun1.h"
 #include "host/imaging/file_bytes.h"
@@ -63,10 +67,10 @@ Run Encode(const host::RgbImage& picture, const hamx::EncoderSettings& settings)
     encoder.Finish();
     while (auto c = encoder.PopCodes()) codes.push_back(std::move(*c));
     Run run{{picture.width, picture.height, {}}, CpuSeconds() - cpu0, WallSeconds() - wall0};
-    const auto map = palette.ColourMap();
+    const auto registers = display::Registers(palette.grid.display, palette.ColourMap());
     std::vector<std::uint8_t> out(rowBytes);
     for (const auto& c : codes) {
-        hamx::DecodeRow(hamx::FormatOf(settings.mode), c, map, out);
+        display::DecodeRow(palette.grid.display, c, registers, out);
         run.decoded.pixels.insert(run.decoded.pixels.end(), out.begin(), out.end());
     }
     return run;
@@ -74,11 +78,20 @@ Run Encode(const host::RgbImage& picture, const hamx::EncoderSettings& settings)
 
 // Every component rounded to its nearest level: the best any picture on
 // that grid can do.
-host::RgbImage Rounded(const host::RgbImage& picture, hamx::HamMode mode) {
-    const hamx::HamFormat format = hamx::FormatOf(mode);
+host::RgbImage Rounded(const host::RgbImage& picture, const hamx::LevelGrid& grid) {
     host::RgbImage out = picture;
-    for (auto& v : out.pixels) v = static_cast<std::uint8_t>(hamx::NearestLevel(format, v) << format.levelShift);
+    for (std::size_t i = 0; i < out.pixels.size(); ++i) {
+        const int c = static_cast<int>(i % 3);
+        out.pixels[i] = static_cast<std::uint8_t>(grid.Value(c, grid.Nearest(c, out.pixels[i])));
+    }
     return out;
+}
+
+// The AGA grid with the low bits the encoder would choose for the picture.
+hamx::LevelGrid AgaGridFor(const host::RgbImage& picture, hamx::HamMode mode) {
+    hamx::ChannelCounts counts{};
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) ++counts[i % 3][picture.pixels[i]];
+    return hamx::GridOf(mode, display::ChipSet::Aga, hamx::ChooseLowBits(mode, counts));
 }
 
 std::uint32_t Big(std::span<const std::uint8_t> b, std::size_t at, int bytes) {
@@ -150,34 +163,45 @@ int main(int argc, char** argv) {
     };
     auto psnrOf = [&](const host::RgbImage& image) { return host::Psnr(picture, image, error).value_or(0.0); };
 
-    print("ceiling-12bit", psnrOf(Rounded(picture, hamx::HamMode::Ham6)), 0, 0);
-    print("ceiling-18bit", psnrOf(Rounded(picture, hamx::HamMode::Ham8)), 0, 0);
-    for (const auto mode : {hamx::HamMode::Ham6, hamx::HamMode::Ham8})
+    using display::ChipSet;
+    print("ceiling-12bit", psnrOf(Rounded(picture, hamx::GridOf(hamx::HamMode::Ham6, ChipSet::Ocs))), 0, 0);
+    print("ceiling-12bit-aga", psnrOf(Rounded(picture, AgaGridFor(picture, hamx::HamMode::Ham6))), 0, 0);
+    print("ceiling-18bit", psnrOf(Rounded(picture, AgaGridFor(picture, hamx::HamMode::Ham8))), 0, 0);
+    struct Target {
+        hamx::HamMode mode;
+        ChipSet chips;
+        const char* label;
+    };
+    const Target targets[] = {{hamx::HamMode::Ham6, ChipSet::Ocs, "ham6-ocs"},
+                              {hamx::HamMode::Ham6, ChipSet::Aga, "ham6-aga"},
+                              {hamx::HamMode::Ham8, ChipSet::Aga, "ham8"}};
+    const char* qualities[] = {"fast", "good", "best"};
+    const char* threadsWanted = std::getenv("HAMX_BENCH_THREADS");
+    const int allThreads = threadsWanted ? std::atoi(threadsWanted) : 0;
+    for (const Target& target : targets)
         for (const auto quality : {hamx::Quality::Fast, hamx::Quality::Good, hamx::Quality::Best}) {
-            const std::string label = std::string("hamx-") + (mode == hamx::HamMode::Ham6 ? "ham6-" : "ham8-") +
-                                      (quality == hamx::Quality::Fast   ? "fast"
-                                       : quality == hamx::Quality::Good ? "good"
-                                                                        : "best");
+            const std::string label =
+                std::string("hamx-") + target.label + "-" + qualities[static_cast<int>(quality)];
             if (const char* only = std::getenv("HAMX_BENCH_ONLY"); only && label.find(only) == std::string::npos) continue;
-            const Run one = Encode(picture, {mode, quality, hamx::Dither::None, 1});
-            const Run all = Encode(picture, {mode, quality, hamx::Dither::None, 0});
+            const Run one = Encode(picture, {target.mode, quality, hamx::Dither::None, 1, target.chips});
+            const Run all = Encode(picture, {target.mode, quality, hamx::Dither::None, allThreads, target.chips});
             if (one.decoded.pixels != all.decoded.pixels) std::cerr << label << ": threads changed the result\n";
             print(label, psnrOf(one.decoded), one.cpu, all.wall);
         }
     for (const auto dither : {hamx::Dither::FloydSteinberg, hamx::Dither::Ordered}) {
-        const Run run = Encode(picture, {hamx::HamMode::Ham6, hamx::Quality::Fast, dither, 1});
-        print(dither == hamx::Dither::Ordered ? "hamx-ham6-fast-ordered" : "hamx-ham6-fast-fs", psnrOf(run.decoded),
-              run.cpu, run.wall);
+        const Run run = Encode(picture, {hamx::HamMode::Ham6, hamx::Quality::Fast, dither, 1, ChipSet::Ocs});
+        print(dither == hamx::Dither::Ordered ? "hamx-ham6-ocs-fast-ordered" : "hamx-ham6-ocs-fast-fs",
+              psnrOf(run.decoded), run.cpu, run.wall);
     }
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto eq = arg.find('=');
-        const auto decoded = host::ReadHamIlbm(arg.substr(eq + 1), error);
-        if (!decoded) {
-            std::cerr << arg << ": " << error << "\n";
-            continue;
+        for (const ChipSet chips : {ChipSet::Ocs, ChipSet::Aga}) {
+            const auto decoded = host::ReadHamPicture(arg.substr(eq + 1), chips, error);
+            if (!decoded) continue;  // OCS has no HAM8
+            const bool ham6 = decoded->shownOn.planes == 6;
+            print(arg.substr(0, eq) + (ham6 ? chips == ChipSet::Ocs ? "-ocs" : "-aga" : ""), psnrOf(decoded->image), 0, 0);
         }
-        print(arg.substr(0, eq), psnrOf(*decoded), 0, 0);
     }
     return 0;
 }

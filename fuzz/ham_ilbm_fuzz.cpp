@@ -1,6 +1,6 @@
 // The HAM6 and HAM8 ILBM decoder of `ham4q view` on any bytes (raw and ByteRun1
 // bodies).  A picture that is accepted has the size its BMHD states and
-// every pixel byte written.
+// every pixel byte written, on the chip set of its mode and on AGA.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -44,5 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int width = 0, height = 0;
     if (!StatedSize(file, width, height) || width != picture->width || height != picture->height) __builtin_trap();
     ham4q::fuzz::ObserveEveryByte(picture->pixels);
+    // Every file the default chip set shows, AGA shows too, at the same size.
+    auto onAga = ham4q::host::DecodeHamIlbm(file, error, ham4q::display::ChipSet::Aga);
+    if (!onAga || onAga->pixels.size() != picture->pixels.size()) __builtin_trap();
+    ham4q::fuzz::ObserveEveryByte(onAga->pixels);
     return 0;
 }

@@ -16,7 +16,10 @@ constexpr int kRowsPerThread = 8;  // rows a thread takes from each batch
 struct BeamShape {
     int states, reach;
 };
-BeamShape BeamOf(Quality quality) { return quality == Quality::Best ? BeamShape{64, 2} : BeamShape{16, 1}; }
+// Measured on photographs at 320 x 256 on OCS: past 8 states of reach 1
+// the beam gains under 0.02 dB, so good keeps 8 and best, whose time goes
+// to its palette search, 64 of reach 2.
+BeamShape BeamOf(Quality quality) { return quality == Quality::Best ? BeamShape{64, 2} : BeamShape{8, 1}; }
 
 // 4 x 4 ordered-dither thresholds, 0 to 15.
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
@@ -25,8 +28,8 @@ std::uint8_t Clamp(int value) { return static_cast<std::uint8_t>(std::clamp(valu
 
 // The row with the threshold pattern added: offsets spread evenly over one
 // level step, centred on zero.
-std::vector<std::uint8_t> OrderedTarget(const HamFormat& format, std::span<const std::uint8_t> rgb, int y) {
-    const int step = 1 << format.levelShift;
+std::vector<std::uint8_t> OrderedTarget(const LevelGrid& grid, std::span<const std::uint8_t> rgb, int y) {
+    const int step = grid.Step();
     std::vector<std::uint8_t> target(rgb.size());
     for (std::size_t i = 0; i < rgb.size(); ++i) {
         const auto x = static_cast<int>(i / 3);
@@ -44,7 +47,7 @@ int ThreadCount(const EncoderSettings& settings) {
 }
 
 PaletteBuilder::PaletteBuilder(const EncoderSettings& settings, int height)
-    : settings_(settings), height_(height), histogram_(settings.mode) {}
+    : settings_(settings), height_(height), histogram_(settings.mode, settings.chips) {}
 
 void PaletteBuilder::AddRow(std::span<const std::uint8_t> rgb) {
     histogram_.AddRow(rgb);
@@ -102,7 +105,7 @@ void RowEncoder::PushRow(std::span<const std::uint8_t> rgb) {
     const int y = row_++;
     switch (settings_.dither) {
     case Dither::FloydSteinberg: EncodeDiffused(rgb); return;
-    case Dither::Ordered: batch_.push_back({y, OrderedTarget(palette_->format, rgb, y)}); break;
+    case Dither::Ordered: batch_.push_back({y, OrderedTarget(palette_->grid, rgb, y)}); break;
     case Dither::None: batch_.push_back({y, std::vector<std::uint8_t>(rgb.begin(), rgb.end())}); break;
     }
     if (static_cast<int>(batch_.size()) >= threads_ * kRowsPerThread) EncodeBatch();
@@ -138,7 +141,7 @@ void RowEncoder::EncodeBatch() {
 // a beam chooses a whole row at once, so its error goes only to the row
 // below (3/16 below left, 12/16 below, 1/16 below right).
 void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
-    const HamFormat& format = palette_->format;
+    const LevelGrid& grid = palette_->grid;
     const auto width = static_cast<std::size_t>(width_);
     std::swap(errorHere_, errorBelow_);
     std::fill(errorBelow_.begin(), errorBelow_.end(), 0);
@@ -152,9 +155,9 @@ void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
         for (std::size_t x = 0; x < width; ++x) {
             std::uint8_t* want = target.data() + 3 * x;
             for (int c = 0; c < 3; ++c) want[c] = Clamp(rgb[3 * x + static_cast<std::size_t>(c)] + (here(x, c) >> 4));
-            codes[x] = CodePixelGreedy(*palette_, want, held);
+            codes[x] = CodePixelGreedy(*palette_, want, held, x == 0);
             for (int c = 0; c < 3; ++c) {
-                const int error = want[c] - (held[static_cast<std::size_t>(c)] << format.levelShift);
+                const int error = want[c] - grid.Value(c, held[static_cast<std::size_t>(c)]);
                 here(x + 1, c) += 7 * error;
                 below(x - 1, c) += 3 * error;  // x - 1 wraps to the guard pixel for x = 0
                 below(x, c) += 5 * error;
@@ -171,7 +174,8 @@ void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
         for (std::size_t x = 0; x < width; ++x) {
             ReplayCode(palette, codes[x], held);
             for (int c = 0; c < 3; ++c) {
-                const int error = target[3 * x + static_cast<std::size_t>(c)] - (held[static_cast<std::size_t>(c)] << format.levelShift);
+                const auto ci = static_cast<std::size_t>(c);
+                const int error = target[3 * x + ci] - grid.Value(c, held[ci]);
                 below(x - 1, c) += 3 * error;
                 below(x, c) += 12 * error;
                 below(x + 1, c) += error;

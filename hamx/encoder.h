@@ -11,7 +11,8 @@
 // Neither keeps the picture: the builder holds the histogram (and, for the
 // best quality, a few sample rows), the encoder a batch of rows for its
 // threads. Codes come out in row order, and they are the same whatever the
-// number of threads. The decoder they are chosen for is in decoder_model.h.
+// number of threads. They are chosen for the display of `chips` (see
+// level_grid.h and display/ham_display.h).
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,7 @@ namespace ham4q::hamx {
 
 enum class Quality {
     Fast,  // the least-error code per pixel
-    Good,  // a beam of 16 held colours per row
+    Good,  // a beam of 8 held colours per row
     Best,  // a beam of 64, and the palette refined against the HAM error
 };
 
@@ -39,6 +40,7 @@ struct EncoderSettings {
     Quality quality = Quality::Good;
     Dither dither = Dither::None;
     int threads = 0;  // 0: one per core
+    display::ChipSet chips = display::ChipSet::Ocs;  // HAM8 is always AGA
 };
 
 int ThreadCount(const EncoderSettings& settings);

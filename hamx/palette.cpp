@@ -115,14 +115,40 @@ void WeightedKMeans(const std::vector<Bin>& bins, std::vector<Levels>& centres) 
 }  // namespace
 
 std::vector<std::uint8_t> Palette::ColourMap() const {
-    const HamFormat format = FormatOf(mode);
     std::vector<std::uint8_t> map;
     for (const Levels& entry : entries)
-        for (const std::uint8_t level : entry) map.push_back(static_cast<std::uint8_t>(level << format.levelShift));
+        for (std::size_t c = 0; c < 3; ++c) map.push_back(grid.cmapByte[c][entry[c]]);
     return map;
 }
 
-Histogram::Histogram(HamMode mode) : mode_(mode), counts_(static_cast<std::size_t>(FormatOf(mode).GridSize()), 0) {}
+constexpr int kAgaBinBits = 6;
+
+Histogram::Histogram(HamMode mode, display::ChipSet chips)
+    : mode_(mode), chips_(mode == HamMode::Ham8 ? display::ChipSet::Aga : chips) {
+    const HamFormat format = FormatOf(mode);
+    if (chips_ == display::ChipSet::Ocs) {
+        const LevelGrid grid = GridOf(mode, chips_);
+        binBits_ = format.levelBits;
+        for (int v = 0; v < 256; ++v)
+            binOf_[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(grid.Nearest(0, v));
+        for (int level = 0; level <= format.MaxLevel(); ++level)
+            binMiddle_.push_back(static_cast<std::uint8_t>(grid.Value(0, level)));
+    } else {
+        // 6 bits a gun: a quarter of a HAM6 level, one HAM8 level (a finer
+        // histogram would take 8 MB, and HAM8's levels are only 4 apart).
+        binBits_ = kAgaBinBits;
+        const int shift = 8 - binBits_;
+        for (int v = 0; v < 256; ++v) binOf_[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(v >> shift);
+        for (int bin = 0; bin < (1 << binBits_); ++bin)
+            binMiddle_.push_back(static_cast<std::uint8_t>((bin << shift) + (1 << shift) / 2));
+    }
+    counts_.assign(std::size_t{1} << (3 * binBits_), 0);
+}
+
+LevelGrid Histogram::PaletteGrid() const {
+    if (chips_ == display::ChipSet::Ocs) return GridOf(mode_, chips_);
+    return GridOf(mode_, chips_, ChooseLowBits(mode_, channels_));
+}
 
 // A pixel weighs more the less a modify code can reach it from the pixel
 // to its left: one code changes one component, so what the two smaller
@@ -132,19 +158,18 @@ Histogram::Histogram(HamMode mode) : mode_(mode), counts_(static_cast<std::size_
 void Histogram::AddRow(std::span<const std::uint8_t> rgb) {
     constexpr int kResidualShift = 6;
     constexpr int kEdgeWeightCap = 30;
-    const HamFormat format = FormatOf(mode_);
-    std::array<int, 3> left{0, 0, 0};  // every row starts from black
+    std::array<int, 3> left{0, 0, 0};  // the first pixel, a base colour, weighs as an edge from black
     for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
         std::array<int, 3> change;
         for (std::size_t c = 0; c < 3; ++c) {
             change[c] = std::abs(rgb[i + c] - left[c]);
             left[c] = rgb[i + c];
+            ++channels_[c][rgb[i + c]];
         }
         std::sort(change.begin(), change.end());
         const int residual = (change[0] * change[0] + change[1] * change[1]) >> kResidualShift;
         const auto weight = static_cast<std::uint32_t>(1 + std::min(residual, kEdgeWeightCap));
-        const int index = PackGrid(format, NearestLevel(format, rgb[i]), NearestLevel(format, rgb[i + 1]),
-                                   NearestLevel(format, rgb[i + 2]));
+        const int index = (((binOf_[rgb[i]] << binBits_) | binOf_[rgb[i + 1]]) << binBits_) | binOf_[rgb[i + 2]];
         std::uint32_t& count = counts_[static_cast<std::size_t>(index)];
         count = count > UINT32_MAX - weight ? UINT32_MAX : count + weight;  // saturates on huge pictures
     }
@@ -152,18 +177,22 @@ void Histogram::AddRow(std::span<const std::uint8_t> rgb) {
 
 namespace {
 
-std::vector<Bin> Bins(const Histogram& histogram) {
-    const HamFormat format = FormatOf(histogram.Mode());
+// The histogram's weights gathered on the levels of `grid`.
+std::vector<Bin> Bins(const Histogram& histogram, const LevelGrid& grid) {
+    const HamFormat& format = grid.format;
     const int mask = format.MaxLevel();
+    std::vector<std::uint64_t> weights(static_cast<std::size_t>(format.GridSize()), 0);
+    histogram.ForEachBin(grid, [&](const Levels& levels, std::uint32_t weight) {
+        weights[static_cast<std::size_t>(PackGrid(format, levels[0], levels[1], levels[2]))] += weight;
+    });
     std::vector<Bin> bins;
-    const auto counts = histogram.Counts();
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        if (counts[i] != 0) {
+    for (std::size_t i = 0; i < weights.size(); ++i)
+        if (weights[i] != 0) {
             const int index = static_cast<int>(i);
             bins.push_back({{static_cast<std::uint8_t>(index >> (2 * format.levelBits)),
                              static_cast<std::uint8_t>((index >> format.levelBits) & mask),
                              static_cast<std::uint8_t>(index & mask)},
-                            counts[i]});
+                            static_cast<std::uint32_t>(std::min<std::uint64_t>(weights[i], UINT32_MAX))});
         }
     return bins;
 }
@@ -171,15 +200,15 @@ std::vector<Bin> Bins(const Histogram& histogram) {
 }  // namespace
 
 std::vector<Levels> CandidateColours(const Histogram& histogram, int count) {
-    std::vector<Bin> bins = Bins(histogram);
+    std::vector<Bin> bins = Bins(histogram, histogram.PaletteGrid());
     if (bins.empty()) return {};
     return MedianCut(bins, count);
 }
 
 Palette BuildPalette(const Histogram& histogram) {
-    const HamFormat format = FormatOf(histogram.Mode());
-    const std::vector<Bin> bins = Bins(histogram);
-    Palette palette{histogram.Mode(), {}};
+    Palette palette{histogram.PaletteGrid(), {}};
+    const HamFormat& format = palette.grid.format;
+    const std::vector<Bin> bins = Bins(histogram, palette.grid);
     if (bins.empty()) {
         palette.entries.assign(static_cast<std::size_t>(format.baseColours), Levels{0, 0, 0});
         return palette;

@@ -40,7 +40,7 @@ void RefinePalette(Palette& palette, const std::vector<std::vector<std::uint8_t>
     for (const auto& row : rows) pixels += row.size() / 3;
     threads = static_cast<int>(std::clamp<std::size_t>(pixels / kPixelsPerThread, 1, static_cast<std::size_t>(threads)));
     constexpr int kRounds = 4;
-    const int maxLevel = FormatOf(palette.mode).MaxLevel();
+    const int maxLevel = palette.grid.format.MaxLevel();
     std::int64_t best = Score(palette, rows, threads);
     for (int round = 0; round < kRounds && best > 0; ++round) {
         bool improved = false;

@@ -14,13 +14,13 @@ struct LevelErrors {
     std::array<std::array<std::int32_t, 64>, 3> of;
     std::array<int, 3> nearest;
 
-    LevelErrors(const HamFormat& format, const std::uint8_t* target) {
+    LevelErrors(const LevelGrid& grid, const std::uint8_t* target) {
         for (int c = 0; c < 3; ++c) {
-            for (int level = 0; level <= format.MaxLevel(); ++level) {
-                const int d = target[c] - (level << format.levelShift);
+            for (int level = 0; level <= grid.format.MaxLevel(); ++level) {
+                const int d = target[c] - grid.Value(c, level);
                 of[c][static_cast<std::size_t>(level)] = d * d;
             }
-            nearest[c] = NearestLevel(format, target[c]);
+            nearest[c] = grid.Nearest(c, target[c]);
         }
     }
     std::int32_t Of(const Levels& levels) const { return of[0][levels[0]] + of[1][levels[1]] + of[2][levels[2]]; }
@@ -38,12 +38,14 @@ std::int32_t Pack(const HamFormat& format, const Levels& levels) {
 
 }  // namespace
 
-CoderPalette::CoderPalette(const Palette& palette) : format(FormatOf(palette.mode)), entries(palette.entries) {}
+CoderPalette::CoderPalette(const Palette& palette)
+    : grid(palette.grid), format(palette.grid.format), entries(palette.entries) {}
 
-std::uint8_t CodePixelGreedy(const CoderPalette& palette, const std::uint8_t* target, Levels& held) {
+std::uint8_t CodePixelGreedy(const CoderPalette& palette, const std::uint8_t* target, Levels& held, bool rowStart) {
     const HamFormat& format = palette.format;
+    const LevelGrid& grid = palette.grid;
     auto error = [&](int c, int level) {
-        const int d = target[c] - (level << format.levelShift);
+        const int d = target[c] - grid.Value(c, level);
         return d * d;
     };
     const std::array<int, 3> heldError = {error(0, held[0]), error(1, held[1]), error(2, held[2])};
@@ -60,8 +62,8 @@ std::uint8_t CodePixelGreedy(const CoderPalette& palette, const std::uint8_t* ta
         }
     }
     const int heldTotal = heldError[0] + heldError[1] + heldError[2];
-    for (int c = 0; c < 3; ++c) {
-        const int level = NearestLevel(format, target[c]);
+    for (int c = 0; c < 3 && !rowStart; ++c) {
+        const int level = grid.Nearest(c, target[c]);
         const int cost = heldTotal - heldError[static_cast<std::size_t>(c)] + error(c, level);
         if (cost < bestCost) {
             bestCost = cost;
@@ -80,9 +82,9 @@ std::int64_t CodeRowGreedy(const CoderPalette& palette, std::span<const std::uin
     std::int64_t total = 0;
     for (std::size_t x = 0; x < codes.size(); ++x) {
         const std::uint8_t* pixel = target.data() + 3 * x;
-        codes[x] = CodePixelGreedy(palette, pixel, held);
+        codes[x] = CodePixelGreedy(palette, pixel, held, x == 0);
         for (int c = 0; c < 3; ++c) {
-            const int d = pixel[c] - (held[static_cast<std::size_t>(c)] << palette.format.levelShift);
+            const int d = pixel[c] - palette.grid.Value(c, held[static_cast<std::size_t>(c)]);
             total += d * d;
         }
     }
@@ -117,7 +119,7 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
     for (const Levels& entry : palette_.entries) paletteColours.push_back(Pack(format, entry));
 
     for (std::size_t x = 0; x < width; ++x) {
-        const LevelErrors errors(format, target.data() + 3 * x);
+        const LevelErrors errors(palette_.grid, target.data() + 3 * x);
         if (++step_ == 0) {
             std::fill(seenAt_.begin(), seenAt_.end(), 0);
             step_ = 1;
@@ -143,7 +145,7 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
             offer(paletteColours[k], static_cast<std::int32_t>(cheapest),
                   current[cheapest].cost + errors.Of(palette_.entries[k]), static_cast<std::uint8_t>(k));
 
-        for (std::size_t i = 0; i < current.size(); ++i) {
+        for (std::size_t i = 0; i < current.size() && x > 0; ++i) {
             const Levels held = Unpack(format, current[i].colour);
             const std::int64_t heldCost = current[i].cost + errors.Of(held);
             for (int c = 0; c < 3; ++c) {

@@ -1,6 +1,8 @@
-// Choosing the codes of one row for the decoder model, with the palette
-// fixed: the target colours in, the codes out, and the squared error over
-// red, green and blue that the codes leave.
+// Choosing the codes of one row for the display the palette's grid
+// targets, with the palette fixed: the target colours in, the codes out,
+// and the squared error over red, green and blue that the codes leave.
+// Every row starts with a base-colour code, so what is left of the row's
+// edge never matters and every decoder shows the row alike.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@ namespace ham4q::hamx {
 
 // The palette as the coders use it.
 struct CoderPalette {
+    LevelGrid grid;
     HamFormat format;
     std::vector<Levels> entries;
     explicit CoderPalette(const Palette& palette);
@@ -24,8 +27,9 @@ std::int64_t CodeRowGreedy(const CoderPalette& palette, std::span<const std::uin
                            std::span<std::uint8_t> codes);
 
 // The same choice for one pixel: returns the code and sets `held` to what
-// it shows. Used by the error-diffusing coder, one pixel at a time.
-std::uint8_t CodePixelGreedy(const CoderPalette& palette, const std::uint8_t* target, Levels& held);
+// it shows; a row's first pixel (`rowStart`) gets a base colour. Used by
+// the error-diffusing coder, one pixel at a time.
+std::uint8_t CodePixelGreedy(const CoderPalette& palette, const std::uint8_t* target, Levels& held, bool rowStart);
 
 // What `code` shows after `held`, on the grid of levels.
 void ReplayCode(const CoderPalette& palette, std::uint8_t code, Levels& held);
@@ -33,7 +37,8 @@ void ReplayCode(const CoderPalette& palette, std::uint8_t code, Levels& held);
 // A beam search over the held colour: after each pixel it keeps the
 // `states` cheapest distinct held colours; each grows by every base colour
 // and by setting one component to a level within `reach` of the target's
-// nearest level (or to its present level). Scratch memory lives in the
+// nearest level (or to its present level); the row's first pixel grows by
+// base colours only. Scratch memory lives in the
 // object, so one per thread.
 class BeamCoder {
   public:

@@ -4,11 +4,12 @@
 
 namespace ham4q {
 
-// Beside Interlace: two check boxes and two drop-down lists.
+// Beside Interlace: two check boxes and three drop-down lists.
 inline constexpr int idcHam8 = 1201;      // HAM8 when ticked, else HAM6
 inline constexpr int idcCompress = 1202;  // ByteRun1 when ticked
 inline constexpr int idcQuality = 1203;   // Fast, Good, Best
 inline constexpr int idcDither = 1204;    // None, Floyd-Steinberg, Ordered
+inline constexpr int idcDisplay = 1205;   // the chip set HAM6 is made for: OCS/ECS, AGA (HAM8 is always AGA)
 
 // The lists' entries, in list order: the first quality string, then the
 // next ones; the same for dithering.
@@ -16,5 +17,7 @@ inline constexpr unsigned idsFirstQuality = 21101;
 inline constexpr int kQualityCount = 3;
 inline constexpr unsigned idsFirstDither = 21111;
 inline constexpr int kDitherCount = 3;
+inline constexpr unsigned idsFirstDisplay = 21121;
+inline constexpr int kDisplayCount = 2;
 
 }  // namespace ham4q

@@ -39,8 +39,8 @@ win16::DialogTemplate QualityAboutTemplate() {
     return dialog;
 }
 
-// The classic template, taller by a row of two lists; the check boxes go
-// under Interlace.
+// The classic template, taller by a row of two lists; the check boxes and
+// the chip set's list go under Interlace.
 win16::DialogTemplate QualitySaveTemplate() {
     win16::DialogTemplate dialog = SaveTemplate();
     dialog.cy = 164;
@@ -53,6 +53,8 @@ win16::DialogTemplate QualitySaveTemplate() {
     dialog.items.push_back({6, 144, 92, 48, idcQuality, kList, "COMBOBOX", ""});
     dialog.items.push_back({110, 134, 92, 9, -1, kLabel, "STATIC", "Dit&hering:"});
     dialog.items.push_back({110, 144, 92, 48, idcDither, kList, "COMBOBOX", ""});
+    dialog.items.push_back({208, 92, 50, 9, -1, kLabel, "STATIC", "Dis&play:"});
+    dialog.items.push_back({208, 102, 50, 36, idcDisplay, kList, "COMBOBOX", ""});
     return dialog;
 }
 
@@ -66,6 +68,9 @@ std::vector<StringEntry> QualityStrings() {
     const char* dithers[kDitherCount] = {"None", "Floyd-Steinberg", "Ordered"};
     for (int i = 0; i < kDitherCount; ++i)
         strings.push_back({static_cast<std::uint16_t>(idsFirstDither + i), dithers[i]});
+    const char* displays[kDisplayCount] = {"OCS/ECS", "AGA"};
+    for (int i = 0; i < kDisplayCount; ++i)
+        strings.push_back({static_cast<std::uint16_t>(idsFirstDisplay + i), displays[i]});
     return strings;
 }
 

@@ -2,9 +2,12 @@
 # The quality encoder against netpbm's ppmtoilbm, the classic module and the
 # rounding ceilings, on photographs that Debian ships (scikit-image's sample
 # pictures, taken from the package without installing it), at full size and
-# at 320 x 256. Prints PSNR (decoded as the view decoder and ilbmtoppm
-# decode) and CPU seconds per megapixel, per picture and mean.
+# at 320 x 256. Prints PSNR, each file decoded as the chip set it is made
+# for shows it (HAM6 as OCS and as AGA, HAM8 as AGA; see
+# display/ham_display.h), and CPU seconds per megapixel, per picture and
+# mean, and whether the targets are met.
 #   scripts/bench-quality.sh [BUILD]
+# HAMX_BENCH_SIZES="320x256" runs only the small size (default: "full 320x256").
 set -euo pipefail
 build=${1:-build}
 bench="$build/bench/hamx_quality"
@@ -26,7 +29,7 @@ results="$work/results.tsv"
 : >"$results"
 for photo in $photos; do
   base=${photo%.*}
-  for size in full 320x256; do
+  for size in ${HAMX_BENCH_SIZES:-full 320x256}; do
     name="$base-$size"
     ppm="$work/$name.ppm"
     if [ $size = full ]; then
@@ -74,17 +77,20 @@ table = collections.defaultdict(dict)
 for picture, encoder, psnr, cpu, wall in rows:
     if encoder not in order: order.append(encoder)
     if picture not in pictures: pictures.append(picture)
-    cpu = times.get((picture, encoder), float(cpu))
+    cpu = times.get((picture, encoder), times.get((picture, encoder.rsplit("-", 1)[0]), float(cpu)))
     table[encoder][picture] = (float(psnr), cpu, float(wall))
 print()
-print("Quality encoders on %d photographs (PSNR over RGB, decoded as ilbmtoppm decodes)" % len(pictures))
+print("Quality encoders on %d photographs (PSNR over RGB, each file decoded as the chip set" % len(pictures))
+print("it is made for shows it: -ocs HAM6 on OCS, -aga HAM6 on AGA, ham8 on AGA)")
 print("%-24s %10s %14s %16s %14s" % ("encoder", "mean dB", "vs ceiling dB", "CPU s/MP 1 thr", "wall s/MP all"))
-ceilings = {"ham6": "ceiling-12bit", "ham8": "ceiling-18bit"}
+def ceiling_of(encoder):
+    if "ham8" in encoder: return "ceiling-18bit"
+    return "ceiling-12bit-aga" if encoder.endswith("aga") or "-aga-" in encoder else "ceiling-12bit"
 def mean(encoder, i):
     v = [table[encoder][p][i] for p in pictures if p in table[encoder]]
     return sum(v) / len(v)
 for encoder in order:
-    ceiling = ceilings["ham8" if "ham8" in encoder else "ham6"]
+    ceiling = ceiling_of(encoder)
     gap = mean(encoder, 0) - mean(ceiling, 0)
     print("%-24s %10.2f %14.2f %16.3f %14.3f" % (encoder, mean(encoder, 0), gap, mean(encoder, 1), mean(encoder, 2)))
 print()
@@ -110,19 +116,29 @@ for mode in ("ham6", "ham8"):
 print("repacked larger than ppmtoilbm's: %d of %d" % (larger, len(sizes)))
 print()
 print("Targets:")
-def have(e): return e in table and table[e]
-def check(what, ok): print("  %-62s %s" % (what, "met" if ok else "MISSED"))
+def have(*es): return all(e in table and table[e] for e in es)
+def check(what, ok): print("  %-72s %s" % (what, "met" if ok else "MISSED"))
 c6 = mean("ceiling-12bit", 0)
-if have("hamx-ham6-best"):
-    check("best within 1.4 dB of the 12-bit ceiling (%.2f dB)" % (c6 - mean("hamx-ham6-best", 0)), c6 - mean("hamx-ham6-best", 0) <= 1.4)
-if have("hamx-ham6-fast"):
-    check("fast within 2.6 dB (%.2f dB) at <= 0.5 s/MP one thread (%.3f)" % (c6 - mean("hamx-ham6-fast", 0), mean("hamx-ham6-fast", 1)),
-          c6 - mean("hamx-ham6-fast", 0) <= 2.6 and mean("hamx-ham6-fast", 1) <= 0.5)
-if have("hamx-ham6-good"):
-    check("good <= 2.5 s/MP one thread (%.3f), <= 0.3 s/MP all cores (%.3f)" % (mean("hamx-ham6-good", 1), mean("hamx-ham6-good", 2)),
-          mean("hamx-ham6-good", 1) <= 2.5 and mean("hamx-ham6-good", 2) <= 0.3)
-if have("hamx-ham8-good") and have("ppmtoilbm-ham8"):
-    gain = mean("hamx-ham8-good", 0) - mean("ppmtoilbm-ham8", 0)
-    check("HAM8 good >= 4 dB above ppmtoilbm -ham8 (%.2f dB)" % gain, gain >= 4)
+c8 = mean("ceiling-18bit", 0)
+if have("hamx-ham6-ocs-best", "ppmtoilbm-ham6-ocs"):
+    gap, gain = c6 - mean("hamx-ham6-ocs-best", 0), mean("hamx-ham6-ocs-best", 0) - mean("ppmtoilbm-ham6-ocs", 0)
+    check("OCS HAM6 best within 1.4 dB of the 12-bit ceiling (%.2f dB)" % gap, gap <= 1.4)
+    check("OCS HAM6 best >= ppmtoilbm -ham6 + 3 dB (%+.2f dB)" % gain, gain >= 3)
+if have("hamx-ham6-ocs-fast", "ppmtoilbm-ham6-ocs"):
+    gap, gain = c6 - mean("hamx-ham6-ocs-fast", 0), mean("hamx-ham6-ocs-fast", 0) - mean("ppmtoilbm-ham6-ocs", 0)
+    check("OCS HAM6 fast within 2.6 dB of the ceiling (%.2f dB)" % gap, gap <= 2.6)
+    check("OCS HAM6 fast >= ppmtoilbm -ham6 + 2 dB (%+.2f dB)" % gain, gain >= 2)
+    check("OCS HAM6 fast <= 0.5 s/MP on one thread (%.3f)" % mean("hamx-ham6-ocs-fast", 1), mean("hamx-ham6-ocs-fast", 1) <= 0.5)
+if have("hamx-ham6-ocs-good"):
+    check("good <= 2.5 s/MP one thread (%.3f), <= 0.3 s/MP all cores (%.3f)" % (mean("hamx-ham6-ocs-good", 1), mean("hamx-ham6-ocs-good", 2)),
+          mean("hamx-ham6-ocs-good", 1) <= 2.5 and mean("hamx-ham6-ocs-good", 2) <= 0.3)
+if have("hamx-ham8-best", "ppmtoilbm-ham8"):
+    gap, gain = c8 - mean("hamx-ham8-best", 0), mean("hamx-ham8-best", 0) - mean("ppmtoilbm-ham8", 0)
+    check("AGA HAM8 best within 5 dB of the 18-bit ceiling (%.2f dB)" % gap, gap <= 5)
+    check("AGA HAM8 best >= ppmtoilbm -ham8 + 6 dB (%+.2f dB)" % gain, gain >= 6)
+for q in ("fast", "good", "best"):
+    if have("hamx-ham6-aga-" + q, "hamx-ham6-ocs-" + q):
+        d = mean("hamx-ham6-aga-" + q, 0) - mean("hamx-ham6-ocs-" + q, 0)
+        check("AGA HAM6 %s at least as good as OCS HAM6 %s (%+.2f dB)" % (q, q, d), d >= 0)
 check("compressed never larger than ppmtoilbm's for the same rows", larger == 0)
 PY

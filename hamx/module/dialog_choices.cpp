@@ -34,6 +34,7 @@ void Show(HWND dialog, void* data) {
     SendDlgItemMessage(dialog, idcCompress, BM_SETCHECK, choices.compress, 0);
     FillList(dialog, idcQuality, idsFirstQuality, kQualityCount, static_cast<int>(choices.quality));
     FillList(dialog, idcDither, idsFirstDither, kDitherCount, static_cast<int>(choices.dither));
+    FillList(dialog, idcDisplay, idsFirstDisplay, kDisplayCount, static_cast<int>(choices.chips));
 }
 
 void Take(HWND dialog, void* data) {
@@ -42,6 +43,7 @@ void Take(HWND dialog, void* data) {
     choices.compress = Checked(dialog, idcCompress);
     choices.quality = static_cast<Quality>(Selected(dialog, idcQuality, static_cast<int>(choices.quality)));
     choices.dither = static_cast<Dither>(Selected(dialog, idcDither, static_cast<int>(choices.dither)));
+    choices.chips = static_cast<display::ChipSet>(Selected(dialog, idcDisplay, static_cast<int>(choices.chips)));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ EncoderSettings SettingsOf(const QualityChoices& choices) {
     settings.mode = choices.mode;
     settings.quality = choices.quality;
     settings.dither = choices.dither;
+    settings.chips = choices.chips;
     settings.threads = static_cast<int>(GetProfileInt(kThreadsSection, kThreadsKey, 0));
     settings.threads = std::min(ThreadCount(settings), kMostThreads);
     return settings;

@@ -20,8 +20,11 @@ namespace ham4q::hamx {
 struct QualityChoices {
     HamMode mode = HamMode::Ham6;
     Quality quality = Quality::Good;
-    Dither dither = Dither::None;  // it measured lower, so it is off by default
+    // Undithered, skies and other slow gradients show contour bands; error
+    // diffusion removes them for some PSNR.
+    Dither dither = Dither::FloydSteinberg;
     bool compress = false;
+    display::ChipSet chips = display::ChipSet::Ocs;  // for HAM6; HAM8 is always AGA
 };
 
 // The passes over the picture.

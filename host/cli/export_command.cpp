@@ -36,6 +36,8 @@ constexpr int kHam8Box = 1201;
 constexpr int kCompressBox = 1202;
 constexpr int kQualityList = 1203;
 constexpr int kDitherList = 1204;
+constexpr int kDisplayList = 1205;
+constexpr int kAgaEntry = 1;
 
 // One input of the run: where its picture is read from and the file it is
 // to become.
@@ -61,8 +63,9 @@ std::vector<win16::UserAction> DialogPresets(const Job& job, const ExportArgumen
     if (arguments.encoder) {
         presets.push_back(win16::SelectItem(kQualityList, *arguments.encoder));
         presets.push_back(win16::SetCheck(kHam8Box, arguments.ham8));
-        presets.push_back(win16::SelectItem(kDitherList, arguments.dither.value_or(0)));
+        if (arguments.dither) presets.push_back(win16::SelectItem(kDitherList, *arguments.dither));
         presets.push_back(win16::SetCheck(kCompressBox, arguments.compress));
+        presets.push_back(win16::SelectItem(kDisplayList, arguments.ham8 ? kAgaEntry : arguments.display.value_or(0)));
     }
     return presets;
 }

@@ -1,6 +1,7 @@
 // ham4q export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes]
 //                       [--quiet] [--jobs N] [--threads N]
-//                       [--encoder fast|good|best [--ham8] [--dither none|fs|ordered] [--compress]]
+//                       [--encoder fast|good|best [--ham8] [--dither none|fs|ordered] [--compress]
+//                        [--display ocs|aga]]
 #pragma once
 
 #include <optional>
@@ -26,6 +27,7 @@ struct ExportArguments {
     bool ham8 = false;
     std::optional<int> dither;  // 0 none, 1 Floyd-Steinberg, 2 ordered
     bool compress = false;
+    std::optional<int> display;  // 0 OCS, 1 AGA; HAM6 defaults to OCS, HAM8 is always AGA
 };
 
 int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments);

@@ -36,9 +36,10 @@ const char* kUsage =
     "commands:\n"
     "  export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
     "         [--threads N] [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
-    "         [--compress]] [--max-pixels N]\n"
+    "         [--compress] [--display ocs|aga]] [--max-pixels N]\n"
     "                  convert pictures to HAM6 ILBM files (INPUT's name with .ham)\n"
-    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes] [--max-pixels N]\n"
+    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--display ocs|aga] [--yes]\n"
+    "                [--max-pixels N]\n"
     "                  render a HAM6 or HAM8 ILBM file as a PNG, as an Amiga shows it\n"
     "                  (FILE.ham.png)\n"
     "  about           show the module's About box\n"
@@ -59,7 +60,7 @@ const char* kExportHelp =
     "usage: ham4q export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes]\n"
     "                    [--quiet] [--jobs N] [--threads N]\n"
     "                    [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
-    "                    [--compress]] [--max-pixels N]\n"
+    "                    [--compress] [--display ocs|aga]] [--max-pixels N]\n"
     "\n"
     "Converts each INPUT (PNG, JPEG, BMP, GIF, TGA, PSD, PNM) to an Amiga HAM6 IFF ILBM\n"
     "file.  Without -o the output is the input's name with its last extension\n"
@@ -83,9 +84,11 @@ const char* kExportHelp =
     "  --encoder Q      convert with the quality module HAMX.4QE instead: an\n"
     "                   optimised palette and searched codes, fast, good or best\n"
     "  --ham8           (with --encoder) HAM8: 8 planes, 64 base colours\n"
-    "  --dither D       (with --encoder) none (default), fs (Floyd-Steinberg) or\n"
-    "                   ordered\n"
+    "  --dither D       (with --encoder) fs (Floyd-Steinberg, the default), ordered\n"
+    "                   or none (bands in slow gradients such as skies)\n"
     "  --compress       (with --encoder) ByteRun1-compressed rows\n"
+    "  --display C      (with --encoder) the chip set the HAM6 picture is made for:\n"
+    "                   ocs (default; 12-bit colour) or aga; HAM8 is always aga\n"
     "  --max-pixels N   read pictures of at most N pixels (default 268435456,\n"
     "                   16384 x 16384; the module takes up to 32767 x 32767)\n"
     "On a terminal questions are asked there; otherwise they take their default\n"
@@ -95,12 +98,21 @@ const char* kExportHelp =
     "run exports side by side.\n";
 
 const char* kViewHelp =
-    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes] [--max-pixels N]\n"
+    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--display ocs|aga] [--yes]\n"
+    "                           [--max-pixels N]\n"
     "\n"
     "Decodes a HAM6 or HAM8 ILBM file (uncompressed or ByteRun1) and writes the picture as\n"
     "a PNG (default: FILE's whole name with .png after it, photo.ham -> photo.ham.png,\n"
-    "never the picture the file was made from).  -o takes a name ending in .png (or\n"
-    "without extension); -o - is refused.  --compare prints the PSNR against SOURCE.\n"
+    "never the picture the file was made from), as the chip set shows it.  -o takes a\n"
+    "name ending in .png (or without extension); -o - is refused.  --compare prints\n"
+    "the PSNR against SOURCE under that chip set.\n"
+    "  --display ocs   OCS/ECS (the default for HAM6): 4 bits a gun, level l shows as\n"
+    "                  17*l (0 to 255); a base colour is the top nibble of each CMAP\n"
+    "                  byte, a modify code sets its gun to its level\n"
+    "  --display aga   AGA (always for HAM8; OCS has no HAM8): 8 bits a gun; a base\n"
+    "                  colour is the CMAP bytes as they stand, a modify code replaces\n"
+    "                  the top 4 (HAM6) or 6 (HAM8) bits and keeps the low ones\n"
+    "Each row starts from colour 0, the background.\n"
     "An existing PNG is replaced only with --yes (or a Yes on a terminal), and never\n"
     "the file read or compared with.  --max-pixels N: as for export, for SOURCE.\n";
 
@@ -195,7 +207,7 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
         }
         const bool takesValue = arg == "-o" || arg == "--output" || arg == "--jobs" || arg == "-j" ||
                                 arg == "--threads" || arg == "--encoder" || arg == "--dither" ||
-                                arg == "--max-pixels";
+                                arg == "--max-pixels" || arg == "--display";
         if (!takesValue && words.ValueAttached()) return UsageError("export: " + arg + " takes no value");
         if (arg == "-o" || arg == "--output") {
             auto value = words.Value();
@@ -237,6 +249,11 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
             const auto pixels = MaxPixels(words.Value());
             if (!pixels) return UsageError(kMaxPixelsUsage);
             parsed.limits.maxPixels = *pixels;
+        } else if (arg == "--display") {
+            auto value = words.Value();
+            auto chips = value ? ham4q::display::ChipSetNamed(*value) : std::nullopt;
+            if (!chips) return UsageError("--display needs ocs or aga");
+            parsed.display = static_cast<int>(*chips);
         } else if (arg == "--ham8") {
             parsed.ham8 = true;
         } else if (arg == "--compress") {
@@ -247,6 +264,9 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
     }
     if (!parsed.encoder && (parsed.ham8 || parsed.dither || parsed.compress))
         return UsageError("export: --ham8, --dither and --compress need --encoder");
+    if (!parsed.encoder && parsed.display) return UsageError("export: --display needs --encoder");
+    if (parsed.ham8 && parsed.display == static_cast<int>(ham4q::display::ChipSet::Ocs))
+        return UsageError("export: --display ocs: OCS has no HAM8");
     if (parsed.encoder && moduleGiven)
         return UsageError("export: --encoder chooses the quality module; it cannot go with --module");
     if (parsed.inputs.empty()) return UsageError("export: no input file");
@@ -268,12 +288,17 @@ int View(const std::vector<std::string>& args) {
             parsed.input = arg;
             continue;
         }
-        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--compare" || arg == "--max-pixels";
+        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--compare" ||
+                                arg == "--max-pixels" || arg == "--display";
         if (!takesValue && words.ValueAttached()) return UsageError("view: " + arg + " takes no value");
         if (arg == "--max-pixels") {
             const auto pixels = MaxPixels(words.Value());
             if (!pixels) return UsageError(kMaxPixelsUsage);
             parsed.limits.maxPixels = *pixels;
+        } else if (arg == "--display") {
+            auto value = words.Value();
+            parsed.display = value ? ham4q::display::ChipSetNamed(*value) : std::nullopt;
+            if (!parsed.display) return UsageError("--display needs ocs or aga");
         } else if (takesValue) {
             auto value = words.Value();
             if (!value || value->empty()) return UsageError(arg + " needs a file name");

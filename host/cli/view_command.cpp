@@ -67,11 +67,14 @@ int RunViewCommand(const ViewArguments& arguments) {
         return kUsageOrInput;
     }
     std::string error;
-    auto picture = host::ReadHamIlbm(arguments.input, error);
-    if (!picture) {
+    auto shown = host::ReadHamPicture(arguments.input, arguments.display, error);
+    if (!shown) {
         std::cerr << "ham4q: " << arguments.input << ": " << error << "\n";
         return kUsageOrInput;
     }
+    const host::RgbImage* picture = &shown->image;
+    const std::string model = "HAM" + std::to_string(shown->shownOn.planes) + " as " +
+                              std::string(display::ChipSetName(shown->shownOn.chips)) + " shows it";
     std::optional<double> psnr;
     if (arguments.compare) {
         host::OpenedImage opened = host::OpenImage(*arguments.compare, arguments.limits);
@@ -97,8 +100,10 @@ int RunViewCommand(const ViewArguments& arguments) {
         std::cerr << "ham4q: " << output << ": " << error << "\n";
         return kStopped;
     }
-    std::cout << output << ": " << picture->width << " x " << picture->height << "\n";
-    if (psnr) std::cout << "PSNR against " << *arguments.compare << ": " << host::FormatPsnr(*psnr) << " dB\n";
+    std::cout << output << ": " << picture->width << " x " << picture->height << ", " << model << "\n";
+    if (psnr)
+        std::cout << "PSNR against " << *arguments.compare << ": " << host::FormatPsnr(*psnr) << " dB ("
+                  << display::ChipSetName(shown->shownOn.chips) << ")\n";
     return kDone;
 }
 

@@ -1,10 +1,11 @@
-// ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]
+// ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--display ocs|aga] [--yes]
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "host/imaging/image_limits.h"
+#include "display/ham_display.h"
 
 namespace ham4q::cli {
 
@@ -14,6 +15,7 @@ struct ViewArguments {
     std::optional<std::string> compare;
     bool yes = false;  // replace an existing preview without asking
     host::ImageLimits limits;  // --max-pixels, for the picture compared with
+    std::optional<display::ChipSet> display;  // default: HAM6 as OCS, HAM8 as AGA
 };
 
 int RunViewCommand(const ViewArguments& arguments);

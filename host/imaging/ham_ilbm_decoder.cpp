@@ -1,6 +1,5 @@
 #include "host/imaging/ham_ilbm_decoder.h"
 
-#include <array>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -129,47 +128,42 @@ bool CheckPicture(const IlbmChunks& chunks, std::string& error) {
     return true;
 }
 
-// Turns one row of unpacked plane rows into RGB pixels. With P planes the
-// top two bits of a code are its control and the other P - 2 its data.
-bool RenderRow(std::span<const std::uint8_t> planes, std::size_t planeBytes, const IlbmChunks& chunks, int planeCount,
-               int width, std::uint8_t* out, std::string& error) {
-    const int dataBits = planeCount - 2;
-    const int dataMask = (1 << dataBits) - 1;
-    const int levelShift = 8 - dataBits;
-    const int keptMask = (1 << levelShift) - 1;
-    const std::size_t colorCount = chunks.colorMap ? chunks.colorMap->size() / 3 : std::size_t(1) << dataBits;
-    std::array<std::uint8_t, 3> held{0, 0, 0};  // red, green, blue
-    auto modify = [&](std::uint8_t& component, int level) {
-        component = static_cast<std::uint8_t>((component & keptMask) | (level << levelShift));
-    };
+// Turns one row of unpacked plane rows into RGB pixels as `shownOn`
+// shows them; `registers` holds the colour map as its registers show it.
+bool RenderRow(std::span<const std::uint8_t> planes, std::size_t planeBytes, const display::HamDisplay& shownOn,
+               std::span<const std::uint8_t> registers, int width, std::uint8_t* out, std::string& error) {
+    const int planeCount = shownOn.planes;
+    const int dataBits = shownOn.DataBits();
+    const std::size_t colorCount = registers.size() / 3;
+    display::Rgb8 held{registers[0], registers[1], registers[2]};  // the background, colour 0
     for (int x = 0; x < width; ++x) {
         const std::size_t byte = static_cast<std::size_t>(x) >> 3;
         const int shift = 7 - (x & 7);
         int code = 0;
         for (int p = 0; p < planeCount; ++p) code |= ((planes[p * planeBytes + byte] >> shift) & 1) << p;
-        const int level = code & dataMask;
-        switch (code >> dataBits) {
-        case 0:
-            if (static_cast<std::size_t>(level) >= colorCount) {
-                error = "colour index " + std::to_string(level) + " past the " + std::to_string(colorCount) +
-                        " entries of the colour map";
-                return false;
-            }
-            if (chunks.colorMap)
-                std::copy_n(chunks.colorMap->begin() + 3 * level, 3, held.begin());
-            else
-                held.fill(static_cast<std::uint8_t>(level * 255 / dataMask));  // gray levels spread over 0 to 255
-            break;
-        case 1: modify(held[2], level); break;
-        case 2: modify(held[0], level); break;
-        case 3: modify(held[1], level); break;
+        if (code >> dataBits == static_cast<int>(display::Control::Base) &&
+            static_cast<std::size_t>(code) >= colorCount) {
+            error = "colour index " + std::to_string(code) + " past the " + std::to_string(colorCount) +
+                    " entries of the colour map";
+            return false;
         }
+        held = display::ApplyCode(shownOn, held, static_cast<std::uint8_t>(code), registers);
         out = std::copy(held.begin(), held.end(), out);
     }
     return true;
 }
 
-std::optional<RgbImage> Render(const IlbmChunks& chunks, std::string& error) {
+// The colour map's bytes, or gray levels spread over 0 to 255 where the
+// file has none.
+std::vector<std::uint8_t> ColourMapBytes(const IlbmChunks& chunks, int dataBits) {
+    if (chunks.colorMap) return {chunks.colorMap->begin(), chunks.colorMap->end() - chunks.colorMap->size() % 3};
+    const int last = (1 << dataBits) - 1;
+    std::vector<std::uint8_t> gray;
+    for (int i = 0; i <= last; ++i) gray.insert(gray.end(), 3, static_cast<std::uint8_t>(i * 255 / last));
+    return gray;
+}
+
+std::optional<RgbImage> Render(const IlbmChunks& chunks, const display::HamDisplay& shownOn, std::string& error) {
     const BitmapHeader& header = *chunks.header;
     const std::span<const std::uint8_t> body = *chunks.body;
     const std::size_t planeBytes = 2 * ((static_cast<std::size_t>(header.width) + 15) / 16);
@@ -188,6 +182,7 @@ std::optional<RgbImage> Render(const IlbmChunks& chunks, std::string& error) {
         return std::nullopt;
     }
 
+    const std::vector<std::uint8_t> registers = display::Registers(shownOn, ColourMapBytes(chunks, shownOn.DataBits()));
     RgbImage image{header.width, header.height, {}};
     image.pixels.resize(static_cast<std::size_t>(header.width) * height * 3);
     std::vector<std::uint8_t> row(rowBytes);
@@ -205,7 +200,7 @@ std::optional<RgbImage> Render(const IlbmChunks& chunks, std::string& error) {
                 }
             }
         }
-        if (!RenderRow(row, planeBytes, chunks, header.planes, header.width, image.pixels.data() + y * header.width * 3, error))
+        if (!RenderRow(row, planeBytes, shownOn, registers, header.width, image.pixels.data() + y * header.width * 3, error))
             return std::nullopt;
     }
     return image;
@@ -213,21 +208,44 @@ std::optional<RgbImage> Render(const IlbmChunks& chunks, std::string& error) {
 
 }  // namespace
 
-std::optional<RgbImage> DecodeHamIlbm(std::span<const std::uint8_t> file, std::string& error) {
+std::optional<HamPicture> DecodeHamPicture(std::span<const std::uint8_t> file, std::optional<display::ChipSet> chips,
+                                           std::string& error) {
     IlbmChunks chunks;
     if (!FindChunks(file, chunks, error) || !CheckPicture(chunks, error)) return std::nullopt;
+    const int planes = chunks.header->planes;
+    const display::HamDisplay shownOn{chips.value_or(display::DefaultChipSet(planes)), planes};
+    if (!display::Shows(shownOn.chips, planes)) {
+        error = "a HAM8 picture is shown only by AGA; OCS has no HAM8";
+        return std::nullopt;
+    }
     try {
-        return Render(chunks, error);
+        auto image = Render(chunks, shownOn, error);
+        if (!image) return std::nullopt;
+        return HamPicture{std::move(*image), shownOn};
     } catch (const std::bad_alloc&) {
         error = "not enough memory for the picture";
         return std::nullopt;
     }
 }
 
-std::optional<RgbImage> ReadHamIlbm(const std::string& path, std::string& error) {
+std::optional<RgbImage> DecodeHamIlbm(std::span<const std::uint8_t> file, std::string& error,
+                                      std::optional<display::ChipSet> chips) {
+    auto picture = DecodeHamPicture(file, chips, error);
+    if (!picture) return std::nullopt;
+    return std::move(picture->image);
+}
+
+std::optional<HamPicture> ReadHamPicture(const std::string& path, std::optional<display::ChipSet> chips,
+                                         std::string& error) {
     const auto bytes = ReadFileBytes(path, error);
     if (!bytes) return std::nullopt;
-    return DecodeHamIlbm(*bytes, error);
+    return DecodeHamPicture(*bytes, chips, error);
+}
+
+std::optional<RgbImage> ReadHamIlbm(const std::string& path, std::string& error, std::optional<display::ChipSet> chips) {
+    auto picture = ReadHamPicture(path, chips, error);
+    if (!picture) return std::nullopt;
+    return std::move(picture->image);
 }
 
 }  // namespace ham4q::host

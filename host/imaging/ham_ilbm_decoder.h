@@ -1,14 +1,9 @@
 // Decoding an IFF ILBM picture in the HAM6 or HAM8 display mode to 8-bit
-// RGB, with the pixels netpbm's ilbmtoppm gives for the same file. HAM6 has
-// 6 planes and 4-bit levels, HAM8 8 planes and 6-bit levels; the top two
-// bits of a code are its control (0 base colour, 1 blue, 2 red, 3 green):
-// - every row starts from black;
-// - a base-colour code takes the colour map entry's bytes as they stand
-//   (with no colour map, index i is the gray level i * 255 / (2^bits - 1),
-//   rounded down);
-// - a modify code puts its level into the high bits of the one component
-//   and keeps that component's remaining low bits (HAM6: the low nibble,
-//   HAM8: the low two bits).
+// RGB, as the chip set it is shown on shows it (display/ham_display.h):
+// HAM6 by default as OCS, HAM8 always as AGA. With no colour map, colour
+// i is the gray level i * 255 / (2^bits - 1), rounded down, as netpbm's
+// ilbmtoppm makes it. On AGA with an 8-bit CMAP the pixels are those of
+// ilbmtoppm wherever a row starts with a base colour or colour 0 is black.
 // Files that are not HAM ILBM pictures, or are damaged, are refused.
 #pragma once
 
@@ -17,14 +12,29 @@
 #include <span>
 #include <string>
 
+#include "display/ham_display.h"
 #include "host/imaging/rgb_image.h"
 
 namespace ham4q::host {
 
-// The picture, or nullopt with `error` naming what is wrong.
-std::optional<RgbImage> DecodeHamIlbm(std::span<const std::uint8_t> file, std::string& error);
+struct HamPicture {
+    RgbImage image;
+    display::HamDisplay shownOn;  // the chip set and planes it was decoded for
+};
+
+// The picture as `chips` shows it (default: the file's own chip set), or
+// nullopt with `error` naming what is wrong; OCS refuses a HAM8 file.
+std::optional<HamPicture> DecodeHamPicture(std::span<const std::uint8_t> file, std::optional<display::ChipSet> chips,
+                                           std::string& error);
+
+// The picture as the file's own chip set shows it.
+std::optional<RgbImage> DecodeHamIlbm(std::span<const std::uint8_t> file, std::string& error,
+                                      std::optional<display::ChipSet> chips = std::nullopt);
 
 // The same for a file on disk; the file errors are those of ReadFileBytes.
-std::optional<RgbImage> ReadHamIlbm(const std::string& path, std::string& error);
+std::optional<HamPicture> ReadHamPicture(const std::string& path, std::optional<display::ChipSet> chips,
+                                         std::string& error);
+std::optional<RgbImage> ReadHamIlbm(const std::string& path, std::string& error,
+                                    std::optional<display::ChipSet> chips = std::nullopt);
 
 }  // namespace ham4q::host

@@ -127,6 +127,9 @@ TEST_F(Cli, OutputOptionInterlaceAndAnotherExtension) {
     EXPECT_EQ(FileText(dir / "y.HAM").substr(100, 4), std::string("\0\0\x08\x00", 4));
 }
 
+// view shows HAM6 as OCS does by default (17 times the top nibble of what
+// ilbmtoppm gives) and, with --display aga, as ilbmtoppm does; HAM8 only
+// as AGA does.
 TEST_F(Cli, ViewAgreesWithIlbmtoppm) {
     WritePicture("pic.png", 96, 40);
     ASSERT_EQ(Ham4q({"export", "pic.png", "--quiet"}).status, 0);
@@ -134,19 +137,43 @@ TEST_F(Cli, ViewAgreesWithIlbmtoppm) {
     ASSERT_EQ(Shell("pngtopnm " + (dir / "pic.png") + " > " + ppm + " 2>/dev/null"), 0);
     ASSERT_EQ(Shell("ppmtoilbm -ham6 " + ppm + " > " + (dir / "packed.ilbm") + " 2>/dev/null"), 0);
     ASSERT_EQ(Shell("ppmtoilbm -ham6 -nocompress " + ppm + " > " + (dir / "raw.ilbm") + " 2>/dev/null"), 0);
-    for (std::string file : {"pic.ham", "packed.ilbm", "raw.ilbm"}) {
-        CommandResult run = Ham4q({"view", file, "-o", file + ".png"});
-        ASSERT_EQ(run.status, 0) << file << ": " << run.err;
-        ASSERT_EQ(Shell("ilbmtoppm " + (dir / file) + " > " + (dir / (file + ".ppm")) + " 2>/dev/null"), 0);
+    ASSERT_EQ(Shell("ppmtoilbm -ham8 " + ppm + " > " + (dir / "ham8.ilbm") + " 2>/dev/null"), 0);
+    struct Case {
+        std::string file;
+        std::vector<std::string> display;
+        bool ocs;
+    };
+    const Case cases[] = {
+        {"pic.ham", {}, true},          {"packed.ilbm", {}, true}, {"raw.ilbm", {"--display", "ocs"}, true},
+        {"pic.ham", {"--display", "aga"}, false}, {"raw.ilbm", {"--display=aga"}, false}, {"ham8.ilbm", {}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"view", c.file, "-o", "shown.png", "--yes"};
+        args.insert(args.end(), c.display.begin(), c.display.end());
+        CommandResult run = Ham4q(args);
+        ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
+        EXPECT_NE(run.out.find(c.ocs ? "as OCS shows it" : "as AGA shows it"), std::string::npos) << run.out;
+        ASSERT_EQ(Shell("ilbmtoppm " + (dir / c.file) + " > " + (dir / "theirs.ppm") + " 2>/dev/null"), 0);
         std::string error;
-        auto ours = ham4q::host::OpenImage(dir / (file + ".png"), error);
-        auto theirs = ham4q::host::OpenImage(dir / (file + ".ppm"), error);
+        auto ours = ham4q::host::OpenImage(dir / "shown.png", error);
+        auto theirs = ham4q::host::OpenImage(dir / "theirs.ppm", error);
         ASSERT_TRUE(ours && theirs) << error;
-        EXPECT_TRUE(ham4q::host::ToRgb(*ours) == ham4q::host::ToRgb(*theirs)) << file;
+        ham4q::host::RgbImage expected = ham4q::host::ToRgb(*theirs);
+        if (c.ocs)
+            for (auto& v : expected.pixels) v = static_cast<std::uint8_t>(17 * (v >> 4));
+        EXPECT_TRUE(ham4q::host::ToRgb(*ours) == expected) << c.file << (c.ocs ? " on OCS" : " on AGA");
     }
-    CommandResult compare = Ham4q({"view", "pic.ham", "--compare", "pic.png", "-o", "shown.png"});
+    CommandResult compare = Ham4q({"view", "pic.ham", "--compare", "pic.png", "-o", "shown.png", "--yes"});
     ASSERT_EQ(compare.status, 0) << compare.err;
     EXPECT_NE(compare.out.find("PSNR"), std::string::npos) << compare.out;
+    EXPECT_NE(compare.out.find("dB (OCS)"), std::string::npos) << compare.out;
+    CommandResult ocsHam8 = Ham4q({"view", "ham8.ilbm", "--display", "ocs", "-o", "x.png"});
+    EXPECT_EQ(ocsHam8.status, 2);
+    EXPECT_NE(ocsHam8.err.find("OCS has no HAM8"), std::string::npos) << ocsHam8.err;
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
+    CommandResult unknown = Ham4q({"view", "pic.ham", "--display", "ecs"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("--display needs ocs or aga"), std::string::npos) << unknown.err;
 }
 
 TEST_F(Cli, UnreadableInputsEndWithStatusTwoAndNoOutput) {
@@ -263,7 +290,8 @@ TEST_F(Cli, EncoderFlagsReachTheQualityModule) {
         {{"--encoder", "fast"}, 6, 0},
         {{"--encoder", "good"}, 6, 0},
         {{"--encoder", "best"}, 6, 0},
-        {{"--encoder", "good", "--dither", "fs"}, 6, 0},
+        {{"--encoder", "good", "--dither", "none"}, 6, 0},
+        {{"--encoder", "good", "--display", "aga"}, 6, 0},
         {{"--encoder", "good", "--dither", "ordered"}, 6, 0},
         {{"--encoder", "good", "--ham8"}, 8, 0},
         {{"--encoder=fast", "--ham8", "--compress"}, 8, 1},
@@ -287,6 +315,10 @@ TEST_F(Cli, EncoderFlagsReachTheQualityModule) {
         bodies.insert(file.substr(file.find("BODY")));
     }
     EXPECT_EQ(bodies.size(), std::size(cases)) << "every setting gives its own picture";
+    // HAM8 is always for AGA: saying so changes nothing.
+    ASSERT_EQ(Ham4q({"export", "pic.png", "-o", "a.ham", "--quiet", "--encoder", "good", "--ham8"}).status, 0);
+    ASSERT_EQ(Ham4q({"export", "pic.png", "-o", "b.ham", "--quiet", "--encoder", "good", "--ham8", "--display", "aga"}).status, 0);
+    EXPECT_EQ(FileText(dir / "a.ham"), FileText(dir / "b.ham"));
     // The quality module exports its four procedures, not the fixed-point
     // library.
     CommandResult info = Ham4q({"info", HAM4Q_BUILD_DIR "/HAMX.4QE"});
@@ -357,6 +389,9 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
          "cannot go with --module"},
         {{"export", "a.png", "--encoder", "perfect"}, 2, "--encoder needs fast, good or best"},
         {{"export", "a.png", "--encoder"}, 2, "--encoder needs fast, good or best"},
+        {{"export", "a.png", "--display", "aga"}, 2, "--display needs --encoder"},
+        {{"export", "a.png", "--encoder", "good", "--display", "ecs"}, 2, "--display needs ocs or aga"},
+        {{"export", "a.png", "--encoder", "good", "--ham8", "--display=ocs"}, 2, "OCS has no HAM8"},
         {{"export", "a.png", "--encoder", "good", "--dither", "random"}, 2, "--dither needs none, fs or ordered"},
         {{"export", "a.png", "--encoder", "good", "--ham8=1"}, 2, "--ham8 takes no value"},
         {{"export", "--help"}, 0, "--encoder Q"},

@@ -1,6 +1,7 @@
-// The encoder's invariants: what it writes decodes in the view decoder to
-// what it meant, the same for any number of threads, and a picture that
-// the palette can hold exactly comes out lossless.
+// The encoder's invariants: what it writes decodes in the view decoder,
+// under the chip set it targeted, to what it meant; every row starts with
+// a base colour; the codes are the same for any number of threads; and a
+// picture that the palette can hold exactly comes out lossless.
 #include "hamx/encoder.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "hamx/decoder_model.h"
+#include "display/ham_display.h"
 #include "hamx/ham_ilbm_file.h"
 #include "host/imaging/ham_ilbm_decoder.h"
 
@@ -38,6 +39,7 @@ Picture Photo(int width, int height) {
 }
 
 struct Encoded {
+    display::HamDisplay display;
     std::vector<std::uint8_t> colourMap;
     std::vector<std::vector<std::uint8_t>> codes;
 };
@@ -47,7 +49,7 @@ Encoded Encode(const Picture& picture, const EncoderSettings& settings) {
     PaletteBuilder builder(settings, picture.height);
     for (int y = 0; y < picture.height; ++y) builder.AddRow(picture.Row(y));
     const Palette palette = builder.Build();
-    Encoded out{palette.ColourMap(), {}};
+    Encoded out{palette.grid.display, palette.ColourMap(), {}};
     RowEncoder encoder(settings, palette, picture.width);
     for (int y = 0; y < picture.height; ++y) {
         encoder.PushRow(picture.Row(y));
@@ -58,11 +60,13 @@ Encoded Encode(const Picture& picture, const EncoderSettings& settings) {
     return out;
 }
 
-std::vector<std::uint8_t> ModelDecode(HamMode mode, const Encoded& encoded, int width) {
+// What the encoder meant: its codes as the display it targeted shows them.
+std::vector<std::uint8_t> ModelDecode(const Encoded& encoded, int width) {
     std::vector<std::uint8_t> pixels;
     std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(width));
+    const auto registers = display::Registers(encoded.display, encoded.colourMap);
     for (const auto& codes : encoded.codes) {
-        DecodeRow(FormatOf(mode), codes, encoded.colourMap, row);
+        display::DecodeRow(encoded.display, codes, registers, row);
         pixels.insert(pixels.end(), row.begin(), row.end());
     }
     return pixels;
@@ -71,22 +75,32 @@ std::vector<std::uint8_t> ModelDecode(HamMode mode, const Encoded& encoded, int 
 const char* Name(Quality q) { return q == Quality::Fast ? "fast" : q == Quality::Good ? "good" : "best"; }
 const char* Name(Dither d) { return d == Dither::None ? "none" : d == Dither::Ordered ? "ordered" : "fs"; }
 
-// Every mode, quality and dithering; the best quality, whose coder is the
-// good one's with a wider beam, only undithered, as its palette search is
-// slow.
+using display::ChipSet;
+
+struct Target {
+    HamMode mode;
+    ChipSet chips;
+};
+constexpr Target kTargets[] = {
+    {HamMode::Ham6, ChipSet::Ocs}, {HamMode::Ham6, ChipSet::Aga}, {HamMode::Ham8, ChipSet::Aga}};
+
+// Every target, quality and dithering; the best quality, whose coder is
+// the good one's with a wider beam, only undithered, as its palette search
+// is slow.
 std::vector<EncoderSettings> EverySetting() {
     std::vector<EncoderSettings> all;
-    for (const HamMode mode : {HamMode::Ham6, HamMode::Ham8}) {
+    for (const Target target : kTargets) {
         for (const Quality quality : {Quality::Fast, Quality::Good})
             for (const Dither dither : {Dither::None, Dither::FloydSteinberg, Dither::Ordered})
-                all.push_back({mode, quality, dither, 0});
-        all.push_back({mode, Quality::Best, Dither::None, 0});
+                all.push_back({target.mode, quality, dither, 0, target.chips});
+        all.push_back({target.mode, Quality::Best, Dither::None, 0, target.chips});
     }
     return all;
 }
 
 std::string Describe(const EncoderSettings& s) {
-    return std::string(s.mode == HamMode::Ham6 ? "HAM6 " : "HAM8 ") + Name(s.quality) + " dither " + Name(s.dither);
+    return std::string(s.mode == HamMode::Ham6 ? "HAM6 " : "HAM8 ") + std::string(display::ChipSetName(s.chips)) + " " +
+           Name(s.quality) + " dither " + Name(s.dither);
 }
 
 TEST(HamxEncoder, ViewShowsWhatTheEncoderMeantAndThreadsChangeNothing) {
@@ -102,12 +116,16 @@ TEST(HamxEncoder, ViewShowsWhatTheEncoderMeantAndThreadsChangeNothing) {
             EXPECT_EQ(parallel.colourMap, serial.colourMap) << what << ", " << threads << " threads";
             EXPECT_EQ(parallel.codes, serial.codes) << what << ", " << threads << " threads";
         }
+        const int levelBits = FormatOf(settings.mode).levelBits;
+        for (std::size_t y = 0; y < serial.codes.size(); ++y)
+            ASSERT_EQ(serial.codes[y][0] >> levelBits, 0) << what << ": row " << y << " starts with a modify code";
         for (const bool byteRun1 : {false, true}) {
             std::string error;
-            const auto view = host::DecodeHamIlbm(
-                HamIlbmFile(settings.mode, picture.width, serial.colourMap, serial.codes, byteRun1), error);
+            const auto view =
+                host::DecodeHamIlbm(HamIlbmFile(settings.mode, picture.width, serial.colourMap, serial.codes, byteRun1),
+                                    error, serial.display.chips);
             ASSERT_TRUE(view) << what << ": " << error;
-            EXPECT_EQ(view->pixels, ModelDecode(settings.mode, serial, picture.width)) << what;
+            EXPECT_EQ(view->pixels, ModelDecode(serial, picture.width)) << what;
         }
     }
 }
@@ -115,14 +133,15 @@ TEST(HamxEncoder, ViewShowsWhatTheEncoderMeantAndThreadsChangeNothing) {
 TEST(HamxEncoder, PictureThePaletteHoldsIsLossless) {
     // As many colours on the grid as there are base colours, in stripes
     // and scattered, so modify codes cannot reach them all.
-    for (const HamMode mode : {HamMode::Ham6, HamMode::Ham8})
+    for (const Target target : kTargets)
         for (const Quality quality : {Quality::Fast, Quality::Good, Quality::Best}) {
-            const HamFormat format = FormatOf(mode);
+            const LevelGrid grid = GridOf(target.mode, target.chips);
+            const HamFormat format = grid.format;
             std::mt19937 random(9);
             std::vector<std::array<std::uint8_t, 3>> colours;
             for (int k = 0; k < format.baseColours; ++k) {
                 std::array<std::uint8_t, 3> colour;
-                for (auto& c : colour) c = static_cast<std::uint8_t>((random() % (format.MaxLevel() + 1)) << format.levelShift);
+                for (auto& c : colour) c = static_cast<std::uint8_t>(grid.Value(0, static_cast<int>(random() % (format.MaxLevel() + 1))));
                 colours.push_back(colour);
             }
             Picture picture{90, 20, {}};
@@ -131,16 +150,15 @@ TEST(HamxEncoder, PictureThePaletteHoldsIsLossless) {
                     const auto& colour = colours[(y % 2 ? random() : static_cast<unsigned>(x / 3)) % colours.size()];
                     picture.rgb.insert(picture.rgb.end(), colour.begin(), colour.end());
                 }
-            const EncoderSettings settings{mode, quality, Dither::None, 2};
+            const EncoderSettings settings{target.mode, quality, Dither::None, 2, target.chips};
             const Encoded encoded = Encode(picture, settings);
-            EXPECT_EQ(ModelDecode(mode, encoded, picture.width), picture.rgb)
-                << (mode == HamMode::Ham6 ? "HAM6 " : "HAM8 ") << Name(quality);
+            EXPECT_EQ(ModelDecode(encoded, picture.width), picture.rgb) << Describe(settings);
         }
 }
 
 TEST(HamxEncoder, RowOfTheWrongWidthIsRefused) {
     const Picture picture = Photo(10, 2);
-    Histogram histogram(HamMode::Ham6);
+    Histogram histogram(HamMode::Ham6, ChipSet::Ocs);
     histogram.AddRow(picture.Row(0));
     RowEncoder encoder({HamMode::Ham6, Quality::Fast, Dither::None, 1}, BuildPalette(histogram), 11);
     EXPECT_THROW(encoder.PushRow(picture.Row(0)), std::invalid_argument);

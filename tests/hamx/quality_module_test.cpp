@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "common/file_contents.h"
@@ -20,7 +21,7 @@
 namespace ham4q::hamx::testing {
 namespace {
 
-constexpr int kHam8Box = 1201, kCompressBox = 1202, kQualityList = 1203, kDitherList = 1204;
+constexpr int kHam8Box = 1201, kCompressBox = 1202, kQualityList = 1203, kDitherList = 1204, kDisplayList = 1205;
 
 // Smooth ramps, an edge and noise.
 host::MemoryImage Photo(int width, int height) {
@@ -132,7 +133,8 @@ TEST_F(QualityModule, DialogOpensWithItsControlsAtTheirDefaults) {
         {kHam8Box, false, {}, -1},
         {kCompressBox, false, {}, -1},
         {kQualityList, false, {"Fast", "Good", "Best"}, 1},
-        {kDitherList, false, {"None", "Floyd-Steinberg", "Ordered"}, 0},
+        {kDitherList, false, {"None", "Floyd-Steinberg", "Ordered"}, 1},
+        {kDisplayList, false, {"OCS/ECS", "AGA"}, 0},
     };
     for (const auto& c : cases) {
         const win16::ControlView* control = view.Control(c.id);
@@ -158,13 +160,13 @@ TEST_F(QualityModule, ControlsChooseTheFile) {
         bool compress;
     };
     const std::vector<Case> cases = {
-        {"defaults: HAM6 good, no dithering, raw", {}, {HamMode::Ham6, Quality::Good, Dither::None, 1}, false},
+        {"defaults: HAM6 good, Floyd-Steinberg, raw", {}, {HamMode::Ham6, Quality::Good, Dither::FloydSteinberg, 1}, false},
         {"HAM8 fast",
-         {win16::SetCheck(kHam8Box, true), win16::SelectItem(kQualityList, 0)},
+         {win16::SetCheck(kHam8Box, true), win16::SelectItem(kQualityList, 0), win16::SelectItem(kDitherList, 0)},
          {HamMode::Ham8, Quality::Fast, Dither::None, 1},
          false},
         {"HAM6 best, compressed",
-         {win16::SelectItem(kQualityList, 2), win16::SetCheck(kCompressBox, true)},
+         {win16::SelectItem(kQualityList, 2), win16::SetCheck(kCompressBox, true), win16::SelectItem(kDitherList, 0)},
          {HamMode::Ham6, Quality::Best, Dither::None, 1},
          true},
         {"HAM8 good, Floyd-Steinberg, compressed",
@@ -174,6 +176,14 @@ TEST_F(QualityModule, ControlsChooseTheFile) {
         {"HAM6 fast, ordered",
          {win16::SelectItem(kQualityList, 0), win16::SelectItem(kDitherList, 2)},
          {HamMode::Ham6, Quality::Fast, Dither::Ordered, 1},
+         false},
+        {"HAM6 good for AGA",
+         {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kDitherList, 0)},
+         {HamMode::Ham6, Quality::Good, Dither::None, 1, display::ChipSet::Aga},
+         false},
+        {"HAM8 with OCS chosen is still for AGA",
+         {win16::SetCheck(kHam8Box, true), win16::SelectItem(kDisplayList, 0), win16::SelectItem(kDitherList, 0)},
+         {HamMode::Ham8, Quality::Good, Dither::None, 1, display::ChipSet::Aga},
          false},
     };
     host::MemoryImage image = Photo(53, 17);
@@ -218,10 +228,12 @@ TEST_F(QualityModule, ControlsChooseTheFile) {
 TEST_F(QualityModule, SameFileForOneThreadAndMany) {
     host::MemoryImage image = Photo(61, 40);
     const std::vector<std::vector<win16::UserAction>> settings = {
+        {win16::SelectItem(kDitherList, 0)},
+        {win16::SetCheck(kHam8Box, true), win16::SetCheck(kCompressBox, true), win16::SelectItem(kQualityList, 2),
+         win16::SelectItem(kDitherList, 0)},
         {},
-        {win16::SetCheck(kHam8Box, true), win16::SetCheck(kCompressBox, true), win16::SelectItem(kQualityList, 2)},
-        {win16::SelectItem(kDitherList, 1)},
         {win16::SelectItem(kQualityList, 0), win16::SelectItem(kDitherList, 2)},
+        {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kQualityList, 2), win16::SelectItem(kDitherList, 0)},
     };
     for (std::size_t i = 0; i < settings.size(); ++i) {
         WriteProfileString("HAM4Q", "Threads", "1");
@@ -246,28 +258,37 @@ TEST_F(QualityModule, AsksForEveryRowOncePerPass) {
 }
 
 // A picture of at most as many colours as the palette holds, each on the
-// grid of levels, comes back exactly when undithered, as view and
-// ilbmtoppm decode it.
+// grid of the chip set it is made for, comes back exactly when
+// undithered, as view shows it on that chip set; ilbmtoppm agrees (on
+// OCS, in the top nibble of each value).
 TEST_F(QualityModule, PictureThatFitsThePaletteIsLossless) {
     struct Case {
         const char* what;
         std::vector<win16::UserAction> actions;
-        int colours, step;  // colours on the grid of step
+        int colours;
+        display::ChipSet chips;
+        int levels;
+        std::function<int(int)> value;  // what level l shows
     } cases[] = {
-        {"HAM6, 16 colours, fast", {win16::SelectItem(kQualityList, 0)}, 16, 17},
-        {"HAM6, 16 colours, best, compressed",
-         {win16::SelectItem(kQualityList, 2), win16::SetCheck(kCompressBox, true)}, 16, 17},
-        {"HAM8, 64 colours, good, compressed",
-         {win16::SetCheck(kHam8Box, true), win16::SetCheck(kCompressBox, true)}, 64, 4},
+        {"HAM6 OCS, 16 colours, fast", {win16::SelectItem(kQualityList, 0), win16::SelectItem(kDitherList, 0)}, 16, display::ChipSet::Ocs, 16,
+         [](int l) { return 17 * l; }},
+        {"HAM6 OCS, 16 colours, best, compressed",
+         {win16::SelectItem(kQualityList, 2), win16::SetCheck(kCompressBox, true), win16::SelectItem(kDitherList, 0)}, 16,
+         display::ChipSet::Ocs, 16,
+         [](int l) { return 17 * l; }},
+        {"HAM6 AGA, 16 colours, good", {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kDitherList, 0)}, 16, display::ChipSet::Aga, 16,
+         [](int l) { return l << 4 | 8; }},
+        {"HAM8 AGA, 64 colours, good, compressed",
+         {win16::SetCheck(kHam8Box, true), win16::SetCheck(kCompressBox, true), win16::SelectItem(kDitherList, 0)}, 64,
+         display::ChipSet::Aga, 64,
+         [](int l) { return l << 2 | 2; }},
     };
     for (const auto& c : cases) {
         std::mt19937 random(3);
         std::vector<std::array<std::uint8_t, 3>> colours;
         for (int i = 0; i < c.colours; ++i) {
             std::array<std::uint8_t, 3> colour;
-            // 8-bit values as the decoder shows levels: level << shift.
-            const int levels = c.step == 17 ? 16 : 64, shift = c.step == 17 ? 4 : 2;
-            for (auto& v : colour) v = static_cast<std::uint8_t>((random() % levels) << shift);
+            for (auto& v : colour) v = static_cast<std::uint8_t>(c.value(static_cast<int>(random() % c.levels)));
             colours.push_back(colour);
         }
         const int width = 37, height = 9;
@@ -282,13 +303,17 @@ TEST_F(QualityModule, PictureThatFitsThePaletteIsLossless) {
         const std::string file = Export(image, c.actions);
         ASSERT_FALSE(file.empty()) << c.what;
         std::string error;
-        auto decoded = host::DecodeHamIlbm(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), error);
+        auto decoded = host::DecodeHamIlbm(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()),
+                                           error, c.chips);
         ASSERT_TRUE(decoded) << c.what << ": " << error;
         EXPECT_EQ(decoded->pixels, rgb) << c.what;
         const std::string ppm = dir / "decoded.ppm";
         ASSERT_EQ(std::system(("ilbmtoppm " + (dir / "out.ham") + " > " + ppm + " 2>/dev/null").c_str()), 0);
         const std::string netpbm = FileText(ppm);
-        EXPECT_EQ(netpbm.substr(netpbm.size() - rgb.size()), std::string(rgb.begin(), rgb.end())) << c.what;
+        std::string shown = netpbm.substr(netpbm.size() - rgb.size());
+        if (c.chips == display::ChipSet::Ocs)
+            for (char& v : shown) v = static_cast<char>(17 * (static_cast<std::uint8_t>(v) >> 4));
+        EXPECT_EQ(shown, std::string(rgb.begin(), rgb.end())) << c.what;
     }
 }
 

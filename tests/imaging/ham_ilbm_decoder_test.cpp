@@ -1,5 +1,7 @@
-// The HAM6 and HAM8 decoder: the same pixels as netpbm's ilbmtoppm, and a clear
-// refusal of anything that is not an intact HAM6 ILBM file.
+// The HAM6 and HAM8 decoder: as AGA shows a file, the same pixels as
+// netpbm's ilbmtoppm where rows start with a base colour; as OCS shows a
+// HAM6 file, 17 times the top nibble of ilbmtoppm's; and a clear refusal of
+// anything that is not an intact HAM ILBM file.
 #include "host/imaging/ham_ilbm_decoder.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,8 @@ namespace ham4q::host::testing {
 namespace {
 
 // Codes that walk through every control and level, mixing base colours in,
-// so the kept and the replaced bits of every component get exercised.
+// so the kept and the replaced bits of every component get exercised; each
+// row starts with a base colour, as decoders differ at the left edge.
 // `dataBits` is 4 for HAM6 codes, 6 for HAM8 codes.
 std::vector<std::vector<std::uint8_t>> MixedCodes(int width, int height, unsigned seed, int dataBits = 4) {
     std::mt19937 random(seed);
@@ -22,7 +25,7 @@ std::vector<std::vector<std::uint8_t>> MixedCodes(int width, int height, unsigne
         for (int x = 0; x < width; ++x) {
             const int kind = static_cast<int>(random() % 5);  // base colours a little more often
             const int level = static_cast<int>(random() % (1u << dataBits));
-            rows[y].push_back(static_cast<std::uint8_t>(((kind == 4 ? 0 : kind) << dataBits) | level));
+            rows[y].push_back(static_cast<std::uint8_t>(((kind == 4 || x == 0 ? 0 : kind) << dataBits) | level));
         }
     return rows;
 }
@@ -36,37 +39,76 @@ class HamDecoderTest : public ScratchDirTest {
         return ParsePpm(Read("out.ppm"));
     }
 
+    // AGA: ilbmtoppm's pixels. OCS, for HAM6: 17 times their top nibble,
+    // as base colours and modify codes both set the top nibble.
     void ExpectSameAsReference(const std::vector<std::uint8_t>& file, const std::string& what) {
-        const auto expected = Reference(file);
-        ASSERT_TRUE(expected) << what << ": ilbmtoppm refused the file";
+        const auto reference = Reference(file);
+        ASSERT_TRUE(reference) << what << ": ilbmtoppm refused the file";
         std::string error;
-        const auto decoded = DecodeHamIlbm(file, error);
-        ASSERT_TRUE(decoded) << what << ": " << error;
-        ASSERT_EQ(decoded->width, expected->width) << what;
-        ASSERT_EQ(decoded->height, expected->height) << what;
-        for (std::size_t i = 0; i < expected->pixels.size(); ++i) {
-            const std::size_t pixel = i / 3;
-            ASSERT_EQ(decoded->pixels[i], expected->pixels[i])
-                << what << ": pixel (" << pixel % expected->width << ", " << pixel / expected->width << ") channel "
-                << i % 3 << ": expected " << int{expected->pixels[i]} << ", got " << int{decoded->pixels[i]};
+        const auto ham6 = DecodeHamPicture(file, display::ChipSet::Ocs, error);
+        for (const auto chips : {display::ChipSet::Aga, display::ChipSet::Ocs}) {
+            if (chips == display::ChipSet::Ocs && !ham6) continue;  // HAM8: AGA only
+            const char* on = chips == display::ChipSet::Ocs ? " on OCS" : " on AGA";
+            RgbImage expected = *reference;
+            if (chips == display::ChipSet::Ocs)
+                for (auto& v : expected.pixels) v = static_cast<std::uint8_t>(17 * (v >> 4));
+            const auto decoded = DecodeHamIlbm(file, error, chips);
+            ASSERT_TRUE(decoded) << what << on << ": " << error;
+            ASSERT_EQ(decoded->width, expected.width) << what;
+            ASSERT_EQ(decoded->height, expected.height) << what;
+            for (std::size_t i = 0; i < expected.pixels.size(); ++i) {
+                const std::size_t pixel = i / 3;
+                ASSERT_EQ(decoded->pixels[i], expected.pixels[i])
+                    << what << on << ": pixel (" << pixel % expected.width << ", " << pixel / expected.width
+                    << ") channel " << i % 3 << ": expected " << int{expected.pixels[i]} << ", got "
+                    << int{decoded->pixels[i]};
+            }
         }
     }
 };
 
-TEST(HamDecoderRules, RowsStartBlackAndLevelsFillTheHighNibble) {
+TEST(HamDecoderRules, RowsStartFromColourZeroAndLevelsFollowTheChipSet) {
     HamFileSpec spec;
     spec.width = 3;
     spec.colorMap = std::vector<std::uint8_t>{0x12, 0x34, 0x56, 0x03, 0x13, 0x23};
-    spec.codes = {{0x25, 0x37, 0x1F},   // red 5, green 7, blue 15 from the row's start
-                  {0x01, 0x20, 0x2F},   // base colour 1, then red 0 and red 15 keep red's low nibble 3
+    spec.codes = {{0x25, 0x37, 0x1F},   // red 5, green 7, blue 15 from the row's start, colour 0
+                  {0x01, 0x20, 0x2F},   // base colour 1, then red 0 and red 15
                   {0x00, 0x38, 0x19}};  // base colour 0, then green 8, blue 9
-    const std::vector<std::uint8_t> expected = {80, 0, 0,    80, 112, 0,   80, 112, 240,  //
-                                                3,  19, 35,  3,  19, 35,   243, 19, 35,   //
-                                                0x12, 0x34, 0x56, 0x12, 0x84, 0x56, 0x12, 0x84, 0x96};
+    struct Case {
+        std::optional<display::ChipSet> chips;
+        std::vector<std::uint8_t> expected;
+    };
+    // OCS: a level shows as 17 * level, a CMAP byte as 17 * its top nibble.
+    const std::vector<std::uint8_t> ocs = {85, 51, 85, 85, 119, 85, 85, 119, 255,  //
+                                           0,  17, 34, 0,  17,  34, 255, 17, 34,   //
+                                           17, 51, 85, 17, 136, 85, 17, 136, 153};
+    // AGA: the CMAP as it stands; a modify keeps the gun's low nibble.
+    const std::vector<std::uint8_t> aga = {0x52, 0x34, 0x56, 0x52, 0x74, 0x56, 0x52, 0x74, 0xF6,  //
+                                           3,    19,   35,   3,    19,   35,   243,  19,   35,    //
+                                           0x12, 0x34, 0x56, 0x12, 0x84, 0x56, 0x12, 0x84, 0x96};
+    const Case cases[] = {{std::nullopt, ocs}, {display::ChipSet::Ocs, ocs}, {display::ChipSet::Aga, aga}};
+    for (const auto& c : cases) {
+        std::string error;
+        const auto image = DecodeHamIlbm(BuildHamFile(spec), error, c.chips);
+        ASSERT_TRUE(image) << error;
+        EXPECT_EQ(image->pixels, c.expected) << (c.chips == display::ChipSet::Aga ? "AGA" : "OCS");
+    }
+}
+
+TEST(HamDecoderRules, Ham8IsShownOnlyOnAga) {
+    HamFileSpec spec;
+    spec.width = 2;
+    spec.planes = 8;
+    spec.colorMap = std::vector<std::uint8_t>{0xF0, 0xF0, 0xF0};
+    spec.codes = {{0x00, 0xBF}};
+    const auto file = BuildHamFile(spec);
     std::string error;
-    const auto image = DecodeHamIlbm(BuildHamFile(spec), error);
-    ASSERT_TRUE(image) << error;
-    EXPECT_EQ(image->pixels, expected);
+    EXPECT_FALSE(DecodeHamPicture(file, display::ChipSet::Ocs, error));
+    EXPECT_NE(error.find("OCS has no HAM8"), std::string::npos) << error;
+    const auto shown = DecodeHamPicture(file, std::nullopt, error);
+    ASSERT_TRUE(shown) << error;
+    EXPECT_EQ(shown->shownOn.chips, display::ChipSet::Aga);
+    EXPECT_EQ(shown->image.pixels, (std::vector<std::uint8_t>{240, 240, 240, 252, 240, 240}));
 }
 
 TEST_F(HamDecoderTest, MatchesIlbmtoppmOnSmallFiles) {
@@ -94,6 +136,7 @@ TEST_F(HamDecoderTest, MatchesIlbmtoppmOnSmallFiles) {
         auto s = spec(300, 3, 5);
         s.compression = 1;
         s.codes[1].assign(300, 0x3A);  // long repeats: runs of 128 and more
+        s.codes[1][0] = 0x02;
         cases.push_back({"300 x 3, ByteRun1 with long runs", s});
     }
     {
@@ -149,6 +192,7 @@ TEST_F(HamDecoderTest, MatchesIlbmtoppmOnRandomCodeStreams) {
         s.masking = std::string(c.what).find("mask") != std::string::npos ? 1 : 0;
         s.codes = MixedCodes(s.width, 9, seed++, c.planes - 2);
         s.codes[4].assign(s.width, static_cast<std::uint8_t>(3 << (c.planes - 2)));  // long runs for ByteRun1
+        s.codes[4][0] = 0x01;
         if (c.colors) s.colorMap = TestColorMap(c.colors);
         ExpectSameAsReference(BuildHamFile(s), c.what);
     }
@@ -316,7 +360,8 @@ TEST_F(HamDecoderTest, ReadsFromDiskAndReportsFileErrors) {
     std::string error;
     const auto image = ReadHamIlbm(path, error);
     ASSERT_TRUE(image) << error;
-    EXPECT_EQ(image->pixels, (std::vector<std::uint8_t>{240, 0, 0, 240, 240, 0, 240, 240, 240, 0, 0, 0}));
+    // HAM6 is shown as OCS shows it: level 15 is full white, not 240.
+    EXPECT_EQ(image->pixels, (std::vector<std::uint8_t>{255, 0, 0, 255, 255, 0, 255, 255, 255, 0, 0, 0}));
     EXPECT_FALSE(ReadHamIlbm(Path("missing.ham"), error));
     EXPECT_EQ(error, "cannot open: No such file or directory");
 }
