@@ -103,12 +103,13 @@ class PluginUi final : public win16::UiBackend {
 
     const host::SaveDialogRecord& record() const { return record_; }
     bool declined() const { return declined_; }
+    bool optionsCancelled() const { return optionsCancelled_; }
 
   private:
     std::vector<win16::UserAction> Presets(const ModuleExport& request, const win16::DialogView& dialog) {
         std::vector<OptionState> options = OptionsShown(dialog, request.options);
         if (!answers_.Choose(options)) {
-            declined_ = true;
+            declined_ = optionsCancelled_ = true;
             return {win16::KeyEscape()};
         }
         std::vector<win16::UserAction> actions{win16::TypeText(edt1, request.outputPath)};
@@ -121,6 +122,7 @@ class PluginUi final : public win16::UiBackend {
     host::DialogPresets presets_;
     host::SaveDialogRecord record_;
     bool declined_ = false;
+    bool optionsCancelled_ = false;
 };
 
 // Names the Save dialog would not take as a file: it reads * and ? as a
@@ -139,11 +141,12 @@ std::string WhyStopped(const host::ExportReport& report, const PluginUi& ui) {
     if (report.dialogOutOfMemory) return "not enough memory for the Save dialog";
     if (report.result == errBadMode) return "the module cannot convert this image";
     if (report.result == errOutOfMemory) return "not enough memory";
+    if (ui.optionsCancelled()) return "the export was cancelled in the options dialog";
     std::string why = ui.record().lastMessage();
     if (auto failure = win16::TakeLastFileError())
         why += (why.empty() ? "" : " ") + failure->path + ": " + failure->reason;
     if (!why.empty()) return why;
-    return ui.declined() ? "the export was cancelled" : "the export was stopped";
+    return "the export was stopped";
 }
 
 }  // namespace

@@ -17,18 +17,9 @@ mkdir -p "$work/out" "$work/reference"
 pictures=$work/pictures
 mkdir -p "$pictures"
 
-# The pictures, each of one PNG colour type (tall is a standard size, and
-# interlaced by default; grey is taller than wide too).
-magick() { convert-im6.q16 "$@" || skip "ImageMagick could not make the test pictures"; }
-magick -size 64x40 -seed 1 plasma:red-blue -depth 8 -define png:color-type=2 "$pictures/rgb.png"
-magick -size 48x30 -seed 2 plasma:green-yellow -depth 8 -colors 24 PNG8:"$pictures/palette.png"
-magick -size 48x30 -seed 3 plasma:blue-orange -depth 8 -alpha set -channel A -fx 'i<12&&j<10?0:1' +channel \
-  -colors 20 PNG8:"$pictures/palette-trns.png"
-magick -size 40x64 -seed 4 plasma:black-white -colorspace Gray -depth 8 -define png:color-type=0 \
-  "$pictures/grey.png"
-magick -size 64x48 -seed 5 plasma:purple-cyan -depth 8 -alpha set -channel A -fx 'i/w' +channel \
-  -define png:color-type=6 "$pictures/rgba.png"
-magick -size 320x400 -seed 6 plasma:red-blue -depth 8 -define png:color-type=2 "$pictures/tall.png"
+for picture in rgb palette palette-trns grey rgba tall; do
+  test_picture "$picture" "$pictures/$picture.png"
+done
 
 # Each row: the output's name, the procedure's call after the drawable,
 # and the picture and options that ham4q export is given for it.

@@ -30,6 +30,25 @@ gimp_folder() {
   BUILD=$build "$(dirname "${BASH_SOURCE[0]}")/../../scripts/install-gimp-plugin.sh" "$folder" >/dev/null
 }
 
+# test_picture NAME FILE: the test pictures, each of one PNG colour type
+# (tall is a standard size and interlaced by default; grey is taller than
+# wide too; the transparent pixels of palette-trns and rgba keep a colour).
+test_picture() {
+  local picture=$1 file=$2 make=(convert-im6.q16)
+  case $picture in
+    rgb) make+=(-size 64x40 -seed 1 plasma:red-blue -depth 8 -define png:color-type=2 "$file") ;;
+    palette) make+=(-size 48x30 -seed 2 plasma:green-yellow -depth 8 -colors 24 PNG8:"$file") ;;
+    palette-trns) make+=(-size 48x30 -seed 3 plasma:blue-orange -depth 8 -alpha set -channel A
+                         -fx 'i<12&&j<10?0:1' +channel -colors 20 PNG8:"$file") ;;
+    grey) make+=(-size 40x64 -seed 4 plasma:black-white -colorspace Gray -depth 8 -define png:color-type=0
+                 "$file") ;;
+    rgba) make+=(-size 64x48 -seed 5 plasma:purple-cyan -depth 8 -alpha set -channel A -fx 'i/w' +channel
+                 -define png:color-type=6 "$file") ;;
+    tall) make+=(-size 320x400 -seed 6 plasma:red-blue -depth 8 -define png:color-type=2 "$file") ;;
+  esac
+  "${make[@]}" || skip "ImageMagick could not make the test picture $picture"
+}
+
 # A Scheme string literal of a path.
 scheme_string() {
   local text=${1//\\/\\\\}
