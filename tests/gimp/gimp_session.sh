@@ -20,14 +20,15 @@ need_programs() {
   done
 }
 
-# gimp_folder DIR BUILD: DIR becomes a fresh GIMP folder with the plug-in
-# installed into it by the install script, as a user installs it.
+# gimp_folder DIR [BUILD]: DIR becomes a fresh GIMP folder, with BUILD's
+# plug-in installed into it by the install script as a user installs it.
 gimp_folder() {
-  local folder=$1 build=$2
+  local folder=$1 build=${2:-}
   rm -rf "$folder"
   # GIMP writes its data folders at exit and complains when they are missing.
   mkdir -p "$folder"/{brushes,dynamics,gradients,palettes,patterns,tool-presets}
-  BUILD=$build "$(dirname "${BASH_SOURCE[0]}")/../../scripts/install-gimp-plugin.sh" "$folder" >/dev/null
+  [ -z "$build" ] ||
+    BUILD=$build "$(dirname "${BASH_SOURCE[0]}")/../../scripts/install-gimp-plugin.sh" "$folder" >/dev/null
 }
 
 # test_picture NAME FILE: the test pictures, each of one PNG colour type
