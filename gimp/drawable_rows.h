@@ -25,8 +25,8 @@ class DrawableRows final : public host::ImageSource {
   private:
     host::ImageFormat format_;
     GeglBuffer* buffer_;
-    const Babl* pixels_;    // the format rows are read in
-    int bytesPerPixel_;     // of that format
+    const Babl* pixels_;                 // the format rows are read in
+    int bytesPerPixel_;                  // of that format
     std::vector<std::uint8_t> indexed_;  // an indexed row with its alpha
 };
 

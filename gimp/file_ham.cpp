@@ -100,14 +100,15 @@ ExportOutcome ExportDrawable(const SaveProcedure& procedure, GimpRunMode mode, g
                              const std::string& filename, const OptionValues& values) {
     // Layers are merged and alpha is kept for the reader to drop, so the
     // colour under transparent pixels stays as it is.
-    const auto capabilities = static_cast<GimpExportCapabilities>(
-        GIMP_EXPORT_CAN_HANDLE_RGB | GIMP_EXPORT_CAN_HANDLE_GRAY | GIMP_EXPORT_CAN_HANDLE_INDEXED |
-        GIMP_EXPORT_CAN_HANDLE_ALPHA);
+    const auto capabilities =
+        static_cast<GimpExportCapabilities>(GIMP_EXPORT_CAN_HANDLE_RGB | GIMP_EXPORT_CAN_HANDLE_GRAY |
+                                            GIMP_EXPORT_CAN_HANDLE_INDEXED | GIMP_EXPORT_CAN_HANDLE_ALPHA);
     const GimpExportReturn exported = gimp_export_image(&image, &drawable, "HAM", capabilities);
     if (exported == GIMP_EXPORT_CANCEL) return {false, true, "the export was cancelled"};
 
     const std::filesystem::path path = std::filesystem::absolute(filename);
-    const ModuleExport request{ModulePath(procedure), path.string(), path.filename().string(), procedure.options};
+    const ModuleExport request{ModulePath(procedure), path.string(), path.filename().string(),
+                               procedure.options};
     ExportOutcome outcome;
     {
         DrawableRows rows(image, drawable);
@@ -124,7 +125,8 @@ ExportOutcome ExportDrawable(const SaveProcedure& procedure, GimpRunMode mode, g
     return outcome;
 }
 
-void Run(const gchar* name, gint parameterCount, const GimpParam* param, gint* returnCount, GimpParam** returned) {
+void Run(const gchar* name, gint parameterCount, const GimpParam* param, gint* returnCount,
+         GimpParam** returned) {
     static GimpParam values[2];
     static std::string message;
     *returned = values;

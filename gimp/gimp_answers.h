@@ -14,7 +14,8 @@ namespace ham4q::gimp {
 using OptionValues = std::vector<int>;
 
 // Sets each option that has a value of its own.
-void ApplyValues(std::vector<OptionState>& options, const SaveProcedure& procedure, const OptionValues& values);
+void ApplyValues(std::vector<OptionState>& options, const SaveProcedure& procedure,
+                 const OptionValues& values);
 
 // The choices as values, -1 for options not among them.
 OptionValues ValuesOf(const std::vector<OptionState>& options, const SaveProcedure& procedure);

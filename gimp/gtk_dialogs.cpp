@@ -50,7 +50,8 @@ GtkWidget* OptionWidget(const OptionState& state, GtkWidget* column) {
     GtkWidget* row = gtk_hbox_new(FALSE, 6);
     GtkWidget* label = gtk_label_new_with_mnemonic(Mnemonic(state.label).c_str());
     GtkWidget* list = gtk_combo_box_text_new();
-    for (const auto& item : state.items) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(list), item.c_str());
+    for (const auto& item : state.items)
+        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(list), item.c_str());
     gtk_combo_box_set_active(GTK_COMBO_BOX(list), state.value);
     gtk_label_set_mnemonic_widget(GTK_LABEL(label), list);
     gtk_box_pack_start(GTK_BOX(row), label, FALSE, FALSE, 0);

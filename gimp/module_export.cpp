@@ -52,13 +52,15 @@ std::string LabelBefore(const win16::DialogView& dialog, const win16::ControlVie
     return label;
 }
 
-std::vector<OptionState> OptionsShown(const win16::DialogView& dialog, std::span<const ModuleOption> options) {
+std::vector<OptionState> OptionsShown(const win16::DialogView& dialog,
+                                      std::span<const ModuleOption> options) {
     std::vector<OptionState> shown;
     for (const auto& option : options) {
         const win16::ControlView* control = dialog.Control(option.control);
         if (!control || !control->visible) continue;
         if (control->className == "COMBOBOX")
-            shown.push_back({&option, LabelBefore(dialog, *control), control->items, std::max(control->selection, 0)});
+            shown.push_back(
+                {&option, LabelBefore(dialog, *control), control->items, std::max(control->selection, 0)});
         else
             shown.push_back({&option, control->text, {}, control->checked ? 1 : 0});
     }
@@ -79,9 +81,8 @@ win16::UserAction ActionFor(const OptionState& state) {
 class PluginUi final : public win16::UiBackend {
   public:
     PluginUi(const ModuleExport& request, ExportAnswers& answers)
-        : answers_(answers), presets_([this, &request](const win16::DialogView& dialog) {
-              return Presets(request, dialog);
-          }) {}
+        : answers_(answers),
+          presets_([this, &request](const win16::DialogView& dialog) { return Presets(request, dialog); }) {}
 
     int AnswerMessageBox(const win16::MessageBoxInfo& box) override {
         int answer = IDNO;
@@ -154,8 +155,9 @@ std::string WhyStopped(const host::ExportReport& report, const PluginUi& ui) {
 bool HasHamExtension(std::string_view path) {
     constexpr std::string_view kExtension = ".ham";
     if (path.size() <= kExtension.size()) return false;
-    return std::equal(kExtension.begin(), kExtension.end(), path.end() - kExtension.size(),
-                      [](char lower, char c) { return lower == std::tolower(static_cast<unsigned char>(c)); });
+    return std::equal(
+        kExtension.begin(), kExtension.end(), path.end() - kExtension.size(),
+        [](char lower, char c) { return lower == std::tolower(static_cast<unsigned char>(c)); });
 }
 
 ExportOutcome RunModuleExport(const ModuleExport& request, host::ImageSource& image, ExportAnswers& answers) {
@@ -177,7 +179,9 @@ ExportOutcome RunModuleExport(const ModuleExport& request, host::ImageSource& im
         host::HostWindow window;
         host::ExportRequest exportRequest;
         exportRequest.documentName = request.documentName;
-        exportRequest.progress = [&answers](std::int32_t done, std::int32_t total) { answers.Progress(done, total); };
+        exportRequest.progress = [&answers](std::int32_t done, std::int32_t total) {
+            answers.Progress(done, total);
+        };
         win16::TakeLastFileError();
         report = host::RunExport(*module, window, image, exportRequest);
     }

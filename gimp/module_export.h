@@ -68,7 +68,6 @@ struct ExportOutcome {
 // A name the module writes as it stands: one ending in .ham, in any case.
 bool HasHamExtension(std::string_view path);
 
-ExportOutcome RunModuleExport(const ModuleExport& request, host::ImageSource& image,
-                              ExportAnswers& answers);
+ExportOutcome RunModuleExport(const ModuleExport& request, host::ImageSource& image, ExportAnswers& answers);
 
 }  // namespace ham4q::gimp

@@ -56,7 +56,9 @@ ModuleExport Request(const char* procedure, const std::string& output) {
 
 // 20 x 40: taller than wide, so the modules tick Interlace; not a standard
 // size, so they warn first.
-ham4q::host::MemoryImage TallPicture() { return ham4q::pictures::AsMemoryImage(ham4q::pictures::Smooth(20, 40, 3)); }
+ham4q::host::MemoryImage TallPicture() {
+    return ham4q::pictures::AsMemoryImage(ham4q::pictures::Smooth(20, 40, 3));
+}
 
 // The display mode of a written file: its CAMG chunk's value.
 std::uint32_t ViewModes(const std::string& path) {
@@ -94,7 +96,8 @@ TEST(Bridge, TheOptionsComeUpAsTheModulesDialogHasThem) {
         ScriptedAnswers answers;
         auto image = TallPicture();
         RunModuleExport(Request(procedure, dir / "out.ham"), image, answers);
-        const std::vector<Row> expected(quality.begin(), std::string(procedure) == "file-ham-save" ? quality.begin() + 1 : quality.end());
+        const std::vector<Row> expected(
+            quality.begin(), std::string(procedure) == "file-ham-save" ? quality.begin() + 1 : quality.end());
         ASSERT_EQ(answers.optionDialogs, 1) << procedure;
         ASSERT_EQ(answers.optionsShown.size(), expected.size()) << procedure;
         for (const auto& row : expected) {
@@ -112,7 +115,8 @@ TEST(Bridge, TheChoicesGoIntoTheDialog) {
         const char* procedure;
         bool interlace;
     };
-    for (const Row& row : {Row{"file-ham-save", false}, Row{"file-ham-save", true}, Row{"file-hamx-save", false}}) {
+    for (const Row& row :
+         {Row{"file-ham-save", false}, Row{"file-ham-save", true}, Row{"file-hamx-save", false}}) {
         TempDir dir;
         ScriptedAnswers answers;
         answers.choose = [&row](std::vector<OptionState>& options) {
@@ -121,7 +125,8 @@ TEST(Bridge, TheChoicesGoIntoTheDialog) {
             return true;
         };
         auto image = TallPicture();
-        const ExportOutcome outcome = RunModuleExport(Request(row.procedure, dir / "out.ham"), image, answers);
+        const ExportOutcome outcome =
+            RunModuleExport(Request(row.procedure, dir / "out.ham"), image, answers);
         ASSERT_TRUE(outcome.written) << row.procedure << ": " << outcome.error;
         EXPECT_EQ((ViewModes(dir / "out.ham") & kLace) != 0, row.interlace) << row.procedure;
         EXPECT_EQ(answers.lastDone, answers.lastTotal) << "the progress ends at its total";
@@ -184,13 +189,26 @@ TEST(Bridge, EveryStopIsAnErrorWithItsReasonAndNoFile) {
     };
     const std::vector<Row> rows = {
         {"a missing directory", "no such directory/out.ham", {}, {}, "Path does not exist", false},
-        {"Cancel in the size warning", "out.ham",
-         [](ScriptedAnswers& answers) { answers.answerBox = [](const ModuleBox& box) { return box.closeAnswer; }; },
-         {}, "Warning: the image is not a standard size", true},
-        {"Cancel in the options dialog", "out.ham",
+        {"Cancel in the size warning",
+         "out.ham",
+         [](ScriptedAnswers& answers) {
+             answers.answerBox = [](const ModuleBox& box) { return box.closeAnswer; };
+         },
+         {},
+         "Warning: the image is not a standard size",
+         true},
+        {"Cancel in the options dialog",
+         "out.ham",
          [](ScriptedAnswers& answers) { answers.choose = [](std::vector<OptionState>&) { return false; }; },
-         {}, "cancelled", true},
-        {"a disk error", "out.ham", {}, {.shortWrite = 2, .shortWriteBytes = 0}, "Disk error. Cannot continue.", false},
+         {},
+         "cancelled",
+         true},
+        {"a disk error",
+         "out.ham",
+         {},
+         {.shortWrite = 2, .shortWriteBytes = 0},
+         "Disk error. Cannot continue.",
+         false},
         {"a name the dialog reads as a pattern", "what?.ham", {}, {}, "read as a pattern", false},
         {"a directory", "folder.ham", {}, {}, "is a directory", false},
         // The module would write its corrected name, and GIMP would report
@@ -204,7 +222,8 @@ TEST(Bridge, EveryStopIsAnErrorWithItsReasonAndNoFile) {
         if (row.script) row.script(answers);
         auto image = TallPicture();
         win16::testing::SetFaults(row.faults);
-        const ExportOutcome outcome = RunModuleExport(Request("file-ham-save", dir / row.output), image, answers);
+        const ExportOutcome outcome =
+            RunModuleExport(Request("file-ham-save", dir / row.output), image, answers);
         win16::testing::ClearFaults();
         EXPECT_FALSE(outcome.written) << row.name;
         EXPECT_NE(outcome.error.find(row.reason), std::string::npos) << row.name << ": " << outcome.error;
