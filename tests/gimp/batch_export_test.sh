@@ -36,6 +36,8 @@ done
 rows+=("rgb|rgb.fast-ham8-fs-compress|file-hamx-save|0 1 0 1 1|--no-interlace --encoder fast --ham8 --dither fs --compress")
 rows+=("palette-trns|palette-trns.best-ordered|file-hamx-save|1 -1 2 2 -1|--interlace --encoder best --dither ordered")
 rows+=("grey|grey.good-ham8|file-hamx-save|-1 1 1 0 0|--encoder good --ham8")
+# A name with spaces and UTF-8 is passed as it stands.
+rows+=("rgb|rgb, clé à molette|file-ham-save|-1|")
 
 # The layered picture: the RGBA picture as a second layer over the RGB one,
 # moved and half transparent, saved as XCF and loaded back.  Its merged
