@@ -2,9 +2,9 @@
 # The plug-in in GIMP's batch mode, in one GIMP session: a table of
 # pictures x Interlace -1, 0, 1 x both modules (and a few of the quality
 # module's other choices), each file byte for byte what `ham4q export`
-# writes from the same picture as the plug-in gets it; and the names that
-# must fail: a missing directory and a name not ending in .ham, each an
-# error on stderr with no file written.
+# writes from the same picture as the plug-in gets it; and the calls that
+# must fail: a missing directory, a name not ending in .ham and an option
+# out of range, each an error on stderr with no file written.
 #   batch_export_test.sh BUILD-DIR WORK-DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -80,11 +80,13 @@ commands+=("(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE $(pic rgb.png)
   (gimp-image-delete image))")
 rows+=("rgb|rgb.by-extension|gimp-file-save||")
 
-# The two that must fail, each in a command of its own.
+# The calls that must fail, each in a command of its own.
 missing=$(scheme_string "$work/no such directory/x.ham")
 not_ham=$(scheme_string "$work/out/x.iff")
+out_of_range=$(scheme_string "$work/out/x.ham")
 for failing in "file-ham-save RUN-NONINTERACTIVE image drawable $missing $missing -1" \
-               "file-hamx-save RUN-NONINTERACTIVE image drawable $not_ham $not_ham -1 -1 -1 -1 -1"; do
+               "file-hamx-save RUN-NONINTERACTIVE image drawable $not_ham $not_ham -1 -1 -1 -1 -1" \
+               "file-hamx-save RUN-NONINTERACTIVE image drawable $out_of_range $out_of_range -1 -1 3 -1 -1"; do
   commands+=("(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE $(pic rgb.png) \"rgb.png\")))
                      (drawable (car (gimp-image-get-active-drawable image))))
   ($failing))")
@@ -96,7 +98,7 @@ gimp_folder "$work/gimp" "$build"
 started=$SECONDS
 GIMP2_DIRECTORY=$work/gimp timeout 100 gimp-console-2.10 -i -d -f "${batch[@]}" -b '(gimp-quit 0)' \
   >"$work/gimp.out" 2>"$work/gimp.err"
-echo "GIMP session: $(( SECONDS - started )) s for ${#rows[@]} exports and 2 refused ones"
+echo "GIMP session: $(( SECONDS - started )) s for ${#rows[@]} exports and 3 refused calls"
 
 failures=0
 fail() {
@@ -118,11 +120,13 @@ for row in "${rows[@]}"; do
 done
 
 errors=$(grep -c 'batch command experienced an execution error' "$work/gimp.err")
-[ "$errors" = 2 ] || fail "expected 2 failed batch commands (the refused names), got $errors"
+[ "$errors" = 3 ] || fail "expected 3 failed batch commands (the refused calls), got $errors"
 grep -q 'Path does not exist' "$work/gimp.err" ||
   fail "a missing directory: no 'Path does not exist' on stderr"
 grep -q 'x.iff: the file name must end in .ham' "$work/gimp.err" ||
   fail "a .iff name: no refusal on stderr"
+grep -q 'quality must be from -1 to 2, not 3' "$work/gimp.err" ||
+  fail "quality 3: no refusal on stderr"
 [ ! -e "$work/no such directory" ] || fail "a missing directory was made"
 written=$(find "$work/out" -name 'x.*')
 [ -z "$written" ] || fail "a refused name was written: $written"
@@ -134,4 +138,4 @@ if [ "$failures" -gt 0 ]; then
   cat "$work/gimp.err"
   exit 1
 fi
-echo "all ${#rows[@]} exports as ham4q writes them; both refused names refused"
+echo "all ${#rows[@]} exports as ham4q writes them; the 3 wrong calls refused"
