@@ -17,7 +17,7 @@ mkdir -p "$work/out" "$work/reference"
 pictures=$work/pictures
 mkdir -p "$pictures"
 
-for picture in rgb palette palette-trns grey rgba tall; do
+for picture in rgb palette palette-trns grey rgba tall rgb16; do
   test_picture "$picture" "$pictures/$picture.png"
 done
 
@@ -36,6 +36,9 @@ done
 rows+=("rgb|rgb.fast-ham8-fs-compress|file-hamx-save|0 1 0 1 1|--no-interlace --encoder fast --ham8 --dither fs --compress")
 rows+=("palette-trns|palette-trns.best-ordered|file-hamx-save|1 -1 2 2 -1|--interlace --encoder best --dither ordered")
 rows+=("grey|grey.good-ham8|file-hamx-save|-1 1 1 0 0|--encoder good --ham8")
+# 16 bits a sample: GIMP's rounding to 8 bits is the command's.
+rows+=("rgb16|rgb16.classic|file-ham-save|-1|")
+rows+=("rgb16|rgb16.quality|file-hamx-save|-1 -1 -1 -1 -1|--encoder good")
 # A name with spaces and UTF-8 is passed as it stands.
 rows+=("rgb|rgb, clé à molette|file-ham-save|-1|")
 
@@ -57,7 +60,7 @@ commands+=("(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE $(pic layered.
   (file-png-save2 RUN-NONINTERACTIVE image merged $(pic layered.png) \"layered.png\" 0 9 0 0 0 0 0 0 1)
   (gimp-image-delete image))")
 
-for picture in rgb palette palette-trns grey rgba tall layered; do
+for picture in rgb palette palette-trns grey rgba tall rgb16 layered; do
   file=$picture.png
   [ "$picture" = layered ] && file=layered.xcf
   calls=""

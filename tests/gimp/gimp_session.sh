@@ -33,7 +33,8 @@ gimp_folder() {
 
 # test_picture NAME FILE: the test pictures, each of one PNG colour type
 # (tall is a standard size and interlaced by default; grey is taller than
-# wide too; the transparent pixels of palette-trns and rgba keep a colour).
+# wide too; the transparent pixels of palette-trns and rgba keep a colour;
+# rgb16 has 16 bits a sample).
 test_picture() {
   local picture=$1 file=$2 make=(convert-im6.q16)
   case $picture in
@@ -46,6 +47,7 @@ test_picture() {
     rgba) make+=(-size 64x48 -seed 5 plasma:purple-cyan -depth 8 -alpha set -channel A -fx 'i/w' +channel
                  -define png:color-type=6 "$file") ;;
     tall) make+=(-size 320x400 -seed 6 plasma:red-blue -depth 8 -define png:color-type=2 "$file") ;;
+    rgb16) make+=(-size 64x40 -seed 7 plasma:red-blue -depth 16 -define png:color-type=2 "$file") ;;
   esac
   "${make[@]}" || skip "ImageMagick could not make the test picture $picture"
 }
