@@ -5,11 +5,11 @@
 // The overwrite question is never answered Yes without a person or --yes.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/save_dialog_answers.h"
 #include "win16/backends.h"
 
 namespace ham4q::cli {
@@ -27,28 +27,25 @@ class ExportUi final : public win16::UiBackend {
     int AnswerMessageBox(const win16::MessageBoxInfo& box) override;
     win16::UserAction NextDialogAction(const win16::DialogView& dialog) override;
 
-    bool overwriteRefused() const { return overwriteRefused_; }
+    bool overwriteRefused() const { return record_.overwriteRefused(); }
     // A file error's reason was printed before an error box.
     bool fileErrorTold() const { return fileErrorTold_; }
-    bool dialogShown() const { return presetsStarted_; }
-    // The text of the last box shown, on one line: why an export stopped
-    // when nothing else says so.
-    const std::string& lastMessage() const { return lastMessage_; }
+    bool dialogShown() const { return record_.dialogShown(); }
+    // Why an export stopped when nothing else says so: the text of the
+    // last box shown, on one line, or the Save dialog's Cancel when the
+    // dialog came after it.
+    const std::string& lastMessage() const;
     // The file named in the save dialog when it was last left (its
     // directory and name field), with the extension the module gave it
     // when the user agreed to its corrected name.
-    std::string chosenPath() const;
+    std::string chosenPath() const { return record_.chosenPath(); }
 
   private:
     std::unique_ptr<win16::UiBackend> inner_;
-    std::deque<win16::UserAction> presets_;
-    HWND presetDialog_ = 0;
-    bool presetsStarted_ = false;
-    bool overwriteRefused_ = false;
+    host::DialogPresets presets_;
+    host::SaveDialogRecord record_;
     bool fileErrorTold_ = false;
-    std::string lastDirectory_;
-    std::string lastName_;
-    std::string lastMessage_;
+    bool dialogLeftLast_ = false;  // no box since the dialog was last shown
 };
 
 }  // namespace ham4q::cli

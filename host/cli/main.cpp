@@ -23,6 +23,7 @@
 #include "host/cli/module_commands.h"
 #include "host/cli/view_command.h"
 #include "host/cli/whole_lines.h"
+#include "host/module_location.h"
 
 namespace {
 
@@ -129,14 +130,8 @@ int UsageError(const std::string& message) {
 // A module file beside the program in the build tree, else where the
 // installation puts the modules.
 std::string ModuleBesideProgram(const char* file) {
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return file;
-    self[n] = '\0';
-    const std::filesystem::path directory = std::filesystem::path(self).parent_path();
-    if (std::filesystem::exists(directory / file)) return (directory / file).string();
-    const std::filesystem::path installed = directory / HAM4Q_INSTALLED_MODULE;
-    return (installed.parent_path() / file).lexically_normal().string();
+    const std::filesystem::path installed(HAM4Q_INSTALLED_MODULE);
+    return ham4q::host::ModuleBesideProgram(file, installed.parent_path().string());
 }
 
 std::string DefaultModulePath() {

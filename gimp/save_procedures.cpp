@@ -1,0 +1,45 @@
+#include "gimp/save_procedures.h"
+
+#include "resources/quality_controls.h"
+#include "win16/windows.h"
+
+namespace ham4q::gimp {
+
+namespace {
+
+// The Interlace box that both modules add to the Save dialog.
+constexpr ModuleOption kInterlace = {
+    "interlace", "Interlace: -1 as the module chooses (taller than wide), 0 no, 1 yes", chx1, 1, false};
+
+constexpr ModuleOption kClassicOptions[] = {kInterlace};
+
+// The quality module's own controls, in the order of the procedure's
+// parameters.  A further control of its dialog is one more row here.
+constexpr ModuleOption kQualityOptions[] = {
+    kInterlace,
+    {"ham8", "HAM8: 0 HAM6 (16 base colours), 1 HAM8 (64), -1 the module's default", idcHam8, 1, true},
+    {"quality", "Quality: 0 fast, 1 good, 2 best, -1 the module's default", idcQuality, kQualityCount - 1,
+     true},
+    {"dither", "Dithering: 0 none, 1 Floyd-Steinberg, 2 ordered, -1 the module's default", idcDither,
+     kDitherCount - 1, true},
+    {"compress", "Compress: 0 no, 1 ByteRun1 rows, -1 the module's default", idcCompress, 1, true},
+};
+
+constexpr SaveProcedure kProcedures[] = {
+    {"file-ham-save", "HAM.4QE", "Amiga HAM", "Exports the image as an Amiga HAM6 IFF ILBM file",
+     kClassicOptions},
+    {"file-hamx-save", "HAMX.4QE", "Amiga HAM (quality)",
+     "Exports the image as an Amiga HAM6 or HAM8 IFF ILBM file with the quality module", kQualityOptions},
+};
+
+}  // namespace
+
+std::span<const SaveProcedure> SaveProcedures() { return kProcedures; }
+
+const SaveProcedure* FindSaveProcedure(std::string_view name) {
+    for (const auto& procedure : kProcedures)
+        if (name == procedure.name) return &procedure;
+    return nullptr;
+}
+
+}  // namespace ham4q::gimp

@@ -1,0 +1,36 @@
+// The plug-in's export procedures: one for each module, each with the
+// choices of that module's Save dialog as its parameters.  Plain data,
+// read by both sides of the plug-in.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace ham4q::gimp {
+
+// One choice of a module's Save dialog: a parameter of the procedure and a
+// control of the plug-in's options dialog.  A parameter of -1 leaves the
+// control as the module set it; 0 to `highest` sets it (a check box
+// ticked when 1, a list's entry by its place).
+struct ModuleOption {
+    const char* parameter;    // the procedure's parameter name
+    const char* description;  // shown in GIMP's procedure browser
+    int control;              // the control's id in the module's Save dialog
+    int highest;              // 1 for a check box
+    bool remembered;          // the last choice is offered again next time
+};
+
+struct SaveProcedure {
+    const char* name;        // the procedure's name
+    const char* moduleFile;  // the module it runs, found beside the plug-in
+    const char* menuLabel;   // its name in the export dialog's list of types
+    const char* blurb;
+    std::span<const ModuleOption> options;
+};
+
+// The classic module's procedure first: GIMP picks it for a name ending
+// in .ham; the quality module's is chosen in the list of file types.
+std::span<const SaveProcedure> SaveProcedures();
+const SaveProcedure* FindSaveProcedure(std::string_view name);
+
+}  // namespace ham4q::gimp

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The plug-in run interactively in GIMP under Xvfb: the options dialog of
+# the classic module comes up for the tall picture with Interlace ticked
+# (the module's own choice for a picture taller than wide), and Return
+# writes the file ham4q export writes.  Then the quality module's dialog,
+# whose defaults are the module's: HAM8 ticked with its mnemonic, Return
+# writes ham4q export --ham8's file; the next time the dialog comes up
+# with HAM8 remembered, and so does a run with the last values, without a
+# dialog.  Screenshots of the dialogs are kept in WORK-DIR.
+#   options_dialog_test.sh BUILD-DIR WORK-DIR
+set -uo pipefail
+build=$(cd "$1" && pwd)
+work=$2
+source "$(dirname "$0")/gimp_session.sh"
+need_programs gimp-2.10 xvfb-run xauth dbus-run-session xdotool import convert-im6.q16 timeout cmp
+
+rm -rf "$work"
+mkdir -p "$work"
+test_picture tall "$work/tall.png"
+gimp_folder "$work/gimp" "$build"
+
+# Inside the X server: GIMP runs the two exports while the dialogs are
+# photographed and answered with Return, each as soon as it is up.
+cat >"$work/session.sh" <<'INNER'
+#!/usr/bin/env bash
+work=$1 export_both=$2
+gimp-2.10 --no-splash -n -d -f -b "$export_both" -b '(gimp-quit 0)' >"$work/gimp.out" 2>"$work/gimp.err" &
+gimp=$!
+answer() {  # WINDOW-NAME SCREENSHOT KEY...
+  local name=$1 screenshot=$2 window
+  shift 2
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name "$name" | head -n 1)
+  [ -n "$window" ] || { echo "no window '$name' came up"; return 1; }
+  sleep 0.5  # drawn
+  import -window "$window" "$screenshot"
+  xdotool windowfocus --sync "$window" key --delay 100 "$@"
+  # Gone before the next dialog of the same name is looked for.
+  while xdotool search --onlyvisible --name "$name" 2>/dev/null | grep -qx "$window"; do sleep 0.1; done
+}
+quality='^Export Image as Amiga HAM \(quality\)$'
+answer '^Export Image as Amiga HAM$' "$work/classic-dialog.png" Return &&
+  answer "$quality" "$work/quality-dialog.png" alt+8 Return &&
+  answer "$quality" "$work/quality-remembered.png" Return
+wait "$gimp"
+INNER
+chmod +x "$work/session.sh"
+
+tall=$(scheme_string "$work/tall.png")
+classic=$(scheme_string "$work/classic.ham")
+quality=$(scheme_string "$work/quality.ham")
+remembered=$(scheme_string "$work/remembered.ham")
+last_values=$(scheme_string "$work/last-values.ham")
+export_both="(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE $tall $tall)))
+                    (drawable (car (gimp-image-get-active-drawable image))))
+  (file-ham-save RUN-INTERACTIVE image drawable $classic $classic -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $quality $quality -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $remembered $remembered -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-WITH-LAST-VALS image drawable $last_values $last_values -1 -1 -1 -1 -1)
+  (gimp-image-delete image))"
+started=$SECONDS
+GIMP2_DIRECTORY=$work/gimp timeout 100 xvfb-run -a -s '-screen 0 1024x768x24' \
+  dbus-run-session "$work/session.sh" "$work" "$export_both" 2>"$work/session.err"
+echo "GIMP under Xvfb: $(( SECONDS - started )) s"
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$(( failures + 1 ))
+}
+"$build/ham4q" export "$work/tall.png" -o "$work/classic-reference.ham" --quiet
+"$build/ham4q" export "$work/tall.png" -o "$work/not-interlaced.ham" --quiet --no-interlace
+"$build/ham4q" export "$work/tall.png" -o "$work/ham8-reference.ham" --quiet --encoder good --ham8
+# The Interlace box matters: the file without it is another file.
+cmp -s "$work/classic-reference.ham" "$work/not-interlaced.ham" && fail "interlacing changes nothing here"
+for pair in classic:classic quality:ham8 remembered:ham8 last-values:ham8; do
+  name=${pair%%:*} reference=${pair##*:}
+  if [ ! -f "$work/$name.ham" ]; then
+    fail "$name: no file was written"
+  elif ! cmp -s "$work/$name.ham" "$work/$reference-reference.ham"; then
+    fail "$name: the file differs from ham4q export's ($reference)"
+  fi
+done
+for screenshot in classic-dialog quality-dialog quality-remembered; do
+  [ -f "$work/$screenshot.png" ] || fail "no screenshot $screenshot.png of the options dialog"
+done
+grep -q 'execution error' "$work/gimp.err" && fail "a batch command failed"
+
+if [ "$failures" -gt 0 ]; then
+  echo "--- the session:"
+  cat "$work/session.err" "$work/gimp.err"
+  exit 1
+fi
+echo "the options dialogs wrote ham4q export's files and remembered HAM8; screenshots in $work"
