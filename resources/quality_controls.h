@@ -9,6 +9,7 @@ inline constexpr int idcHam8 = 1201;      // HAM8 when ticked, else HAM6
 inline constexpr int idcCompress = 1202;  // ByteRun1 when ticked
 inline constexpr int idcQuality = 1203;   // Fast, Good, Best
 inline constexpr int idcDither = 1204;    // None, Floyd-Steinberg, Ordered
+inline constexpr int idcScreen = 1205;    // the picture's own size, then the screen modes
 
 // The lists' entries, in list order: the first quality string, then the
 // next ones; the same for dithering.
@@ -16,5 +17,6 @@ inline constexpr unsigned idsFirstQuality = 21101;
 inline constexpr int kQualityCount = 3;
 inline constexpr unsigned idsFirstDither = 21111;
 inline constexpr int kDitherCount = 3;
+inline constexpr unsigned idsFirstScreen = 21121;  // then one for each of kScreenModes
 
 }  // namespace ham4q

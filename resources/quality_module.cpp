@@ -1,5 +1,6 @@
 #include "resources/quality_module.h"
 
+#include "abi/screen_modes.h"
 #include "resources/dialogs.h"
 #include "resources/module_resources.h"
 #include "resources/quality_controls.h"
@@ -53,6 +54,10 @@ win16::DialogTemplate QualitySaveTemplate() {
     dialog.items.push_back({6, 144, 92, 48, idcQuality, kList, "COMBOBOX", ""});
     dialog.items.push_back({110, 134, 92, 9, -1, kLabel, "STATIC", "Dit&hering:"});
     dialog.items.push_back({110, 144, 92, 48, idcDither, kList, "COMBOBOX", ""});
+    // The screen the header describes, on a row of its own.
+    dialog.cy += 24;
+    dialog.items.push_back({6, 158, 92, 9, -1, kLabel, "STATIC", "&Screen:"});
+    dialog.items.push_back({6, 168, 196, 96, idcScreen, kList, "COMBOBOX", ""});
     return dialog;
 }
 
@@ -66,6 +71,9 @@ std::vector<StringEntry> QualityStrings() {
     const char* dithers[kDitherCount] = {"None", "Floyd-Steinberg", "Ordered"};
     for (int i = 0; i < kDitherCount; ++i)
         strings.push_back({static_cast<std::uint16_t>(idsFirstDither + i), dithers[i]});
+    strings.push_back({static_cast<std::uint16_t>(idsFirstScreen), "Picture's own size"});
+    for (const auto& mode : kScreenModes)
+        strings.push_back({static_cast<std::uint16_t>(idsFirstScreen + ScreenListEntry(mode)), std::string(mode.name)});
     return strings;
 }
 

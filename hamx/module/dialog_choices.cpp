@@ -1,5 +1,6 @@
 #include "hamx/module/dialog_choices.h"
 
+#include "abi/screen_modes.h"
 #include "resources/quality_controls.h"
 #include "win16/far.h"
 
@@ -34,6 +35,7 @@ void Show(HWND dialog, void* data) {
     SendDlgItemMessage(dialog, idcCompress, BM_SETCHECK, choices.compress, 0);
     FillList(dialog, idcQuality, idsFirstQuality, kQualityCount, static_cast<int>(choices.quality));
     FillList(dialog, idcDither, idsFirstDither, kDitherCount, static_cast<int>(choices.dither));
+    FillList(dialog, idcScreen, idsFirstScreen, 1 + static_cast<int>(kScreenModes.size()), choices.screen);
 }
 
 void Take(HWND dialog, void* data) {
@@ -42,6 +44,7 @@ void Take(HWND dialog, void* data) {
     choices.compress = Checked(dialog, idcCompress);
     choices.quality = static_cast<Quality>(Selected(dialog, idcQuality, static_cast<int>(choices.quality)));
     choices.dither = static_cast<Dither>(Selected(dialog, idcDither, static_cast<int>(choices.dither)));
+    choices.screen = Selected(dialog, idcScreen, choices.screen);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct QualityChoices {
     Quality quality = Quality::Good;
     Dither dither = Dither::None;  // it measured lower, so it is off by default
     bool compress = false;
+    int screen = 0;  // the Screen list's entry: 0 the picture's own size, else a screen mode
 };
 
 // The passes over the picture.

@@ -34,6 +34,7 @@ constexpr int kHam8Box = 1201;
 constexpr int kCompressBox = 1202;
 constexpr int kQualityList = 1203;
 constexpr int kDitherList = 1204;
+constexpr int kScreenList = 1205;
 
 // One input of the run: where its picture is read from and the file it is
 // to become.
@@ -55,12 +56,15 @@ std::vector<win16::UserAction> DialogPresets(const Job& job, const ExportArgumen
     std::vector<win16::UserAction> presets;
     presets.push_back(win16::TypeText(edt1, job.output));
     if (arguments.interlace) presets.push_back(win16::SetCheck(chx1, *arguments.interlace));
+    const ScreenMode* mode = arguments.screen ? arguments.screen->mode : nullptr;
+    if (mode && !arguments.interlace) presets.push_back(win16::SetCheck(chx1, mode->Interlaced()));
     // The quality module's controls, entered as a user would.
     if (arguments.encoder) {
         presets.push_back(win16::SelectItem(kQualityList, *arguments.encoder));
         presets.push_back(win16::SetCheck(kHam8Box, arguments.ham8));
         presets.push_back(win16::SelectItem(kDitherList, arguments.dither.value_or(0)));
         presets.push_back(win16::SetCheck(kCompressBox, arguments.compress));
+        if (mode) presets.push_back(win16::SelectItem(kScreenList, ScreenListEntry(*mode)));
     }
     return presets;
 }
@@ -89,10 +93,21 @@ void ExplainStop(const Job& job, const ExportUi& ui) {
     }
 }
 
+// The picture scaled to the chosen screen, the scaling shown as a step of
+// its own.
+host::OpenedImage OpenScaled(const Job& job, const ScreenChoice& screen, bool showProgress) {
+    ProgressBar bar(job.input + " (scaling)");
+    auto progress = [&](int done, int total) {
+        if (showProgress) bar.Update(done, total);
+    };
+    return host::OpenForScreen(job.source, screen.Target(), progress);
+}
+
 // One input, start to end, with the module already loaded.
 int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArguments& arguments,
               bool showProgress) {
-    host::OpenedImage opened = host::OpenImage(job.source);
+    host::OpenedImage opened = arguments.screen ? OpenScaled(job, *arguments.screen, showProgress)
+                                                : host::OpenImage(job.source);
     if (!opened.image) {
         std::cerr << "ham4q: " << job.input << ": " << opened.error << "\n";
         return opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;
@@ -104,7 +119,8 @@ int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArgu
     }
     const bool terminal = isatty(STDIN_FILENO) != 0 && job.source == job.input;
     auto ui = std::make_shared<ExportUi>(
-        ExportUiOptions{terminal, arguments.yes, arguments.quiet, DialogPresets(job, arguments)});
+        ExportUiOptions{terminal, arguments.yes, arguments.quiet, DialogPresets(job, arguments),
+                        arguments.screen ? SizeWarningReason(*arguments.screen) : std::string()});
     win16::SetUiBackend(ui);
     host::HostWindow window;
     ProgressBar bar(job.input);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/screen_choice.h"
+
 namespace ham4q::cli {
 
 struct ExportArguments {
@@ -23,6 +25,8 @@ struct ExportArguments {
     bool ham8 = false;
     std::optional<int> dither;  // 0 none, 1 Floyd-Steinberg, 2 ordered
     bool compress = false;
+    // --mode / --size / --fit: the screen the picture is scaled to first.
+    std::optional<ScreenChoice> screen;
 };
 
 int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments);

@@ -24,6 +24,11 @@ std::optional<std::string> CorrectedName(const win16::MessageBoxInfo& box) {
     return box.text.substr(at, box.text.find_first_of("\r\n", at) - at);
 }
 
+// The module's warning about a picture that is not of a standard size.
+bool IsSizeWarning(const win16::MessageBoxInfo& box) {
+    return (box.style & MB_TYPEMASK) == MB_OKCANCEL && box.text.find("not a standard") != std::string::npos;
+}
+
 std::string OneLine(std::string text) {
     for (char& c : text)
         if (c == '\r' || c == '\n') c = ' ';
@@ -37,7 +42,9 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 ExportUi::ExportUi(ExportUiOptions options)
-    : presets_(options.presets.begin(), options.presets.end()) {
+    : presets_(options.presets.begin(), options.presets.end()),
+      sizeWarningReason_(options.sizeWarningReason),
+      quiet_(options.quiet) {
     if (options.terminal && !options.yes) {
         inner_ = std::make_unique<win16::TerminalBackend>(std::cin, std::cerr);
         return;
@@ -56,6 +63,10 @@ ExportUi::ExportUi(ExportUiOptions options)
 }
 
 int ExportUi::AnswerMessageBox(const win16::MessageBoxInfo& box) {
+    if (!sizeWarningReason_.empty() && IsSizeWarning(box)) {
+        if (!quiet_) std::cerr << "ham4q: " << sizeWarningReason_ << "\n";
+        return IDOK;
+    }
     int answer = inner_->AnswerMessageBox(box);
     lastMessage_ = OneLine(box.text);
     if (auto corrected = CorrectedName(box); corrected && answer == IDYES) {

@@ -32,9 +32,10 @@ const char* kUsage =
     "commands:\n"
     "  export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
     "         [--threads N] [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
-    "         [--compress]]\n"
+    "         [--compress]] [--mode NAME] [--size WxH] [--fit pad|crop|stretch]\n"
     "                  convert pictures to HAM6 ILBM files (INPUT's name with .ham)\n"
-    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]\n"
+    "  modes           list the screen modes --mode takes\n"
+    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--aspect] [--yes]\n"
     "                  render a HAM6 or HAM8 ILBM file as a PNG, as an Amiga shows it\n"
     "  about           show the module's About box\n"
     "  info [MODULE]   print the module's names, version, registration and exports\n"
@@ -54,9 +55,10 @@ const char* kExportHelp =
     "usage: ham4q export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes]\n"
     "                    [--quiet] [--jobs N] [--threads N]\n"
     "                    [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
-    "                    [--compress]]\n"
+    "                    [--compress]] [--mode NAME] [--size WxH] [--fit pad|crop|stretch]\n"
     "\n"
-    "Converts each INPUT (PNG, JPEG, BMP, GIF, TGA, PSD, PNM) to an Amiga HAM6 IFF ILBM\n"
+    "Converts each INPUT (PNG, JPEG, BMP, GIF, TGA, PSD, PNM, TIFF, WebP, HEIF/AVIF,\n"
+    "JPEG 2000, JPEG XL) to an Amiga HAM6 IFF ILBM\n"
     "file.  Without -o the output is the input's name with its last extension\n"
     "replaced by .ham, in the input's directory (a.b.png -> a.b.ham).  INPUT - reads\n"
     "the picture from standard input and needs -o.  Two inputs that would write one\n"
@@ -78,6 +80,13 @@ const char* kExportHelp =
     "  --dither D       (with --encoder) none (default), fs (Floyd-Steinberg) or\n"
     "                   ordered\n"
     "  --compress       (with --encoder) ByteRun1-compressed rows\n"
+    "  --mode NAME      scale the picture to a screen ('ham4q modes' lists them), with\n"
+    "                   its pixel aspect, after turning it as its EXIF orientation says;\n"
+    "                   the quality module also writes the screen's aspect and mode id\n"
+    "  --size WxH       scale to W x H pixels instead (square pixels, or the pixels of\n"
+    "                   --mode when both are given)\n"
+    "  --fit F          pad (default: the whole picture, black around it), crop (the\n"
+    "                   screen filled, the overflow cut at the centre) or stretch\n"
     "On a terminal questions are asked there; otherwise they take their default\n"
     "answer, except that an existing file is only replaced with --yes.  A replaced\n"
     "file keeps its permissions (and owner, where allowed); a link keeps pointing to\n"
@@ -85,10 +94,12 @@ const char* kExportHelp =
     "run exports side by side.\n";
 
 const char* kViewHelp =
-    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--yes]\n"
+    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--aspect] [--yes]\n"
     "\n"
     "Decodes a HAM6 or HAM8 ILBM file (uncompressed or ByteRun1) and writes the picture as\n"
     "a PNG (default: FILE with .png).  --compare prints the PSNR against SOURCE.\n"
+    "--aspect scales the preview by the file's pixel aspect, as a screen of its mode\n"
+    "shows it.  The screen mode named by the file's CAMG is printed.\n"
     "An existing PNG is replaced only with --yes (or a Yes on a terminal), and never\n"
     "the file read or compared with.\n";
 
@@ -161,6 +172,7 @@ std::optional<int> IndexOf(const std::string& value, std::initializer_list<const
 
 int Export(const std::string& modulePath, bool moduleGiven, const std::vector<std::string>& args) {
     ExportArguments parsed;
+    ScreenOptions screen;
     WordReader words(args);
     while (!words.Done()) {
         const Word word = words.Next();
@@ -170,7 +182,8 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
             continue;
         }
         const bool takesValue = arg == "-o" || arg == "--output" || arg == "--jobs" || arg == "-j" ||
-                                arg == "--threads" || arg == "--encoder" || arg == "--dither";
+                                arg == "--threads" || arg == "--encoder" || arg == "--dither" ||
+                                arg == "--mode" || arg == "--size" || arg == "--fit";
         if (!takesValue && words.ValueAttached()) return UsageError("export: " + arg + " takes no value");
         if (arg == "-o" || arg == "--output") {
             auto value = words.Value();
@@ -212,6 +225,10 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
             parsed.ham8 = true;
         } else if (arg == "--compress") {
             parsed.compress = true;
+        } else if (arg == "--mode" || arg == "--size" || arg == "--fit") {
+            auto value = words.Value();
+            if (!value || value->empty()) return UsageError(arg + " needs a value");
+            (arg == "--mode" ? screen.mode : arg == "--size" ? screen.size : screen.fit) = *value;
         } else {
             return UsageError("export: unknown option " + arg);
         }
@@ -220,6 +237,9 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
         return UsageError("export: --ham8, --dither and --compress need --encoder");
     if (parsed.encoder && moduleGiven)
         return UsageError("export: --encoder chooses the quality module; it cannot go with --module");
+    std::string screenError;
+    parsed.screen = ChooseScreen(screen, parsed.encoder.has_value(), parsed.ham8, parsed.interlace, screenError);
+    if (!screenError.empty()) return UsageError(screenError);
     if (parsed.inputs.empty()) return UsageError("export: no input file");
     if (parsed.output && parsed.inputs.size() > 1)
         return UsageError("export: -o takes one input; several inputs get their own names");
@@ -247,6 +267,8 @@ int View(const std::vector<std::string>& args) {
             (arg == "--compare" ? parsed.compare : parsed.output) = *value;
         } else if (arg == "--yes" || arg == "-y") {
             parsed.yes = true;
+        } else if (arg == "--aspect") {
+            parsed.aspect = true;
         } else {
             return UsageError("view: unknown option " + arg);
         }
@@ -303,6 +325,11 @@ int main(int argc, char** argv) {
     if (command == "view") {
         if (WantsHelp(rest)) return std::cout << kViewHelp, kDone;
         return View(rest);
+    }
+    if (command == "modes") {
+        if (!rest.empty()) return UsageError("modes takes no arguments");
+        PrintScreenModes(std::cout);
+        return kDone;
     }
     if (command == "about") {
         if (WantsHelp(rest)) return std::cout << kAboutHelp, kDone;

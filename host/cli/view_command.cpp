@@ -2,16 +2,20 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
 #include "host/cli/exit_status.h"
 #include "host/cli/replace_file.h"
+#include "abi/screen_modes.h"
+#include "host/imaging/file_bytes.h"
 #include "host/imaging/ham_ilbm_decoder.h"
 #include "host/imaging/image_reader.h"
 #include "host/imaging/png_writer.h"
 #include "host/imaging/psnr.h"
+#include "host/imaging/screen_scaler.h"
 
 namespace ham4q::cli {
 
@@ -34,6 +38,17 @@ bool MayReplace(const std::string& output, bool yes) {
     return std::getline(std::cin, answer) && (answer == "y" || answer == "Y" || answer == "yes");
 }
 
+// "screen: pal (CAMG 0x21800, pixel aspect 44:44)", or the id alone when
+// it names none of the screens.
+std::string ScreenLine(const host::IlbmScreen& screen) {
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%X", static_cast<unsigned>(screen.modeId));
+    const ScreenMode* mode = ScreenModeOfId(screen.modeId, screen.width);
+    const std::string aspect = std::to_string(screen.xAspect) + ":" + std::to_string(screen.yAspect);
+    return std::string("screen mode: ") + (mode ? std::string(mode->name) : "no monitor named") + " (CAMG " + id +
+           ", pixel aspect " + aspect + ")";
+}
+
 }  // namespace
 
 int RunViewCommand(const ViewArguments& arguments) {
@@ -46,8 +61,10 @@ int RunViewCommand(const ViewArguments& arguments) {
         }
     }
     std::string error;
-    auto picture = host::ReadHamIlbm(arguments.input, error);
-    if (!picture) {
+    auto bytes = host::ReadFileBytes(arguments.input, error);
+    auto picture = bytes ? host::DecodeHamIlbm(*bytes, error) : std::nullopt;
+    const auto screen = picture ? host::ReadIlbmScreen(*bytes, error) : std::nullopt;
+    if (!picture || !screen) {
         std::cerr << "ham4q: " << arguments.input << ": " << error << "\n";
         return kUsageOrInput;
     }
@@ -65,6 +82,9 @@ int RunViewCommand(const ViewArguments& arguments) {
             return kUsageOrInput;
         }
     }
+    // A header without an aspect (0) leaves the preview as it is.
+    if (arguments.aspect && screen->xAspect > 0 && screen->yAspect > 0)
+        picture = host::ShownAtAspect(*picture, double(screen->xAspect) / screen->yAspect);
     if (!MayReplace(output, arguments.yes)) {
         std::cerr << "ham4q: " << output << " exists; --yes replaces it\n";
         return kStopped;
@@ -77,6 +97,7 @@ int RunViewCommand(const ViewArguments& arguments) {
         return kStopped;
     }
     std::cout << output << ": " << picture->width << " x " << picture->height << "\n";
+    std::cout << ScreenLine(*screen) << "\n";
     if (psnr) std::cout << "PSNR against " << *arguments.compare << ": " << host::FormatPsnr(*psnr) << " dB\n";
     return kDone;
 }

@@ -11,6 +11,7 @@ struct ViewArguments {
     std::optional<std::string> output;
     std::optional<std::string> compare;
     bool yes = false;  // replace an existing preview without asking
+    bool aspect = false;  // the preview in the pixel aspect of the file's screen
 };
 
 int RunViewCommand(const ViewArguments& arguments);

@@ -12,6 +12,7 @@
 #include "host/imaging/pnm_reader.h"
 #include "host/imaging/psd_reader.h"
 #include "host/imaging/tga_reader.h"
+#include "host/imaging/vips_reader.h"
 
 namespace ham4q::host {
 namespace {
@@ -29,6 +30,7 @@ std::unique_ptr<ImageSource> DecodeWholeFile(std::span<const std::uint8_t> bytes
     if (HasGifSignature(bytes)) return DecodeGif(bytes, error);
     if (HasBmpSignature(bytes)) return DecodeBmp(bytes, error);
     if (HasPsdSignature(bytes)) return DecodePsd(bytes, error);
+    if (HasVipsFormatSignature(bytes)) return DecodeWithVips({bytes.begin(), bytes.end()}, error);
     // TGA has no signature, so it is tried last, on a plausible header.
     if (LooksLikeTga(bytes)) return DecodeTga(bytes, error);
     error = "unsupported image format";
@@ -54,8 +56,9 @@ std::unique_ptr<ImageSource> OpenInputImage(std::unique_ptr<InputBytes> input, b
     // Checked before PNM: none of their signatures starts with 'P'.
     if (HasJpegSignature(head) || HasGifSignature(head) || HasBmpSignature(head) || HasPsdSignature(head) ||
         !HasPnmSignature(head)) {
-        const auto bytes = input->TakeAll(error);
+        auto bytes = input->TakeAll(error);
         input.reset();
+        if (bytes && HasVipsFormatSignature(*bytes)) return DecodeWithVips(std::move(*bytes), error);
         return bytes ? DecodeWholeFile(*bytes, error) : nullptr;
     }
     return OpenPnm(std::move(input), error);

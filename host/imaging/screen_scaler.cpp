@@ -1,0 +1,187 @@
+#include "host/imaging/screen_scaler.h"
+
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "host/imaging/file_bytes.h"
+#include "host/imaging/jpeg_reader.h"
+#include "host/imaging/rgb_image.h"
+#include "host/imaging/vips_reader.h"
+
+namespace ham4q::host {
+namespace {
+
+// EXIF orientations 5 to 8 turn the picture a quarter.
+bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+// The picture's file through the vips loaders, oriented and, for a JPEG,
+// decoded as small as the screen allows.
+VipsPicture LoadOriented(std::shared_ptr<const std::vector<std::uint8_t>> bytes, const ScreenTarget& target,
+                         std::string& error) {
+    VipsPicture header = LoadWithVips(bytes, {1, true}, error);
+    if (!header) return {};
+    const int orientation = vips_image_get_orientation(header.get());
+    int width = header.get()->Xsize, height = header.get()->Ysize;
+    if (SwapsSides(orientation)) std::swap(width, height);
+    const int shrink = HasJpegSignature(*bytes) ? JpegShrinkFor(width, height, ScaledPictureSize(width, height, target)) : 1;
+    // Turning the picture reads it out of order, so it is then held whole
+    // (at its reduced size, for a JPEG).
+    VipsPicture picture = LoadWithVips(bytes, {shrink, orientation == 1}, error);
+    if (!picture || orientation == 1) return picture;
+    VipsImage* turned = nullptr;
+    if (vips_autorot(picture.get(), &turned, nullptr) != 0) {
+        error = "cannot orient the picture: " + TakeVipsError();
+        return {};
+    }
+    return picture.Then(turned);
+}
+
+// A picture of the other formats, through their own readers, as a libvips
+// image of its grey or RGB pixels.
+VipsPicture LoadThroughReaders(const std::string& path, OpenedImage& opened) {
+    opened = OpenImage(path);
+    if (!opened.image) return {};
+    ImageSource& source = *opened.image;
+    const ImageFormat& format = source.Format();
+    std::vector<std::uint8_t> pixels;
+    int bands = 3;
+    if (format.mode == ColorMode::Grayscale) {
+        bands = 1;
+        pixels.resize(static_cast<std::size_t>(format.width) * format.height);
+        for (int y = 0; y < format.height; ++y)
+            source.ReadRow(y, std::span(pixels).subspan(static_cast<std::size_t>(y) * format.width, format.width));
+    } else {
+        pixels = ToRgb(source).pixels;
+    }
+    if (!source.RowError().empty()) {
+        opened.error = std::string(source.RowError());
+        opened.image.reset();
+        return {};
+    }
+    opened.image.reset();
+    VipsImage* image = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), format.width, format.height,
+                                                      bands, VIPS_FORMAT_UCHAR);
+    if (!image) throw std::bad_alloc();
+    return VipsPicture(image, nullptr);
+}
+
+// `picture` without its alpha band, scaled and fitted to the screen.
+VipsPicture FitToScreen(VipsPicture picture, const ScreenTarget& target, std::string& error) {
+    VipsImage* image = picture.get();
+    const int colourBands = image->Bands >= 3 ? 3 : 1;
+    VipsImage* next = nullptr;
+    // Each operation's result, `next`, becomes the picture.
+    auto step = [&](int failed) {
+        if (failed != 0) {
+            error = "cannot scale the picture: " + TakeVipsError();
+            picture = {};
+            return false;
+        }
+        picture = picture.Then(next);
+        image = next;
+        return true;
+    };
+    if (image->Bands != colourBands && !step(vips_extract_band(image, &next, 0, "n", colourBands, nullptr)))
+        return {};
+    const ScaledSize scaled = ScaledPictureSize(image->Xsize, image->Ysize, target);
+    if (scaled.width != image->Xsize || scaled.height != image->Ysize) {
+        const double hscale = double(scaled.width) / image->Xsize;
+        const double vscale = double(scaled.height) / image->Ysize;
+        if (!step(vips_resize(image, &next, hscale, "vscale", vscale, "kernel", VIPS_KERNEL_LANCZOS3, nullptr)))
+            return {};
+    }
+    // The overflow cut at the centre, then the rest filled with black.
+    const int keptWidth = std::min(image->Xsize, target.width), keptHeight = std::min(image->Ysize, target.height);
+    if ((keptWidth != image->Xsize || keptHeight != image->Ysize) &&
+        !step(vips_extract_area(image, &next, (image->Xsize - keptWidth) / 2, (image->Ysize - keptHeight) / 2,
+                                keptWidth, keptHeight, nullptr)))
+        return {};
+    if ((keptWidth != target.width || keptHeight != target.height) &&
+        !step(vips_embed(image, &next, (target.width - keptWidth) / 2, (target.height - keptHeight) / 2, target.width,
+                         target.height, "extend", VIPS_EXTEND_BLACK, nullptr)))
+        return {};
+    return picture;
+}
+
+}  // namespace
+
+ScaledSize ScaledPictureSize(int sourceWidth, int sourceHeight, const ScreenTarget& target) {
+    if (target.fit == ScreenFit::Stretch) return {target.width, target.height};
+    // In units of a screen line's height: the screen is width * aspect
+    // wide, a source pixel is square.
+    const double across = target.width * target.pixelAspect / sourceWidth;
+    const double down = double(target.height) / sourceHeight;
+    const double scale = target.fit == ScreenFit::Pad ? std::min(across, down) : std::max(across, down);
+    int width = std::max(1, static_cast<int>(std::lround(sourceWidth * scale / target.pixelAspect)));
+    int height = std::max(1, static_cast<int>(std::lround(sourceHeight * scale)));
+    if (target.fit == ScreenFit::Pad) {
+        width = std::min(width, target.width);
+        height = std::min(height, target.height);
+    } else {
+        width = std::max(width, target.width);
+        height = std::max(height, target.height);
+    }
+    return {width, height};
+}
+
+int JpegShrinkFor(int sourceWidth, int sourceHeight, ScaledSize scaled) {
+    for (int shrink : {8, 4, 2})
+        if ((sourceWidth + shrink - 1) / shrink >= 2 * scaled.width &&
+            (sourceHeight + shrink - 1) / shrink >= 2 * scaled.height)
+            return shrink;
+    return 1;
+}
+
+RgbImage ShownAtAspect(const RgbImage& picture, double pixelAspect) {
+    if (std::abs(pixelAspect - 1.0) < 1e-9 || picture.width == 0 || picture.height == 0) return picture;
+    StartVips();
+    VipsImage* image = vips_image_new_from_memory(picture.pixels.data(), picture.pixels.size(), picture.width,
+                                                  picture.height, 3, VIPS_FORMAT_UCHAR);
+    if (!image) throw std::bad_alloc();
+    VipsPicture source(image, nullptr);
+    ScreenTarget target{picture.width, picture.height, 1.0, ScreenFit::Stretch};
+    (pixelAspect > 1.0 ? target.width : target.height) =
+        static_cast<int>(std::lround((pixelAspect > 1.0 ? picture.width * pixelAspect : picture.height / pixelAspect)));
+    std::string error;
+    VipsPicture shown = FitToScreen(std::move(source), target, error);
+    std::unique_ptr<MemoryImage> decoded = shown ? DecodeVipsPicture(shown, error) : nullptr;
+    if (!decoded) throw std::bad_alloc();  // only memory can fail on pixels in memory
+    auto pixels = decoded->Pixels();
+    return {target.width, target.height, {pixels.begin(), pixels.end()}};
+}
+
+OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target,
+                          const std::function<void(int done, int total)>& progress) {
+    OpenedImage opened;
+    try {
+        StartVips();
+        VipsPicture picture;
+        {
+            auto bytes = ReadFileBytes(path, opened.error);
+            if (!bytes) {
+                opened.failure = OpenFailure::Unreadable;
+                return opened;
+            }
+            if (HasJpegSignature(*bytes) || HasVipsFormatSignature(*bytes))
+                picture = LoadOriented(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)), target,
+                                       opened.error);
+            else
+                picture = LoadThroughReaders(path, opened);
+        }
+        if (picture) picture = FitToScreen(std::move(picture), target, opened.error);
+        if (picture) opened.image = DecodeVipsPicture(picture, opened.error, progress);
+    } catch (const std::bad_alloc&) {
+        opened.image.reset();
+        opened.failure = OpenFailure::OutOfMemory;
+        opened.error = "not enough memory for the image";
+        return opened;
+    }
+    if (!opened.image && opened.failure == OpenFailure::None) opened.failure = OpenFailure::Unreadable;
+    return opened;
+}
+
+}  // namespace ham4q::host

@@ -1,0 +1,227 @@
+#include "host/imaging/vips_reader.h"
+
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <utility>
+
+#include "host/imaging/image_limits.h"
+#include "host/imaging/jpeg_reader.h"
+#include "host/imaging/sample_scaling.h"
+
+namespace ham4q::host {
+namespace {
+
+enum class VipsFormat { None, Tiff, Webp, Heif, Jpeg2000, JpegXl, Jpeg };
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view text) {
+    return bytes.size() >= at + text.size() && std::memcmp(bytes.data() + at, text.data(), text.size()) == 0;
+}
+
+// An ISO media file whose major brand is a HEIF or AVIF one.
+bool IsHeif(std::span<const std::uint8_t> bytes) {
+    if (!StartsWith(bytes, 4, "ftyp")) return false;
+    for (std::string_view brand : {"heic", "heix", "hevc", "heim", "heis", "mif1", "msf1", "avif", "avis"})
+        if (StartsWith(bytes, 8, brand)) return true;
+    return false;
+}
+
+VipsFormat FormatOf(std::span<const std::uint8_t> bytes) {
+    using namespace std::string_view_literals;
+    if (StartsWith(bytes, 0, "II*\0"sv) || StartsWith(bytes, 0, "MM\0*"sv)) return VipsFormat::Tiff;
+    if (StartsWith(bytes, 0, "RIFF") && StartsWith(bytes, 8, "WEBP")) return VipsFormat::Webp;
+    if (IsHeif(bytes)) return VipsFormat::Heif;
+    if (StartsWith(bytes, 0, "\0\0\0\x0CjP  \r\n\x87\n"sv) || StartsWith(bytes, 0, "\xFF\x4F\xFF\x51"sv))
+        return VipsFormat::Jpeg2000;
+    if (StartsWith(bytes, 0, "\xFF\x0A"sv) || StartsWith(bytes, 0, "\0\0\0\x0CJXL \r\n\x87\n"sv))
+        return VipsFormat::JpegXl;
+    if (HasJpegSignature(bytes)) return VipsFormat::Jpeg;
+    return VipsFormat::None;
+}
+
+const char* NameOf(VipsFormat format) {
+    switch (format) {
+        case VipsFormat::Tiff: return "TIFF";
+        case VipsFormat::Webp: return "WebP";
+        case VipsFormat::Heif: return "HEIF";
+        case VipsFormat::Jpeg2000: return "JPEG 2000";
+        case VipsFormat::JpegXl: return "JPEG XL";
+        case VipsFormat::Jpeg: return "JPEG";
+        case VipsFormat::None: break;
+    }
+    return "image";
+}
+
+// The loader of each format, called on the bytes with its options.
+VipsImage* Load(VipsFormat format, std::span<const std::uint8_t> bytes, const VipsLoadOptions& options) {
+    void* data = const_cast<std::uint8_t*>(bytes.data());
+    const std::size_t size = bytes.size();
+    const VipsAccess access = options.sequential ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM;
+    VipsImage* out = nullptr;
+    int failed = -1;
+    switch (format) {
+        case VipsFormat::Tiff:
+            failed = vips_tiffload_buffer(data, size, &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, nullptr);
+            break;
+        case VipsFormat::Webp:
+            failed = vips_webpload_buffer(data, size, &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, nullptr);
+            break;
+        case VipsFormat::Heif:
+            failed = vips_heifload_buffer(data, size, &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, nullptr);
+            break;
+        case VipsFormat::Jpeg2000:
+            failed = vips_jp2kload_buffer(data, size, &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, nullptr);
+            break;
+        case VipsFormat::JpegXl:
+            failed = vips_jxlload_buffer(data, size, &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, nullptr);
+            break;
+        case VipsFormat::Jpeg:
+            failed = vips_jpegload_buffer(data, size, &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access,
+                                          "shrink", options.jpegShrink, nullptr);
+            break;
+        case VipsFormat::None: break;
+    }
+    return failed == 0 ? out : nullptr;
+}
+
+// Rows asked for at a time while decoding.
+constexpr int kStripRows = 64;
+
+// One band layout of 8-bit output: how many colour bands to keep.
+int ColourBands(const VipsImage* image) {
+    if (image->Type == VIPS_INTERPRETATION_CMYK) return 0;
+    switch (image->Bands) {
+        case 1: case 2: return 1;
+        case 3: case 4: return 3;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+VipsPicture::VipsPicture(VipsImage* image, std::shared_ptr<const std::vector<std::uint8_t>> bytes)
+    : image_(image), bytes_(std::move(bytes)) {}
+
+VipsPicture::~VipsPicture() {
+    if (image_) g_object_unref(image_);
+}
+
+VipsPicture::VipsPicture(VipsPicture&& other) noexcept
+    : image_(std::exchange(other.image_, nullptr)), bytes_(std::move(other.bytes_)) {}
+
+VipsPicture& VipsPicture::operator=(VipsPicture&& other) noexcept {
+    if (this != &other) {
+        if (image_) g_object_unref(image_);
+        image_ = std::exchange(other.image_, nullptr);
+        bytes_ = std::move(other.bytes_);
+    }
+    return *this;
+}
+
+void StartVips() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        vips_init("ham4q");
+        // Each picture is read once: nothing is worth keeping.
+        vips_cache_set_max(0);
+        vips_leak_set(FALSE);
+    });
+}
+
+std::string TakeVipsError() {
+    std::string text = vips_error_buffer();
+    vips_error_clear();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+bool HasVipsFormatSignature(std::span<const std::uint8_t> bytes) {
+    const VipsFormat format = FormatOf(bytes);
+    return format != VipsFormat::None && format != VipsFormat::Jpeg;
+}
+
+VipsPicture LoadWithVips(std::shared_ptr<const std::vector<std::uint8_t>> bytes, const VipsLoadOptions& options,
+                         std::string& error) {
+    StartVips();
+    const VipsFormat format = FormatOf(*bytes);
+    if (format == VipsFormat::None) {
+        error = "unsupported image format";
+        return {};
+    }
+    VipsImage* image = Load(format, *bytes, options);
+    if (!image) {
+        error = std::string("damaged ") + NameOf(format) + " file: " + TakeVipsError();
+        return {};
+    }
+    VipsPicture picture(image, std::move(bytes));
+    // The size a scaled JPEG is decoded at is a fraction of its header's.
+    const long scale = format == VipsFormat::Jpeg ? options.jpegShrink : 1;
+    if (!FitsImageLimits(image->Xsize * scale, image->Ysize * scale)) {
+        error = ImageSizeError(image->Xsize * scale, image->Ysize * scale);
+        return {};
+    }
+    if (ColourBands(image) == 0) {
+        error = std::string(image->Type == VIPS_INTERPRETATION_CMYK ? "CMYK " : "multi-band ") + NameOf(format) +
+                " files are not supported";
+        return {};
+    }
+    if (image->BandFmt != VIPS_FORMAT_UCHAR && image->BandFmt != VIPS_FORMAT_USHORT) {
+        error = std::string(NameOf(format)) + " files of this sample format are not supported";
+        return {};
+    }
+    return picture;
+}
+
+std::unique_ptr<MemoryImage> DecodeVipsPicture(const VipsPicture& picture, std::string& error,
+                                               const std::function<void(int done, int total)>& progress) {
+    VipsImage* image = picture.get();
+    const int bands = ColourBands(image);
+    const bool wide = image->BandFmt == VIPS_FORMAT_USHORT;
+    ImageFormat format;
+    format.width = image->Xsize;
+    format.height = image->Ysize;
+    format.mode = bands == 1 ? ColorMode::Grayscale : ColorMode::Rgb;
+    const std::size_t rowBytes = format.RowBytes();
+    std::vector<std::uint8_t> pixels;
+    // Reserved once and filled as strips are decoded: pages of rows a
+    // lying header never delivers are never touched.
+    pixels.reserve(rowBytes * static_cast<std::size_t>(format.height));
+    VipsRegion* region = vips_region_new(image);
+    if (!region) throw std::bad_alloc();
+    for (int top = 0; top < format.height; top += kStripRows) {
+        const int rows = std::min(kStripRows, format.height - top);
+        VipsRect strip{0, top, format.width, rows};
+        if (vips_region_prepare(region, &strip) != 0) {
+            g_object_unref(region);
+            error = "damaged or cut file: " + TakeVipsError();
+            return nullptr;
+        }
+        pixels.resize(rowBytes * static_cast<std::size_t>(top + rows));
+        std::uint8_t* out = pixels.data() + rowBytes * static_cast<std::size_t>(top);
+        for (int y = top; y < top + rows; ++y) {
+            const VipsPel* in = VIPS_REGION_ADDR(region, 0, y);
+            for (int x = 0; x < format.width; ++x) {
+                for (int band = 0; band < bands; ++band) {
+                    const std::size_t at = static_cast<std::size_t>(x) * image->Bands + band;
+                    *out++ = wide ? Scale16ToByte(reinterpret_cast<const std::uint16_t*>(in)[at]) : in[at];
+                }
+            }
+        }
+        if (progress) progress(top + rows, format.height);
+    }
+    g_object_unref(region);
+    return std::make_unique<MemoryImage>(format, std::move(pixels));
+}
+
+std::unique_ptr<ImageSource> DecodeWithVips(std::vector<std::uint8_t> bytes, std::string& error) {
+    auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    VipsPicture picture = LoadWithVips(std::move(held), {}, error);
+    if (!picture) return nullptr;
+    return DecodeVipsPicture(picture, error);
+}
+
+}  // namespace ham4q::host
