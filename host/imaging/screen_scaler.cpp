@@ -18,14 +18,21 @@ namespace {
 // EXIF orientations 5 to 8 turn the picture a quarter.
 bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
 
+bool IsScreenSize(int width, int height, const ScreenTarget& target) {
+    return width == target.width && height == target.height;
+}
+
 // The picture's file through the vips loaders, oriented and, for a JPEG,
-// decoded as small as the screen allows.
+// decoded as small as the screen allows.  `asMade` is set, and nothing
+// loaded, for a picture upright and of the screen's size already.
 VipsPicture LoadOriented(std::shared_ptr<const std::vector<std::uint8_t>> bytes, const ScreenTarget& target,
-                         std::string& error) {
+                         bool& asMade, std::string& error) {
     VipsPicture header = LoadWithVips(bytes, {1, true}, error);
     if (!header) return {};
     const int orientation = vips_image_get_orientation(header.get());
     int width = header.get()->Xsize, height = header.get()->Ysize;
+    asMade = orientation == 1 && IsScreenSize(width, height, target);
+    if (asMade) return {};
     if (SwapsSides(orientation)) std::swap(width, height);
     const int shrink = HasJpegSignature(*bytes) ? JpegShrinkFor(width, height, ScaledPictureSize(width, height, target)) : 1;
     // Turning the picture reads it out of order, so it is then held whole
@@ -41,12 +48,14 @@ VipsPicture LoadOriented(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
 }
 
 // A picture of the other formats, through their own readers, as a libvips
-// image of its grey or RGB pixels.
-VipsPicture LoadThroughReaders(const std::string& path, OpenedImage& opened) {
+// image of its grey or RGB pixels; left in `opened` as read when it has
+// the screen's size.
+VipsPicture LoadThroughReaders(const std::string& path, const ScreenTarget& target, OpenedImage& opened) {
     opened = OpenImage(path);
     if (!opened.image) return {};
     ImageSource& source = *opened.image;
-    const ImageFormat& format = source.Format();
+    const ImageFormat format = source.Format();  // kept past the source
+    if (IsScreenSize(format.width, format.height, target)) return {};
     std::vector<std::uint8_t> pixels;
     int bands = 3;
     if (format.mode == ColorMode::Grayscale) {
@@ -91,7 +100,7 @@ VipsPicture FitToScreen(VipsPicture picture, const ScreenTarget& target, std::st
     if (scaled.width != image->Xsize || scaled.height != image->Ysize) {
         const double hscale = double(scaled.width) / image->Xsize;
         const double vscale = double(scaled.height) / image->Ysize;
-        if (!step(vips_resize(image, &next, hscale, "vscale", vscale, "kernel", VIPS_KERNEL_LANCZOS3, nullptr)))
+        if (!step(vips_resize(image, &next, hscale, "vscale", vscale, "kernel", VIPS_KERNEL_LANCZOS3, "gap", 0.0, nullptr)))
             return {};
     }
     // The overflow cut at the centre, then the rest filled with black.
@@ -160,6 +169,7 @@ OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target,
     try {
         StartVips();
         VipsPicture picture;
+        bool asMade = false;
         {
             auto bytes = ReadFileBytes(path, opened.error);
             if (!bytes) {
@@ -168,10 +178,14 @@ OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target,
             }
             if (HasJpegSignature(*bytes) || HasVipsFormatSignature(*bytes))
                 picture = LoadOriented(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)), target,
-                                       opened.error);
+                                       asMade, opened.error);
             else
-                picture = LoadThroughReaders(path, opened);
+                picture = LoadThroughReaders(path, target, opened);
         }
+        // A picture already made for the screen is decoded exactly, as
+        // without a screen.
+        if (asMade) return OpenImage(path);
+        if (opened.image) return opened;
         if (picture) picture = FitToScreen(std::move(picture), target, opened.error);
         if (picture) opened.image = DecodeVipsPicture(picture, opened.error, progress);
     } catch (const std::bad_alloc&) {

@@ -4,7 +4,8 @@
 // by padding with black, cropping at the centre or stretching.  A JPEG is
 // decoded at a half, quarter or eighth of its size (libjpeg's DCT
 // scaling) when that still leaves at least twice the pixels the screen
-// needs.
+// needs.  A picture upright and of the screen's size already is taken as
+// made for it: it is decoded exactly as without a screen.
 #pragma once
 
 #include <functional>
