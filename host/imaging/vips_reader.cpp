@@ -3,6 +3,7 @@
 #include <vips/vips.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -87,6 +88,33 @@ VipsImage* Load(VipsFormat format, std::span<const std::uint8_t> bytes, const Vi
     return failed == 0 ? out : nullptr;
 }
 
+// libvips passes some of its decoders' complaints on as warnings only
+// (libtiff's "IO error during reading of ...; tag ignored", a JPEG 2000
+// tile "error in tile 0 x 0"): a warning that names an error means data
+// was lost, and refuses the file like an error.  Other warnings (a colour
+// profile ignored) are dropped.
+std::mutex damageLock;
+std::string damageSeen;
+
+void OnVipsWarning(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+    const std::string text = message ? message : "";
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower.find("error") == std::string::npos && lower.find("corrupt") == std::string::npos &&
+        lower.find("truncat") == std::string::npos)
+        return;
+    std::lock_guard hold(damageLock);
+    if (damageSeen.empty()) damageSeen = text;
+}
+
+// The damage reported since the last call, if any.
+std::string TakeDamage() {
+    std::lock_guard hold(damageLock);
+    return std::exchange(damageSeen, {});
+}
+
+constexpr std::size_t kReservedAtOnce = std::size_t{256} << 20;
+
 // Rows asked for at a time while decoding.
 constexpr int kStripRows = 64;
 
@@ -125,6 +153,7 @@ void StartVips() {
     static std::once_flag started;
     std::call_once(started, [] {
         vips_init("ham4q");
+        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, OnVipsWarning, nullptr);
         // Each picture is read once: nothing is worth keeping.
         vips_cache_set_max(0);
         vips_leak_set(FALSE);
@@ -152,7 +181,15 @@ VipsPicture LoadWithVips(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
         error = "unsupported image format";
         return {};
     }
+    TakeDamage();
     VipsImage* image = Load(format, *bytes, options);
+    if (image) {
+        if (std::string damage = TakeDamage(); !damage.empty()) {
+            g_object_unref(image);
+            image = nullptr;
+            vips_error("ham4q", "%s", damage.c_str());
+        }
+    }
     if (!image) {
         error = std::string("damaged ") + NameOf(format) + " file: " + TakeVipsError();
         return {};
@@ -187,17 +224,22 @@ std::unique_ptr<MemoryImage> DecodeVipsPicture(const VipsPicture& picture, std::
     format.mode = bands == 1 ? ColorMode::Grayscale : ColorMode::Rgb;
     const std::size_t rowBytes = format.RowBytes();
     std::vector<std::uint8_t> pixels;
-    // Reserved once and filled as strips are decoded: pages of rows a
-    // lying header never delivers are never touched.
-    pixels.reserve(rowBytes * static_cast<std::size_t>(format.height));
+    // Filled as strips are decoded.  Up to 256 MB it is reserved at once,
+    // so the picture is never copied; a larger one grows as its rows come,
+    // so that a header claiming a huge picture in a small file takes no
+    // memory before its data is found missing.
+    const std::size_t total = rowBytes * static_cast<std::size_t>(format.height);
+    if (total <= kReservedAtOnce) pixels.reserve(total);
     VipsRegion* region = vips_region_new(image);
     if (!region) throw std::bad_alloc();
     for (int top = 0; top < format.height; top += kStripRows) {
         const int rows = std::min(kStripRows, format.height - top);
         VipsRect strip{0, top, format.width, rows};
-        if (vips_region_prepare(region, &strip) != 0) {
+        const bool failed = vips_region_prepare(region, &strip) != 0;
+        const std::string damage = TakeDamage();
+        if (failed || !damage.empty()) {
             g_object_unref(region);
-            error = "damaged or cut file: " + TakeVipsError();
+            error = "damaged or cut file: " + (failed ? TakeVipsError() : damage);
             return nullptr;
         }
         pixels.resize(rowBytes * static_cast<std::size_t>(top + rows));
