@@ -171,16 +171,31 @@ OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target,
         VipsPicture picture;
         bool asMade = false;
         {
-            auto bytes = ReadFileBytes(path, opened.error);
-            if (!bytes) {
+            // Only the formats libvips loads are held whole here; the
+            // others are read by their own readers, as without a screen.
+            auto input = OpenInput(path, opened.error);
+            if (!input) {
                 opened.failure = OpenFailure::Unreadable;
                 return opened;
             }
-            if (HasJpegSignature(*bytes) || HasVipsFormatSignature(*bytes))
+            std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(input->Size(), 32)));
+            if (input->ReadAt(0, head, opened.error) != ReadOutcome::Ok) {
+                if (opened.error.empty()) opened.error = "empty file";
+                opened.failure = OpenFailure::Unreadable;
+                return opened;
+            }
+            if (HasJpegSignature(head) || HasVipsFormatSignature(head)) {
+                auto bytes = input->TakeAll(opened.error);
+                if (!bytes) {
+                    opened.failure = OpenFailure::Unreadable;
+                    return opened;
+                }
                 picture = LoadOriented(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)), target,
                                        asMade, opened.error);
-            else
+            } else {
+                input.reset();
                 picture = LoadThroughReaders(path, target, opened);
+            }
         }
         // A picture already made for the screen is decoded exactly, as
         // without a screen.

@@ -343,3 +343,25 @@ TEST_F(ScreenModes, ExifOrientationIsAppliedWithAScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// libjpeg's DCT-scaled decoding through libvips refuses damage as the
+// exact reader does: a cut JPEG ends with status 2 and nothing written.
+TEST_F(ScreenModes, ACutJpegIsRefusedForAScreenToo) {
+    Write("photo.png", Disc(1600, 1200, 900));
+    ASSERT_EQ(Shell("cd " + dir.path().string() + " && convert-im6.q16 photo.png -quality 90 photo.jpg"), 0);
+    const auto whole = FileBytes(dir / "photo.jpg");
+    std::ofstream(dir / "cut.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(whole.data()), static_cast<std::streamsize>(whole.size() * 6 / 10));
+    for (const char* mode : {"pal", "ntsc-superhires"}) {
+        std::vector<std::string> args{"export", "cut.jpg", "-o", "cut.ham", "--mode", mode};
+        if (std::string(mode) == "ntsc-superhires") args.insert(args.end(), {"--encoder", "fast", "--ham8"});
+        CommandResult run = Ham4q(args);
+        EXPECT_EQ(run.status, 2) << mode << ": " << run.err;
+        EXPECT_NE(run.err.find("damaged"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(dir / "cut.ham"));
+    }
+}
+
+}  // namespace
