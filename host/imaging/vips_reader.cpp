@@ -56,35 +56,32 @@ const char* NameOf(VipsFormat format) {
     return "image";
 }
 
-// The loader of each format, called on the bytes with its options.
-VipsImage* Load(VipsFormat format, std::span<const std::uint8_t> bytes, const VipsLoadOptions& options) {
-    void* data = const_cast<std::uint8_t*>(bytes.data());
-    const std::size_t size = bytes.size();
-    const VipsAccess access = options.sequential ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM;
-    VipsImage* out = nullptr;
-    int failed = -1;
+// The loader of each format; all take the bytes and then their options.
+using BufferLoader = int (*)(void*, std::size_t, VipsImage**, ...);
+
+BufferLoader LoaderOf(VipsFormat format) {
     switch (format) {
-        case VipsFormat::Tiff:
-            failed = vips_tiffload_buffer(data, size, &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, nullptr);
-            break;
-        case VipsFormat::Webp:
-            failed = vips_webpload_buffer(data, size, &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, nullptr);
-            break;
-        case VipsFormat::Heif:
-            failed = vips_heifload_buffer(data, size, &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, nullptr);
-            break;
-        case VipsFormat::Jpeg2000:
-            failed = vips_jp2kload_buffer(data, size, &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, nullptr);
-            break;
-        case VipsFormat::JpegXl:
-            failed = vips_jxlload_buffer(data, size, &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, nullptr);
-            break;
-        case VipsFormat::Jpeg:
-            failed = vips_jpegload_buffer(data, size, &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access,
-                                          "shrink", options.jpegShrink, nullptr);
-            break;
+        case VipsFormat::Tiff: return vips_tiffload_buffer;
+        case VipsFormat::Webp: return vips_webpload_buffer;
+        case VipsFormat::Heif: return vips_heifload_buffer;
+        case VipsFormat::Jpeg2000: return vips_jp2kload_buffer;
+        case VipsFormat::JpegXl: return vips_jxlload_buffer;
+        case VipsFormat::Jpeg: return vips_jpegload_buffer;
         case VipsFormat::None: break;
     }
+    return nullptr;
+}
+
+VipsImage* Load(VipsFormat format, std::span<const std::uint8_t> bytes, const VipsLoadOptions& options) {
+    void* data = const_cast<std::uint8_t*>(bytes.data());
+    const VipsAccess access = options.sequential ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM;
+    VipsImage* out = nullptr;
+    const BufferLoader load = LoaderOf(format);
+    const int failed =
+        format == VipsFormat::Jpeg
+            ? load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, "shrink",
+                   options.jpegShrink, nullptr)
+            : load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, nullptr);
     return failed == 0 ? out : nullptr;
 }
 
