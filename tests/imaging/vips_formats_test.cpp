@@ -26,6 +26,12 @@ RgbImage SourcePicture() {
     return image;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 struct Variant {
     const char* what;
     const char* file;
@@ -150,10 +156,10 @@ TEST_F(VipsFormatsTest, ALyingHeaderIsRefusedBeforeDecoding) {
         std::string error;
         EXPECT_FALSE(OpenImage(Path("lying.tif"), error));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        // Within a gigabyte of address space: nothing of the claimed size
-        // is taken.
-        EXPECT_TRUE(Run("(ulimit -v 1000000; " + Ham4q() + " export lying.tif -o out.ham --quiet 2>/dev/null; "
-                        "test $? -eq 2)"));
+        // Within a gigabyte of address space (AddressSanitizer's shadow
+        // needs more): nothing of the claimed size is taken.
+        const std::string cap = kAddressSanitizer ? "" : "ulimit -v 1000000; ";
+        EXPECT_TRUE(Run("(" + cap + Ham4q() + " export lying.tif -o out.ham --quiet 2>/dev/null; test $? -eq 2)"));
     }
 }
 
