@@ -34,7 +34,8 @@ VipsPicture LoadOriented(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
     asMade = orientation == 1 && IsScreenSize(width, height, target);
     if (asMade) return {};
     if (SwapsSides(orientation)) std::swap(width, height);
-    const int shrink = HasJpegSignature(*bytes) ? JpegShrinkFor(width, height, ScaledPictureSize(width, height, target)) : 1;
+    const int shrink =
+        HasJpegSignature(*bytes) ? JpegShrinkFor(width, height, ScaledPictureSize(width, height, target)) : 1;
     // Turning the picture reads it out of order, so it is then held whole
     // (at its reduced size, for a JPEG).
     VipsPicture picture = LoadWithVips(bytes, {shrink, orientation == 1}, error);
@@ -72,10 +73,12 @@ VipsPicture LoadThroughReaders(const std::string& path, const ScreenTarget& targ
         return {};
     }
     opened.image.reset();
-    VipsImage* image = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), format.width, format.height,
-                                                      bands, VIPS_FORMAT_UCHAR);
+    // libvips reads the pixels where they are; the picture keeps them.
+    auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(pixels));
+    VipsImage* image = vips_image_new_from_memory(const_cast<std::uint8_t*>(held->data()), held->size(), format.width,
+                                                 format.height, bands, VIPS_FORMAT_UCHAR);
     if (!image) throw std::bad_alloc();
-    return VipsPicture(image, nullptr);
+    return VipsPicture(image, std::move(held));
 }
 
 // `picture` without its alpha band, scaled and fitted to the screen.

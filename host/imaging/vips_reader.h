@@ -22,7 +22,7 @@ namespace ham4q::host {
 // TIFF, WebP, HEIF/AVIF, JPEG 2000 or JPEG XL, told by the first 32 bytes.
 bool HasVipsFormatSignature(std::span<const std::uint8_t> bytes);
 
-// A libvips picture and the file bytes its loader reads from.
+// A libvips picture and the bytes it reads from (a file's, or pixels).
 class VipsPicture {
   public:
     VipsPicture() = default;
