@@ -23,6 +23,7 @@ ppmtobmp "$pictures/seed.ppm" > "$pictures/seed.bmp" 2>/dev/null
 pamtotga "$pictures/seed.ppm" > "$pictures/seed.tga" 2>/dev/null
 pnmquant 16 "$pictures/seed.ppm" 2>/dev/null | pamtogif > "$pictures/seed.gif" 2>/dev/null
 convert-im6.q16 "$pictures/seed.ppm" "$pictures/seed.psd"
+for format in tif webp jxl; do vips copy "$pictures/seed.ppm" "$pictures/seed.$format"; done
 
 ham=$out/ham_ilbm_fuzz
 ppmtoilbm -ham6 "$pictures/seed.ppm" > "$ham/packed.ilbm" 2>/dev/null
