@@ -120,7 +120,7 @@ int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArgu
     const bool terminal = isatty(STDIN_FILENO) != 0 && job.source == job.input;
     auto ui = std::make_shared<ExportUi>(
         ExportUiOptions{terminal, arguments.yes, arguments.quiet, DialogPresets(job, arguments),
-                        arguments.screen ? SizeWarningReason(*arguments.screen) : std::string()});
+                        arguments.screen ? job.input + ": " + SizeWarningReason(*arguments.screen) : std::string()});
     win16::SetUiBackend(ui);
     host::HostWindow window;
     ProgressBar bar(job.input);

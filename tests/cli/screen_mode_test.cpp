@@ -252,7 +252,8 @@ TEST_F(ScreenModes, TheSizeWarningIsAnsweredWithOneLine) {
     Write("photo.png", Disc(400, 300, 200));
     CommandResult run = Ham4q({"export", "photo.png", "--mode", "pal"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("320 x 256 is not one of its standard sizes; it is the size asked for (pal screen), so OK"),
+    EXPECT_NE(run.err.find("ham4q: photo.png: the module warns that 320 x 256 is not one of its standard sizes; it is "
+                           "the size asked for (pal screen), so OK"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("common sizes are"), std::string::npos) << "the module's box is not shown: " << run.err;
