@@ -93,6 +93,15 @@ void ExplainStop(const Job& job, const ExportUi& ui) {
     }
 }
 
+bool IsLargerThanAnyScreen(const host::ImageFormat& format) {
+    int widest = 0, tallest = 0;
+    for (const auto& mode : kScreenModes) {
+        widest = std::max<int>(widest, mode.width);
+        tallest = std::max<int>(tallest, mode.height);
+    }
+    return format.width > widest || format.height > tallest;
+}
+
 // The picture scaled to the chosen screen, the scaling shown as a step of
 // its own.
 host::OpenedImage OpenScaled(const Job& job, const ScreenChoice& screen, bool showProgress) {
@@ -113,6 +122,9 @@ int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArgu
         return opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;
     }
     auto& image = opened.image;
+    if (!arguments.screen && !arguments.quiet && IsLargerThanAnyScreen(image->Format()))
+        std::cerr << "ham4q: " << job.input << " is " << image->Format().width << " x " << image->Format().height
+                  << ", larger than any Amiga screen; --mode scales it to one ('ham4q modes' lists them)\n";
     if (auto problem = OutputNameProblem(job.output)) {
         std::cerr << "ham4q: " << job.output << ": " << *problem << "\n";
         return kUsageOrInput;

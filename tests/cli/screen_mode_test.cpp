@@ -366,3 +366,18 @@ TEST_F(ScreenModes, ACutJpegIsRefusedForAScreenToo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenModes, APictureLargerThanAnyScreenGetsAHint) {
+    Write("big.png", Filled(1400, 300, 90));
+    Write("small.png", Filled(320, 200, 90));
+    CommandResult run = Ham4q({"export", "big.png", "--yes"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("big.png is 1400 x 300, larger than any Amiga screen; --mode scales it"), std::string::npos)
+        << run.err;
+    run = Ham4q({"export", "small.png", "--yes"});
+    EXPECT_EQ(run.err.find("larger than any"), std::string::npos) << run.err;
+}
+
+}  // namespace
