@@ -83,8 +83,13 @@ int RunViewCommand(const ViewArguments& arguments) {
         }
     }
     // A header without an aspect (0) leaves the preview as it is.
-    if (arguments.aspect && screen->xAspect > 0 && screen->yAspect > 0)
-        picture = host::ShownAtAspect(*picture, double(screen->xAspect) / screen->yAspect);
+    if (arguments.aspect && screen->xAspect > 0 && screen->yAspect > 0) {
+        picture = host::ShownAtAspect(*picture, double(screen->xAspect) / screen->yAspect, error);
+        if (!picture) {
+            std::cerr << "ham4q: " << arguments.input << ": " << error << "\n";
+            return kUsageOrInput;
+        }
+    }
     if (!MayReplace(output, arguments.yes)) {
         std::cerr << "ham4q: " << output << " exists; --yes replaces it\n";
         return kStopped;

@@ -12,7 +12,8 @@
 #include "host/imaging/pnm_reader.h"
 #include "host/imaging/psd_reader.h"
 #include "host/imaging/tga_reader.h"
-#include "host/imaging/vips_reader.h"
+#include "host/imaging/vips_formats.h"
+#include "host/imaging/vips_library.h"
 
 namespace ham4q::host {
 namespace {

@@ -10,6 +10,7 @@
 #include "host/imaging/file_bytes.h"
 #include "host/imaging/jpeg_reader.h"
 #include "host/imaging/rgb_image.h"
+#include "host/imaging/vips_formats.h"
 #include "host/imaging/vips_reader.h"
 
 namespace ham4q::host {
@@ -121,34 +122,7 @@ VipsPicture FitToScreen(VipsPicture picture, const ScreenTarget& target, std::st
 
 }  // namespace
 
-ScaledSize ScaledPictureSize(int sourceWidth, int sourceHeight, const ScreenTarget& target) {
-    if (target.fit == ScreenFit::Stretch) return {target.width, target.height};
-    // In units of a screen line's height: the screen is width * aspect
-    // wide, a source pixel is square.
-    const double across = target.width * target.pixelAspect / sourceWidth;
-    const double down = double(target.height) / sourceHeight;
-    const double scale = target.fit == ScreenFit::Pad ? std::min(across, down) : std::max(across, down);
-    int width = std::max(1, static_cast<int>(std::lround(sourceWidth * scale / target.pixelAspect)));
-    int height = std::max(1, static_cast<int>(std::lround(sourceHeight * scale)));
-    if (target.fit == ScreenFit::Pad) {
-        width = std::min(width, target.width);
-        height = std::min(height, target.height);
-    } else {
-        width = std::max(width, target.width);
-        height = std::max(height, target.height);
-    }
-    return {width, height};
-}
-
-int JpegShrinkFor(int sourceWidth, int sourceHeight, ScaledSize scaled) {
-    for (int shrink : {8, 4, 2})
-        if ((sourceWidth + shrink - 1) / shrink >= 2 * scaled.width &&
-            (sourceHeight + shrink - 1) / shrink >= 2 * scaled.height)
-            return shrink;
-    return 1;
-}
-
-RgbImage ShownAtAspect(const RgbImage& picture, double pixelAspect) {
+std::optional<RgbImage> ShownAtAspect(const RgbImage& picture, double pixelAspect, std::string&) {
     if (std::abs(pixelAspect - 1.0) < 1e-9 || picture.width == 0 || picture.height == 0) return picture;
     StartVips();
     VipsImage* image = vips_image_new_from_memory(picture.pixels.data(), picture.pixels.size(), picture.width,
@@ -163,7 +137,7 @@ RgbImage ShownAtAspect(const RgbImage& picture, double pixelAspect) {
     std::unique_ptr<MemoryImage> decoded = shown ? DecodeVipsPicture(shown, error) : nullptr;
     if (!decoded) throw std::bad_alloc();  // only memory can fail on pixels in memory
     auto pixels = decoded->Pixels();
-    return {target.width, target.height, {pixels.begin(), pixels.end()}};
+    return RgbImage{target.width, target.height, {pixels.begin(), pixels.end()}};
 }
 
 OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target,

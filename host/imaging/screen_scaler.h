@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "host/imaging/image_reader.h"
@@ -39,7 +40,8 @@ int JpegShrinkFor(int sourceWidth, int sourceHeight, ScaledSize scaled);
 
 // `picture` as a screen of pixels `pixelAspect` wide for each high shows
 // it, on square pixels: widened, or made taller, with Lanczos-3.
-RgbImage ShownAtAspect(const RgbImage& picture, double pixelAspect);
+// nullopt with `error` set when libvips cannot be had.
+std::optional<RgbImage> ShownAtAspect(const RgbImage& picture, double pixelAspect, std::string& error);
 
 // The picture at `path`, made for `target`; `progress` hears the rows of
 // the screen picture done.  The failures are those of OpenImage.

@@ -4,6 +4,7 @@
 // taken as an error, and its size is checked before any pixel is decoded.
 // Pictures become 8-bit grayscale or RGB, alpha dropped, as `vips copy
 // FILE out.ppm` writes them (16-bit samples rounded as ImageMagick does).
+// This code is the libvips module's (see vips_library.h).
 #pragma once
 
 #include <cstdint>
@@ -14,13 +15,11 @@
 #include <vector>
 
 #include "host/image_source.h"
+#include "host/imaging/vips_library.h"
 
 using VipsImage = struct _VipsImage;
 
 namespace ham4q::host {
-
-// TIFF, WebP, HEIF/AVIF, JPEG 2000 or JPEG XL, told by the first 32 bytes.
-bool HasVipsFormatSignature(std::span<const std::uint8_t> bytes);
 
 // A libvips picture and the bytes it reads from (a file's, or pixels).
 class VipsPicture {
@@ -66,8 +65,5 @@ VipsPicture LoadWithVips(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
 // Throws std::bad_alloc when memory runs out.
 std::unique_ptr<MemoryImage> DecodeVipsPicture(const VipsPicture& picture, std::string& error,
                                                const std::function<void(int done, int total)>& progress = {});
-
-// The whole file decoded, for image_reader.
-std::unique_ptr<ImageSource> DecodeWithVips(std::vector<std::uint8_t> bytes, std::string& error);
 
 }  // namespace ham4q::host
