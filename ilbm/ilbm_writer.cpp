@@ -37,8 +37,10 @@
 // lengths are even, so no chunk needs a pad byte.
 //
 // The same writer serves the quality module's pictures: 8 planes and 64
-// colours for HAM8, its own annotation (padded when odd), and ByteRun1
-// rows, whose BODY and FORM lengths FinishIlbmBody puts in at the end.
+// colours for HAM8, its own annotation (padded when odd), ByteRun1 rows,
+// whose BODY and FORM lengths FinishIlbmBody puts in at the end, and, for
+// a chosen screen, that screen's aspect, page size and mode id in place of
+// the values above.
 //
 // The header goes into a new temporary file beside outputPath, never into
 // outputPath itself: the module renames it over the target only once the
@@ -128,11 +130,11 @@ bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> t
     if (GroupFailed()) return false;
     WriteWord(file, 0);  // transparent colour
     if (GroupFailed()) return false;
-    WriteByte(file, interlaced ? 20 : 10);
-    WriteByte(file, 11);
+    WriteByte(file, header.screen ? header.screen->xAspect : interlaced ? 20 : 10);
+    WriteByte(file, header.screen ? header.screen->yAspect : 11);
     if (GroupFailed()) return false;
-    WriteWord(file, width);
-    WriteWord(file, height);
+    WriteWord(file, header.screen ? static_cast<std::uint16_t>(header.screen->pageWidth) : width);
+    WriteWord(file, header.screen ? static_cast<std::uint16_t>(header.screen->pageHeight) : height);
     if (GroupFailed()) return false;
     WriteLong(file, ChunkId("ANNO"));
     if (GroupFailed()) return false;
@@ -144,7 +146,7 @@ bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> t
     WriteLong(file, ChunkId("CAMG"));
     WriteLong(file, 4);
     if (GroupFailed()) return false;
-    WriteLong(file, interlaced ? kCamgHam | kCamgLace : kCamgHam);
+    WriteLong(file, header.screen ? header.screen->modeId : interlaced ? kCamgHam | kCamgLace : kCamgHam);
     if (GroupFailed()) return false;
     WriteLong(file, ChunkId("CMAP"));
     if (GroupFailed()) return false;

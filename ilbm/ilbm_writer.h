@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -21,6 +22,14 @@ void WriteWord(OutputFile& file, std::uint16_t value);
 void WriteLong(OutputFile& file, std::uint32_t value);
 void WriteBytes(OutputFile& file, const void* bytes, std::uint16_t count);
 
+// The screen a header names: BMHD's pixel aspect and page size and CAMG's
+// display mode id.
+struct IlbmScreenValues {
+    std::uint8_t xAspect, yAspect;
+    std::int16_t pageWidth, pageHeight;
+    std::uint32_t modeId;
+};
+
 // What the header describes.  The palette entries hold 8-bit levels.
 struct IlbmHeader {
     std::int32_t width = 0;
@@ -34,6 +43,9 @@ struct IlbmHeader {
     std::uint8_t compression = 0;
     // The ANNO text, without a NUL; empty: the classic module's text.
     std::string_view annotation;
+    // Unset: the classic module's values (10:11 or 20:11 interlaced, the
+    // picture's size, HAM with LACE when interlaced).
+    std::optional<IlbmScreenValues> screen;
 };
 
 // The BMHD compression values.

@@ -1,5 +1,6 @@
 #include "resources/quality_module.h"
 
+#include "abi/screen_modes.h"
 #include "resources/dialogs.h"
 #include "resources/module_resources.h"
 #include "resources/quality_controls.h"
@@ -55,6 +56,10 @@ win16::DialogTemplate QualitySaveTemplate() {
     dialog.items.push_back({110, 144, 92, 48, idcDither, kList, "COMBOBOX", ""});
     dialog.items.push_back({208, 92, 50, 9, -1, kLabel, "STATIC", "Dis&play:"});
     dialog.items.push_back({208, 102, 50, 36, idcDisplay, kList, "COMBOBOX", ""});
+    // The screen the header describes, on a row of its own.
+    dialog.cy += 24;
+    dialog.items.push_back({6, 158, 92, 9, -1, kLabel, "STATIC", "&Screen:"});
+    dialog.items.push_back({6, 168, 196, 96, idcScreen, kList, "COMBOBOX", ""});
     return dialog;
 }
 
@@ -71,6 +76,9 @@ std::vector<StringEntry> QualityStrings() {
     const char* displays[kDisplayCount] = {"OCS/ECS", "AGA"};
     for (int i = 0; i < kDisplayCount; ++i)
         strings.push_back({static_cast<std::uint16_t>(idsFirstDisplay + i), displays[i]});
+    strings.push_back({static_cast<std::uint16_t>(idsFirstScreen), "Picture's own size"});
+    for (const auto& mode : kScreenModes)
+        strings.push_back({static_cast<std::uint16_t>(idsFirstScreen + ScreenListEntry(mode)), std::string(mode.name)});
     return strings;
 }
 

@@ -27,7 +27,8 @@ ppmtobmp "$work/good.ppm" > "$work/full.bmp" 2>/dev/null
 pamtotga -rgb "$work/good.ppm" > "$work/full.tga" 2>/dev/null
 pnmquant 64 "$work/good.ppm" 2>/dev/null | pamtogif > "$work/full.gif" 2>/dev/null
 convert-im6.q16 "$work/good.ppm" "$work/full.psd"
-for format in ppm pgm png jpg bmp tga gif psd; do
+for format in tif webp jxl; do vips copy "$work/good.ppm" "$work/full.$format"; done
+for format in ppm pgm png jpg bmp tga gif psd tif webp jxl; do
   source=$work/full.$format
   [ "$format" = ppm ] && source=$work/good.ppm
   make_damaged "truncated.$format" "$source"
@@ -36,10 +37,10 @@ done
 { printf 'P6\n32 64\n255\n'; tail -c $(( 32 * 24 * 3 )) "$work/good.ppm"; } > "$work/lying-header.ppm"
 
 failures=0
-run() {  # EXPECTED-STATUS INPUT
+run() {  # EXPECTED-STATUS INPUT [OPTION...]
   local expected=$1 input=$2 output=$work/out.ham status=0
   rm -f "$output"
-  "${memcheck[@]}" "$build/ham4q" export --yes --quiet -o "$output" "$input" >"$work/log" 2>&1 || status=$?
+  "${memcheck[@]}" "$build/ham4q" export --yes --quiet -o "$output" "$input" "${@:3}" >"$work/log" 2>&1 || status=$?
   local verdict=ok
   if [ "$status" -eq 99 ]; then
     verdict="valgrind report"
@@ -56,6 +57,9 @@ run() {  # EXPECTED-STATUS INPUT
 }
 run 0 "$work/good.ppm"
 for input in "$work"/truncated.* "$work/lying-header.ppm"; do run 2 "$input"; done
+# Scaled to a screen: through libvips, the JPEG decoded at a reduced size.
+for input in "$work/full.jpg" "$work/full.png" "$work/full.tif"; do run 0 "$input" --mode pal; done
+for input in "$work/truncated.jpg" "$work/truncated.png" "$work/truncated.webp"; do run 2 "$input" --mode pal; done
 
 # The regression corpora through the targets' entries, built with gcc.
 for replay in "$build"/fuzz/*_replay; do

@@ -1,5 +1,6 @@
 #include "hamx/module/dialog_choices.h"
 
+#include "abi/screen_modes.h"
 #include "resources/quality_controls.h"
 #include "win16/far.h"
 
@@ -35,6 +36,7 @@ void Show(HWND dialog, void* data) {
     FillList(dialog, idcQuality, idsFirstQuality, kQualityCount, static_cast<int>(choices.quality));
     FillList(dialog, idcDither, idsFirstDither, kDitherCount, static_cast<int>(choices.dither));
     FillList(dialog, idcDisplay, idsFirstDisplay, kDisplayCount, static_cast<int>(choices.chips));
+    FillList(dialog, idcScreen, idsFirstScreen, 1 + static_cast<int>(kScreenModes.size()), choices.screen);
 }
 
 void Take(HWND dialog, void* data) {
@@ -44,6 +46,7 @@ void Take(HWND dialog, void* data) {
     choices.quality = static_cast<Quality>(Selected(dialog, idcQuality, static_cast<int>(choices.quality)));
     choices.dither = static_cast<Dither>(Selected(dialog, idcDither, static_cast<int>(choices.dither)));
     choices.chips = static_cast<display::ChipSet>(Selected(dialog, idcDisplay, static_cast<int>(choices.chips)));
+    choices.screen = Selected(dialog, idcScreen, choices.screen);
 }
 
 }  // namespace

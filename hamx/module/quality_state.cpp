@@ -1,5 +1,6 @@
 #include "hamx/module/quality_state.h"
 
+#include "abi/screen_modes.h"
 #include "ilbm/body_rows.h"
 
 namespace ham4q::hamx {
@@ -28,6 +29,10 @@ IlbmHeader QualityHeader() {
     header.paletteBlue = quality.paletteBlue;
     header.compression = quality.choices.compress ? kCompressionByteRun1 : kCompressionNone;
     header.annotation = kAnnotation;
+    if (quality.choices.screen > 0 && quality.choices.screen <= static_cast<int>(kScreenModes.size())) {
+        const ScreenMode& mode = kScreenModes[static_cast<std::size_t>(quality.choices.screen - 1)];
+        header.screen = IlbmScreenValues{mode.xAspect, mode.yAspect, mode.width, mode.height, mode.modeId};
+    }
     return header;
 }
 

@@ -25,6 +25,7 @@ struct QualityChoices {
     Dither dither = Dither::FloydSteinberg;
     bool compress = false;
     display::ChipSet chips = display::ChipSet::Ocs;  // for HAM6; HAM8 is always AGA
+    int screen = 0;  // the Screen list's entry: 0 the picture's own size, else a screen mode
 };
 
 // The passes over the picture.

@@ -38,6 +38,7 @@ constexpr int kQualityList = 1203;
 constexpr int kDitherList = 1204;
 constexpr int kDisplayList = 1205;
 constexpr int kAgaEntry = 1;
+constexpr int kScreenList = 1206;
 
 // One input of the run: where its picture is read from and the file it is
 // to become.
@@ -59,6 +60,8 @@ std::vector<win16::UserAction> DialogPresets(const Job& job, const ExportArgumen
     std::vector<win16::UserAction> presets;
     presets.push_back(win16::TypeText(edt1, job.output));
     if (arguments.interlace) presets.push_back(win16::SetCheck(chx1, *arguments.interlace));
+    const ScreenMode* mode = arguments.screen ? arguments.screen->mode : nullptr;
+    if (mode && !arguments.interlace) presets.push_back(win16::SetCheck(chx1, mode->Interlaced()));
     // The quality module's controls, entered as a user would.
     if (arguments.encoder) {
         presets.push_back(win16::SelectItem(kQualityList, *arguments.encoder));
@@ -66,6 +69,7 @@ std::vector<win16::UserAction> DialogPresets(const Job& job, const ExportArgumen
         if (arguments.dither) presets.push_back(win16::SelectItem(kDitherList, *arguments.dither));
         presets.push_back(win16::SetCheck(kCompressBox, arguments.compress));
         presets.push_back(win16::SelectItem(kDisplayList, arguments.ham8 ? kAgaEntry : arguments.display.value_or(0)));
+        if (mode) presets.push_back(win16::SelectItem(kScreenList, ScreenListEntry(*mode)));
     }
     return presets;
 }
@@ -92,22 +96,46 @@ void ExplainStop(const Job& job, const ExportUi& ui) {
     }
 }
 
+bool IsLargerThanAnyScreen(const host::ImageFormat& format) {
+    int widest = 0, tallest = 0;
+    for (const auto& mode : kScreenModes) {
+        widest = std::max<int>(widest, mode.width);
+        tallest = std::max<int>(tallest, mode.height);
+    }
+    return format.width > widest || format.height > tallest;
+}
+
+// The picture scaled to the chosen screen, the scaling shown as a step of
+// its own.
+host::OpenedImage OpenScaled(const Job& job, const ScreenChoice& screen, bool showProgress) {
+    ProgressBar bar(job.input + " (scaling)");
+    auto progress = [&](int done, int total) {
+        if (showProgress) bar.Update(done, total);
+    };
+    return host::OpenForScreen(job.source, screen.Target(), progress);
+}
+
 // One input, start to end, with the module already loaded.
 int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArguments& arguments,
               bool showProgress) {
-    host::OpenedImage opened = host::OpenImage(job.source, arguments.limits);
+    host::OpenedImage opened = arguments.screen ? OpenScaled(job, *arguments.screen, showProgress)
+                                                : host::OpenImage(job.source, arguments.limits);
     if (!opened.image) {
         std::cerr << "ham4q: " << job.input << ": " << opened.error << "\n";
         return opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;
     }
     auto& image = opened.image;
+    if (!arguments.screen && !arguments.quiet && IsLargerThanAnyScreen(image->Format()))
+        std::cerr << "ham4q: " << job.input << " is " << image->Format().width << " x " << image->Format().height
+                  << ", larger than any Amiga screen; --mode scales it to one ('ham4q modes' lists them)\n";
     if (auto problem = OutputNameProblem(job.output)) {
         std::cerr << "ham4q: " << job.output << ": " << *problem << "\n";
         return kUsageOrInput;
     }
     const bool terminal = isatty(STDIN_FILENO) != 0 && job.source == job.input;
     auto ui = std::make_shared<ExportUi>(
-        ExportUiOptions{terminal, arguments.yes, arguments.quiet, DialogPresets(job, arguments)});
+        ExportUiOptions{terminal, arguments.yes, arguments.quiet, DialogPresets(job, arguments),
+                        arguments.screen ? job.input + ": " + SizeWarningReason(*arguments.screen) : std::string()});
     win16::SetUiBackend(ui);
     host::HostWindow window;
     ProgressBar bar(job.input);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/imaging/image_limits.h"
+#include "host/cli/screen_choice.h"
 
 namespace ham4q::cli {
 
@@ -28,6 +29,8 @@ struct ExportArguments {
     std::optional<int> dither;  // 0 none, 1 Floyd-Steinberg, 2 ordered
     bool compress = false;
     std::optional<int> display;  // 0 OCS, 1 AGA; HAM6 defaults to OCS, HAM8 is always AGA
+    // --mode / --size / --fit: the screen the picture is scaled to first.
+    std::optional<ScreenChoice> screen;
 };
 
 int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments);

@@ -9,7 +9,19 @@ namespace ham4q::cli {
 
 using host::IsOverwriteQuestion;
 
-ExportUi::ExportUi(ExportUiOptions options) : presets_(std::move(options.presets)) {
+namespace {
+
+// The module's warning about a picture that is not of a standard size.
+bool IsSizeWarning(const win16::MessageBoxInfo& box) {
+    return (box.style & MB_TYPEMASK) == MB_OKCANCEL && box.text.find("not a standard") != std::string::npos;
+}
+
+}  // namespace
+
+ExportUi::ExportUi(ExportUiOptions options)
+    : presets_(std::move(options.presets)),
+      sizeWarningReason_(std::move(options.sizeWarningReason)),
+      quiet_(options.quiet) {
     if (options.terminal && !options.yes) {
         inner_ = std::make_unique<win16::TerminalBackend>(std::cin, std::cerr);
         return;
@@ -28,6 +40,10 @@ ExportUi::ExportUi(ExportUiOptions options) : presets_(std::move(options.presets
 }
 
 int ExportUi::AnswerMessageBox(const win16::MessageBoxInfo& box) {
+    if (!sizeWarningReason_.empty() && IsSizeWarning(box)) {
+        if (!quiet_) std::cerr << "ham4q: " << sizeWarningReason_ << "\n";
+        return IDOK;
+    }
     // The module's "Disk error" box stands for every file error: the
     // system's reason comes first, on the command's own line.
     if ((box.style & MB_ICONMASK) == MB_ICONSTOP)

@@ -19,6 +19,9 @@ struct ExportUiOptions {
     bool yes = false;       // answer every question Yes or OK
     bool quiet = false;     // show only error boxes when not asking
     std::vector<win16::UserAction> presets;
+    // Set when the user chose the picture's size: the module's size
+    // warning is answered OK with this line printed.
+    std::string sizeWarningReason;
 };
 
 class ExportUi final : public win16::UiBackend {
@@ -46,6 +49,8 @@ class ExportUi final : public win16::UiBackend {
     host::SaveDialogRecord record_;
     bool fileErrorTold_ = false;
     bool dialogLeftLast_ = false;  // no box since the dialog was last shown
+    std::string sizeWarningReason_;
+    bool quiet_ = false;
 };
 
 }  // namespace ham4q::cli

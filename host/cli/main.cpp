@@ -37,10 +37,12 @@ const char* kUsage =
     "commands:\n"
     "  export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
     "         [--threads N] [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
-    "         [--compress] [--display ocs|aga]] [--max-pixels N]\n"
+    "         [--compress] [--display ocs|aga]] [--mode NAME] [--size WxH]\n"
+    "         [--fit pad|crop|stretch] [--max-pixels N]\n"
     "                  convert pictures to HAM6 ILBM files (INPUT's name with .ham)\n"
-    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--display ocs|aga] [--yes]\n"
-    "                [--max-pixels N]\n"
+    "  modes           list the screen modes --mode takes\n"
+    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--display ocs|aga] [--aspect]\n"
+    "                [--yes] [--max-pixels N]\n"
     "                  render a HAM6 or HAM8 ILBM file as a PNG, as an Amiga shows it\n"
     "                  (FILE.ham.png)\n"
     "  about           show the module's About box\n"
@@ -61,9 +63,11 @@ const char* kExportHelp =
     "usage: ham4q export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes]\n"
     "                    [--quiet] [--jobs N] [--threads N]\n"
     "                    [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
-    "                    [--compress] [--display ocs|aga]] [--max-pixels N]\n"
+    "                    [--compress] [--display ocs|aga]] [--mode NAME] [--size WxH]\n"
+    "                    [--fit pad|crop|stretch] [--max-pixels N]\n"
     "\n"
-    "Converts each INPUT (PNG, JPEG, BMP, GIF, TGA, PSD, PNM) to an Amiga HAM6 IFF ILBM\n"
+    "Converts each INPUT (PNG, JPEG, BMP, GIF, TGA, PSD, PNM, TIFF, WebP, HEIF/AVIF,\n"
+    "JPEG 2000, JPEG XL) to an Amiga HAM6 IFF ILBM\n"
     "file.  Without -o the output is the input's name with its last extension\n"
     "replaced by .ham, in the input's directory (a.b.png -> a.b.ham).  INPUT - reads\n"
     "the picture from standard input and needs -o.  Two inputs that would write one\n"
@@ -92,6 +96,13 @@ const char* kExportHelp =
     "                   ocs (default; 12-bit colour) or aga; HAM8 is always aga\n"
     "  --max-pixels N   read pictures of at most N pixels (default 268435456,\n"
     "                   16384 x 16384; the module takes up to 32767 x 32767)\n"
+    "  --mode NAME      scale the picture to a screen ('ham4q modes' lists them), with\n"
+    "                   its pixel aspect, after turning it as its EXIF orientation says;\n"
+    "                   the quality module also writes the screen's aspect and mode id\n"
+    "  --size WxH       scale to W x H pixels instead (square pixels, or the pixels of\n"
+    "                   --mode when both are given)\n"
+    "  --fit F          pad (default: the whole picture, black around it), crop (the\n"
+    "                   screen filled, the overflow cut at the centre) or stretch\n"
     "On a terminal questions are asked there; otherwise they take their default\n"
     "answer, except that an existing file is only replaced with --yes.  A replaced\n"
     "file keeps its permissions (and owner, where allowed); a link keeps pointing to\n"
@@ -99,8 +110,8 @@ const char* kExportHelp =
     "run exports side by side.\n";
 
 const char* kViewHelp =
-    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--display ocs|aga] [--yes]\n"
-    "                           [--max-pixels N]\n"
+    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--display ocs|aga]\n"
+    "                           [--aspect] [--yes] [--max-pixels N]\n"
     "\n"
     "Decodes a HAM6 or HAM8 ILBM file (uncompressed or ByteRun1) and writes the picture as\n"
     "a PNG (default: FILE's whole name with .png after it, photo.ham -> photo.ham.png,\n"
@@ -114,6 +125,8 @@ const char* kViewHelp =
     "                  colour is the CMAP bytes as they stand, a modify code replaces\n"
     "                  the top 4 (HAM6) or 6 (HAM8) bits and keeps the low ones\n"
     "Each row starts from colour 0, the background.\n"
+    "--aspect scales the preview by the file's pixel aspect, as a screen of its mode\n"
+    "shows it.  The screen mode named by the file's CAMG is printed.\n"
     "An existing PNG is replaced only with --yes (or a Yes on a terminal), and never\n"
     "the file read or compared with.  --max-pixels N: as for export, for SOURCE.\n";
 
@@ -192,6 +205,7 @@ std::optional<int> IndexOf(const std::string& value, std::initializer_list<const
 
 int Export(const std::string& modulePath, bool moduleGiven, const std::vector<std::string>& args) {
     ExportArguments parsed;
+    ScreenOptions screen;
     WordReader words(args);
     while (!words.Done()) {
         const Word word = words.Next();
@@ -202,7 +216,8 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
         }
         const bool takesValue = arg == "-o" || arg == "--output" || arg == "--jobs" || arg == "-j" ||
                                 arg == "--threads" || arg == "--encoder" || arg == "--dither" ||
-                                arg == "--max-pixels" || arg == "--display";
+                                arg == "--max-pixels" || arg == "--display" || arg == "--mode" ||
+                                arg == "--size" || arg == "--fit";
         if (!takesValue && words.ValueAttached()) return UsageError("export: " + arg + " takes no value");
         if (arg == "-o" || arg == "--output") {
             auto value = words.Value();
@@ -253,6 +268,10 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
             parsed.ham8 = true;
         } else if (arg == "--compress") {
             parsed.compress = true;
+        } else if (arg == "--mode" || arg == "--size" || arg == "--fit") {
+            auto value = words.Value();
+            if (!value || value->empty()) return UsageError(arg + " needs a value");
+            (arg == "--mode" ? screen.mode : arg == "--size" ? screen.size : screen.fit) = *value;
         } else {
             return UsageError("export: unknown option " + arg);
         }
@@ -264,6 +283,9 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
         return UsageError("export: --display ocs: OCS has no HAM8");
     if (parsed.encoder && moduleGiven)
         return UsageError("export: --encoder chooses the quality module; it cannot go with --module");
+    std::string screenError;
+    parsed.screen = ChooseScreen(screen, parsed.encoder.has_value(), parsed.ham8, parsed.interlace, screenError);
+    if (!screenError.empty()) return UsageError(screenError);
     if (parsed.inputs.empty()) return UsageError("export: no input file");
     if (parsed.output && parsed.inputs.size() > 1)
         return UsageError("export: -o takes one input; several inputs get their own names");
@@ -300,6 +322,8 @@ int View(const std::vector<std::string>& args) {
             (arg == "--compare" ? parsed.compare : parsed.output) = *value;
         } else if (arg == "--yes" || arg == "-y") {
             parsed.yes = true;
+        } else if (arg == "--aspect") {
+            parsed.aspect = true;
         } else {
             return UsageError("view: unknown option " + arg);
         }
@@ -356,6 +380,11 @@ int main(int argc, char** argv) {
     if (command == "view") {
         if (WantsHelp(rest)) return std::cout << kViewHelp, kDone;
         return View(rest);
+    }
+    if (command == "modes") {
+        if (!rest.empty()) return UsageError("modes takes no arguments");
+        PrintScreenModes(std::cout);
+        return kDone;
     }
     if (command == "about") {
         if (WantsHelp(rest)) return std::cout << kAboutHelp, kDone;

@@ -3,16 +3,20 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
 #include "host/cli/exit_status.h"
 #include "host/cli/replace_file.h"
+#include "abi/screen_modes.h"
+#include "host/imaging/file_bytes.h"
 #include "host/imaging/ham_ilbm_decoder.h"
 #include "host/imaging/image_reader.h"
 #include "host/imaging/png_writer.h"
 #include "host/imaging/psnr.h"
+#include "host/imaging/screen_scaler.h"
 
 namespace ham4q::cli {
 
@@ -52,6 +56,17 @@ bool MayReplace(const std::string& output, bool yes) {
     return std::getline(std::cin, answer) && (answer == "y" || answer == "Y" || answer == "yes");
 }
 
+// "screen: pal (CAMG 0x21800, pixel aspect 44:44)", or the id alone when
+// it names none of the screens.
+std::string ScreenLine(const host::IlbmScreen& screen) {
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%X", static_cast<unsigned>(screen.modeId));
+    const ScreenMode* mode = ScreenModeOfId(screen.modeId, screen.width);
+    const std::string aspect = std::to_string(screen.xAspect) + ":" + std::to_string(screen.yAspect);
+    return std::string("screen mode: ") + (mode ? std::string(mode->name) : "no monitor named") + " (CAMG " + id +
+           ", pixel aspect " + aspect + ")";
+}
+
 }  // namespace
 
 int RunViewCommand(const ViewArguments& arguments) {
@@ -67,14 +82,16 @@ int RunViewCommand(const ViewArguments& arguments) {
         return kUsageOrInput;
     }
     std::string error;
-    auto shown = host::ReadHamPicture(arguments.input, arguments.display, error);
-    if (!shown) {
+    auto bytes = host::ReadFileBytes(arguments.input, error);
+    auto shown = bytes ? host::DecodeHamPicture(*bytes, arguments.display, error) : std::nullopt;
+    const auto screen = shown ? host::ReadIlbmScreen(*bytes, error) : std::nullopt;
+    if (!shown || !screen) {
         std::cerr << "ham4q: " << arguments.input << ": " << error << "\n";
         return kUsageOrInput;
     }
-    const host::RgbImage* picture = &shown->image;
     const std::string model = "HAM" + std::to_string(shown->shownOn.planes) + " as " +
                               std::string(display::ChipSetName(shown->shownOn.chips)) + " shows it";
+    std::optional<host::RgbImage> picture = std::move(shown->image);
     std::optional<double> psnr;
     if (arguments.compare) {
         host::OpenedImage opened = host::OpenImage(*arguments.compare, arguments.limits);
@@ -86,6 +103,14 @@ int RunViewCommand(const ViewArguments& arguments) {
         psnr = host::Psnr(*picture, host::ToRgb(*source), error);
         if (!psnr) {
             std::cerr << "ham4q: " << *arguments.compare << ": " << error << "\n";
+            return kUsageOrInput;
+        }
+    }
+    // A header without an aspect (0) leaves the preview as it is.
+    if (arguments.aspect && screen->xAspect > 0 && screen->yAspect > 0) {
+        picture = host::ShownAtAspect(*picture, double(screen->xAspect) / screen->yAspect, error);
+        if (!picture) {
+            std::cerr << "ham4q: " << arguments.input << ": " << error << "\n";
             return kUsageOrInput;
         }
     }
@@ -104,6 +129,7 @@ int RunViewCommand(const ViewArguments& arguments) {
     if (psnr)
         std::cout << "PSNR against " << *arguments.compare << ": " << host::FormatPsnr(*psnr) << " dB ("
                   << display::ChipSetName(shown->shownOn.chips) << ")\n";
+    std::cout << ScreenLine(*screen) << "\n";
     return kDone;
 }
 

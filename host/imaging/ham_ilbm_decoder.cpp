@@ -31,6 +31,7 @@ std::string ChunkId(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 struct BitmapHeader {
     int width = 0, height = 0, planes = 0, masking = 0, compression = 0;
+    int xAspect = 0, yAspect = 0, pageWidth = 0, pageHeight = 0;
 };
 
 // The chunks the decoder uses, as found before the first BODY.
@@ -71,7 +72,8 @@ bool FindChunks(std::span<const std::uint8_t> file, IlbmChunks& chunks, std::str
                 error = "BMHD chunk is " + std::to_string(length) + " bytes; it needs 20";
                 return false;
             }
-            chunks.header = BitmapHeader{Be16(data, 0), Be16(data, 2), data[8], data[9], data[10]};
+            chunks.header = BitmapHeader{Be16(data, 0), Be16(data, 2), data[8], data[9], data[10],
+                                         data[14],   data[15],   Be16(data, 16), Be16(data, 18)};
         } else if (id == "CAMG") {
             if (length < 4) {
                 error = "CAMG chunk is " + std::to_string(length) + " bytes; it needs 4";
@@ -233,6 +235,15 @@ std::optional<RgbImage> DecodeHamIlbm(std::span<const std::uint8_t> file, std::s
     auto picture = DecodeHamPicture(file, chips, error);
     if (!picture) return std::nullopt;
     return std::move(picture->image);
+}
+
+std::optional<IlbmScreen> ReadIlbmScreen(std::span<const std::uint8_t> file, std::string& error) {
+    IlbmChunks chunks;
+    if (!FindChunks(file, chunks, error) || !CheckPicture(chunks, error)) return std::nullopt;
+    const BitmapHeader& header = *chunks.header;
+    return IlbmScreen{header.width,     header.height,     header.xAspect,
+                      header.yAspect,   header.pageWidth,  header.pageHeight,
+                      chunks.displayMode.value_or(0)};
 }
 
 std::optional<HamPicture> ReadHamPicture(const std::string& path, std::optional<display::ChipSet> chips,

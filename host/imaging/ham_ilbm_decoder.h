@@ -31,6 +31,16 @@ std::optional<HamPicture> DecodeHamPicture(std::span<const std::uint8_t> file, s
 std::optional<RgbImage> DecodeHamIlbm(std::span<const std::uint8_t> file, std::string& error,
                                       std::optional<display::ChipSet> chips = std::nullopt);
 
+// What a HAM picture's header says about its screen: BMHD's size, pixel
+// aspect (xAspect:yAspect) and page size, and CAMG's display mode id.
+struct IlbmScreen {
+    int width, height;
+    int xAspect, yAspect;
+    int pageWidth, pageHeight;
+    std::uint32_t modeId;
+};
+std::optional<IlbmScreen> ReadIlbmScreen(std::span<const std::uint8_t> file, std::string& error);
+
 // The same for a file on disk; the file errors are those of ReadFileBytes.
 std::optional<HamPicture> ReadHamPicture(const std::string& path, std::optional<display::ChipSet> chips,
                                          std::string& error);

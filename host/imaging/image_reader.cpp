@@ -12,6 +12,8 @@
 #include "host/imaging/pnm_reader.h"
 #include "host/imaging/psd_reader.h"
 #include "host/imaging/tga_reader.h"
+#include "host/imaging/vips_formats.h"
+#include "host/imaging/vips_library.h"
 
 namespace ham4q::host {
 namespace {
@@ -23,16 +25,19 @@ bool HasPngExtension(const std::string& path) {
     return tail == ".png";
 }
 
-// A format's reader takes the input where it needs its bytes (`streamed`)
-// or the whole file in memory (`whole`), which is given back once the
-// picture is decoded.
+// A format's reader takes the input where it needs its bytes (`streamed`),
+// the whole file in memory (`whole`), which is given back once the picture
+// is decoded, or the whole file to keep (`owned`: libvips decodes from it
+// as the rows are asked for).
 using StreamedReader = std::unique_ptr<ImageSource> (*)(std::unique_ptr<InputBytes>, std::string&, const ImageLimits&);
 using WholeReader = std::unique_ptr<ImageSource> (*)(std::span<const std::uint8_t>, std::string&, const ImageLimits&);
+using OwnedReader = std::unique_ptr<ImageSource> (*)(std::vector<std::uint8_t>, std::string&);
 
 struct PictureFormat {
     bool (*matches)(std::span<const std::uint8_t> head);
     StreamedReader streamed;
     WholeReader whole;
+    OwnedReader owned = nullptr;
 };
 
 std::unique_ptr<ImageSource> ReadPng(std::unique_ptr<InputBytes> input, std::string& error, const ImageLimits& limits) {
@@ -55,6 +60,7 @@ constexpr PictureFormat kFormats[] = {
     {HasGifSignature, nullptr, DecodeGif},
     {HasBmpSignature, nullptr, DecodeBmp},
     {HasPsdSignature, nullptr, DecodePsd},
+    {HasVipsFormatSignature, nullptr, nullptr, DecodeWithVips},
     {HasPnmSignature, ReadPnm, nullptr},
     {LooksLikeTga, nullptr, DecodeTga},
 };
@@ -86,9 +92,10 @@ std::unique_ptr<ImageSource> OpenPicture(const std::string& path, const ImageLim
     auto input = OpenInput(path, error, kMaxInputBytes, head);
     if (!input) return nullptr;
     if (format->streamed) return format->streamed(std::move(input), error, limits);
-    const auto bytes = input->TakeAll(error);
+    auto bytes = input->TakeAll(error);
     input.reset();
-    return bytes ? format->whole(*bytes, error, limits) : nullptr;
+    if (!bytes) return nullptr;
+    return format->owned ? format->owned(std::move(*bytes), error) : format->whole(*bytes, error, limits);
 }
 
 }  // namespace
@@ -100,6 +107,7 @@ std::unique_ptr<ImageSource> DecodeImage(std::span<const std::uint8_t> bytes, bo
         error = kUnsupported;
         return nullptr;
     }
+    if (format->owned) return format->owned({bytes.begin(), bytes.end()}, error);
     if (format->whole) return format->whole(bytes, error, limits);
     return format->streamed(std::make_unique<MemoryInput>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), error,
                             limits);

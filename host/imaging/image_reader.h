@@ -1,6 +1,7 @@
 // Opening any supported input picture, its format chosen by the file's
-// contents: PNG (libpng), JPEG (libjpeg-turbo), GIF (giflib), and our own
-// readers for PNM/PAM, BMP, TGA and PSD. Nothing else reaches a decoder.
+// contents: PNG (libpng), JPEG (libjpeg-turbo), GIF (giflib), our own
+// readers for PNM/PAM, BMP, TGA and PSD, and libvips's loaders for TIFF,
+// WebP, HEIF/AVIF, JPEG 2000 and JPEG XL. Nothing else reaches a decoder.
 #pragma once
 
 #include <cstdint>
