@@ -2,7 +2,6 @@
 // warning, mode check and save dialog (with this module's controls), then
 // the palette pass's histogram and the request for row 0.
 #include <cstring>
-#include <new>
 
 #include "hamx/module/dialog_choices.h"
 #include "hamx/module/quality_block.h"
@@ -69,14 +68,8 @@ void StartQualityExport() {
         return;
     }
 
-    try {
-        quality.builder = std::make_unique<PaletteBuilder>(SettingsOf(quality.choices), quality.height);
-        quality.rgbRow.assign(3 * static_cast<std::size_t>(quality.width), 0);
-    } catch (const std::bad_alloc&) {
-        DiscardQualityExport();
-        quality.result = errOutOfMemory;
-        return;
-    }
+    quality.builder = std::make_unique<PaletteBuilder>(SettingsOf(quality.choices), quality.height);
+    quality.rgbRow.assign(3 * static_cast<std::size_t>(quality.width), 0);
     quality.pass = passPalette;
     quality.rowsWritten = 0;
     quality.bodyBytes = 0;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <new>
 
 #include "host/cli/exit_status.h"
 #include "host/cli/export_ui.h"
@@ -147,6 +148,20 @@ int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArgu
     return status;
 }
 
+// ExportOne, with memory the command cannot have for the input ending
+// its export with status 4: the export host has finished the module's
+// export by then, so nothing is left behind.
+int ExportOneOrOutOfMemory(const host::LoadedModule& module, const Job& job, const ExportArguments& arguments,
+                           bool showProgress) {
+    try {
+        return ExportOne(module, job, arguments, showProgress);
+    } catch (const std::bad_alloc&) {
+        win16::SetUiBackend(nullptr);
+        std::cerr << "ham4q: " << job.input << ": not enough memory\n";
+        return kOutOfMemory;
+    }
+}
+
 void PrintSummary(const ExportArguments& arguments, std::size_t exported) {
     if (arguments.inputs.size() > 1 && !arguments.quiet)
         std::cerr << "ham4q: " << exported << " of " << arguments.inputs.size() << " exported\n";
@@ -158,7 +173,7 @@ int ExportInOrder(const host::LoadedModule& module, const std::vector<Job>& jobs
     std::size_t exported = 0;
     const bool showProgress = !arguments.quiet && isatty(STDERR_FILENO);
     for (const auto& job : jobs) {
-        const int result = ExportOne(module, job, arguments, showProgress);
+        const int result = ExportOneOrOutOfMemory(module, job, arguments, showProgress);
         if (result == kDone) ++exported;
         status = Worst(status, result);
         if (Interrupted()) break;
@@ -208,7 +223,7 @@ int ExportInParallel(const std::string& modulePath, const std::vector<Job>& jobs
             auto module = host::LoadedModule::Load(modulePath, error);
             int code = kUsageOrInput;
             if (module)
-                code = ExportOne(*module, job, arguments, false);
+                code = ExportOneOrOutOfMemory(*module, job, arguments, false);
             else
                 std::cerr << "ham4q: " << error << "\n";
             module.reset();
@@ -257,9 +272,7 @@ std::optional<std::vector<Job>> PlanJobs(const ExportArguments& arguments) {
     return jobs;
 }
 
-}  // namespace
-
-int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments) {
+int RunExports(const std::string& modulePath, const ExportArguments& arguments) {
     InstallInterruptHandler();
     auto jobs = PlanJobs(arguments);
     if (!jobs) return kUsageOrInput;
@@ -280,6 +293,17 @@ int RunExportCommand(const std::string& modulePath, const ExportArguments& argum
         return kUsageOrInput;
     }
     return ExportInOrder(*module, *jobs, arguments);
+}
+
+}  // namespace
+
+int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments) {
+    try {
+        return RunExports(modulePath, arguments);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "ham4q: not enough memory\n";
+        return kOutOfMemory;
+    }
 }
 
 }  // namespace ham4q::cli

@@ -230,7 +230,8 @@ int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
         win16::ResourceId::Number(win16::StringBundleNumber(static_cast<std::uint16_t>(id))),
         win16::ResourceId::Number(6));
     if (!bundle) return 0;
-    auto text = win16::StringFromBundle(bundle->data, id % 16);
+    // Copied from the resource itself: loading a string takes no memory.
+    const auto text = win16::StringFromBundle(bundle->data, id % 16);
     if (!text) return 0;
     int n = static_cast<int>(std::min<std::size_t>(text->size(), static_cast<std::size_t>(size - 1)));
     std::memcpy(buffer, text->data(), static_cast<std::size_t>(n));
