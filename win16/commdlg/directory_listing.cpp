@@ -37,7 +37,8 @@ DirectoryListing ListDirectory(const std::string& directory, std::string_view pa
         const std::string name = entry->d_name;
         if (name.empty() || name[0] == '.') continue;  // hidden on this platform
         struct stat status;
-        const bool isDirectory = fstatat(dirfd(opened.get()), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+        const bool isDirectory =
+            fstatat(dirfd(opened.get()), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
         if (isDirectory) {
             listing.directories.push_back({LowerCase(name), name});
         } else if (MatchesPatterns(name, patterns)) {
