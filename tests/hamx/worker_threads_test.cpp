@@ -32,7 +32,9 @@ TEST(WorkerThreads, EveryShareRunsOnceAndAFailureReachesTheCaller) {
             EXPECT_NO_THROW(RunShares(c.shares, share));
         }
         for (std::size_t t = 0; t < c.shares; ++t) EXPECT_EQ(runs[t], 1) << "share " << t;
-        if (c.shares > 0) EXPECT_EQ(threads[0], std::this_thread::get_id()) << "share 0 runs on the caller's thread";
+        if (c.shares > 0) {
+            EXPECT_EQ(threads[0], std::this_thread::get_id()) << "share 0 runs on the caller's thread";
+        }
     }
 }
 
