@@ -9,19 +9,30 @@
 
 namespace ham4q::fuzz {
 
+namespace {
+
+// Never released: the module stays loaded until the process ends, and
+// freeing it from a static destructor would race the platform's own
+// teardown.
+const host::LoadedModule* LoadForGood(const char* path) {
+    std::string error;
+    auto loaded = host::LoadedModule::Load(path, error);
+    if (!loaded) {
+        std::fprintf(stderr, "cannot load %s: %s\n", path, error.c_str());
+        std::abort();
+    }
+    return loaded.release();
+}
+
+}  // namespace
+
 const host::LoadedModule& Module() {
-    // Never released: the module stays loaded until the process ends, and
-    // freeing it from a static destructor would race the platform's own
-    // teardown.
-    static const host::LoadedModule* module = [] {
-        std::string error;
-        auto loaded = host::LoadedModule::Load(HAM4Q_MODULE_PATH, error);
-        if (!loaded) {
-            std::fprintf(stderr, "cannot load %s: %s\n", HAM4Q_MODULE_PATH, error.c_str());
-            std::abort();
-        }
-        return loaded.release();
-    }();
+    static const host::LoadedModule* module = LoadForGood(HAM4Q_MODULE_PATH);
+    return *module;
+}
+
+const host::LoadedModule& QualityModule() {
+    static const host::LoadedModule* module = LoadForGood(HAM4Q_QUALITY_MODULE_PATH);
     return *module;
 }
 
