@@ -21,8 +21,8 @@ static_assert(static_cast<std::int16_t>(ColorMode::Grayscale) == colorGrayscale)
 static_assert(static_cast<std::int16_t>(ColorMode::Indexed) == colorIndexed);
 static_assert(static_cast<std::int16_t>(ColorMode::Rgb) == colorRgb);
 
-// A request the module may make: one whole row of the image, with the
-// planes of the colour mode.
+}  // namespace
+
 bool RequestIsOneRow(const ExportParamBlock& block, const ImageFormat& format) {
     const int lastPlane = format.mode == ColorMode::Rgb ? 2 : 0;
     return block.requestTop >= 0 && block.requestTop < format.height &&
@@ -30,6 +30,8 @@ bool RequestIsOneRow(const ExportParamBlock& block, const ImageFormat& format) {
            block.requestRight == format.width && block.firstPlane == 0 &&
            block.lastPlane == lastPlane;
 }
+
+namespace {
 
 void FillBlock(ExportParamBlock& block, const ImageFormat& format, const ExportRequest& request,
                const HostServices& services, const HostWindow& window) {

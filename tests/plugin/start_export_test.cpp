@@ -169,6 +169,23 @@ TEST_F(StartTest, FailedAllocationGivesBackWhatStartTook) {
     }
 }
 
+// A picture without rows: Start asks for the empty rectangle, and a
+// Continue after it has nothing to do, not even a progress report.
+TEST_F(StartTest, APictureWithoutRowsWantsNoContinue) {
+    SaveTo("out.ham");
+    const std::size_t reports = Record().progress.size();
+    ASSERT_EQ(Start(3, 320, 0), resultOk);
+    EXPECT_EQ(host_.block().requestTop, 0);
+    EXPECT_EQ(host_.block().requestBottom, 0);
+    host_.Enter();
+    ContinueExport();
+    EXPECT_EQ(state.result, resultReported);
+    EXPECT_EQ(Record().progress.size(), reports);
+    host_.Enter();
+    FinishExport();
+    EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+}
+
 TEST_F(StartTest, CancelInTheDialogHoldsNothing) {
     EXPECT_EQ(Start(3, 320, 200), resultReported);
     EXPECT_EQ(backend_->dialogs, 1);
