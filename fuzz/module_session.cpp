@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "win16/testing.h"
@@ -51,6 +53,11 @@ const std::filesystem::path& ScratchDirectory() {
         return made;
     }();
     return *directory;
+}
+
+std::vector<std::uint8_t> FileContents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> ScratchFiles() {

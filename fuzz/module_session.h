@@ -21,6 +21,9 @@ const host::LoadedModule& QualityModule();
 const host::HostWindow& Window();
 const std::filesystem::path& ScratchDirectory();
 
+// A whole file's bytes (none when it cannot be read).
+std::vector<std::uint8_t> FileContents(const std::filesystem::path& path);
+
 // The names in the scratch directory.
 std::vector<std::string> ScratchFiles();
 // Removes everything in the scratch directory.

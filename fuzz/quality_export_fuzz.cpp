@@ -9,13 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_bytes.h"
+#include "fuzz/fuzz_picture.h"
 #include "fuzz/module_session.h"
 #include "fuzz/observe.h"
 #include "host/export_host.h"
@@ -32,11 +31,6 @@ struct Choices {
     bool ham8, compress, interlaced;
     int quality, dither;
 };
-
-std::vector<std::uint8_t> Contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 [[noreturn]] void Fail(const char* what, const ham4q::host::ExportReport& report) {
     std::fprintf(stderr, "%s: result %d%s%s\n", what, report.result, report.protocolError.empty() ? "" : ", ",
@@ -63,7 +57,7 @@ std::vector<std::uint8_t> Export(const ham4q::host::MemoryImage& image, const Ch
     fuzz::ExpectNothingHeld(instances);
     if (win16::testing::LiveTempFiles() != 0 || fuzz::ScratchFiles() != std::vector<std::string>{"picture.ham"})
         Fail("files left beside the target", report);
-    auto file = Contents(target);
+    auto file = fuzz::FileContents(target);
     fuzz::EmptyScratchDirectory();
     return file;
 }
@@ -86,21 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     choices.quality = (options >> 3) % 3;
     choices.dither = (options >> 5) % 3;
     const int threads = in.Byte() % 5;
-    host::ImageFormat format;
-    const host::ColorMode modes[] = {host::ColorMode::Grayscale, host::ColorMode::Indexed, host::ColorMode::Rgb};
-    format.mode = modes[in.Byte() % 3];
-    format.width = in.Between(1, 32);
-    format.height = in.Between(1, 32);
-    if (format.mode == host::ColorMode::Indexed)
-        for (int k = 0; k < 256; ++k) {
-            format.red[k] = in.Byte();
-            format.green[k] = in.Byte();
-            format.blue[k] = in.Byte();
-        }
-    std::vector<std::uint8_t> pixels(format.RowBytes() * static_cast<std::size_t>(format.height));
-    // The rest of the input, repeated, paints the picture.
-    const auto paint = in.Rest();
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = paint.empty() ? 0 : paint[i % paint.size()];
+    auto [format, pixels] = fuzz::PaintPicture(in, fuzz::PictureFormat(in, 32));
     const host::MemoryImage image(format, std::move(pixels));
 
     fuzz::UseThreads(threads);
