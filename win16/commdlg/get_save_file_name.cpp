@@ -49,9 +49,9 @@ DWORD CheckRecord(const OPENFILENAME* ofn) {
     return 0;
 }
 
+// The dialog from its template to its end, for a checked record.
 BOOL RunSaveDialog(OPENFILENAME* ofn) {
     using namespace win16::commdlg;
-
     std::optional<win16::DialogTemplate> dialogTemplate;
     if (ofn->Flags & OFN_ENABLETEMPLATE) {
         DWORD error = 0;
@@ -88,6 +88,8 @@ extern "C" BOOL GetSaveFileName(OPENFILENAME* ofn) {
         SetExtendedError(error);
         return FALSE;
     }
+    // Memory that runs out anywhere in the dialog (its template, its lists,
+    // the hook's calls) fails it, with the platform's error for that.
     try {
         return RunSaveDialog(ofn);
     } catch (const std::bad_alloc&) {
