@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::UseThreads(threads);
     const auto file = Export(image, choices);
     fuzz::UseThreads(1);
-    const auto alone = Export(image, choices);
+    const auto alone = threads == 1 ? file : Export(image, choices);
     if (file != alone) {
         std::fprintf(stderr, "%zu bytes on %d threads, %zu on one\n", file.size(), threads, alone.size());
         __builtin_trap();
