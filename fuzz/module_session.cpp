@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "win16/testing.h"
@@ -9,19 +11,30 @@
 
 namespace ham4q::fuzz {
 
+namespace {
+
+// Never released: the module stays loaded until the process ends, and
+// freeing it from a static destructor would race the platform's own
+// teardown.
+const host::LoadedModule* LoadForGood(const char* path) {
+    std::string error;
+    auto loaded = host::LoadedModule::Load(path, error);
+    if (!loaded) {
+        std::fprintf(stderr, "cannot load %s: %s\n", path, error.c_str());
+        std::abort();
+    }
+    return loaded.release();
+}
+
+}  // namespace
+
 const host::LoadedModule& Module() {
-    // Never released: the module stays loaded until the process ends, and
-    // freeing it from a static destructor would race the platform's own
-    // teardown.
-    static const host::LoadedModule* module = [] {
-        std::string error;
-        auto loaded = host::LoadedModule::Load(HAM4Q_MODULE_PATH, error);
-        if (!loaded) {
-            std::fprintf(stderr, "cannot load %s: %s\n", HAM4Q_MODULE_PATH, error.c_str());
-            std::abort();
-        }
-        return loaded.release();
-    }();
+    static const host::LoadedModule* module = LoadForGood(HAM4Q_MODULE_PATH);
+    return *module;
+}
+
+const host::LoadedModule& QualityModule() {
+    static const host::LoadedModule* module = LoadForGood(HAM4Q_QUALITY_MODULE_PATH);
     return *module;
 }
 
@@ -40,6 +53,11 @@ const std::filesystem::path& ScratchDirectory() {
         return made;
     }();
     return *directory;
+}
+
+std::vector<std::uint8_t> FileContents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> ScratchFiles() {

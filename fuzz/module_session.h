@@ -1,4 +1,4 @@
-// What the targets that drive the module share: the instrumented module
+// What the targets that drive a module share: the instrumented module
 // loaded once through the host library, the host's window, and a scratch
 // directory for the files the module writes, emptied after every input.
 #pragma once
@@ -16,8 +16,13 @@
 namespace ham4q::fuzz {
 
 const host::LoadedModule& Module();
+// The quality module HAMX.4QE, loaded the same way.
+const host::LoadedModule& QualityModule();
 const host::HostWindow& Window();
 const std::filesystem::path& ScratchDirectory();
+
+// A whole file's bytes (none when it cannot be read).
+std::vector<std::uint8_t> FileContents(const std::filesystem::path& path);
 
 // The names in the scratch directory.
 std::vector<std::string> ScratchFiles();

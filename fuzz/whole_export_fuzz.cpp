@@ -7,13 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_bytes.h"
+#include "fuzz/fuzz_picture.h"
 #include "fuzz/module_session.h"
 #include "fuzz/observe.h"
 #include "host/export_host.h"
@@ -24,11 +23,6 @@
 namespace {
 
 using ham4q::fuzz::FuzzBytes;
-
-std::vector<std::uint8_t> Contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 }  // namespace
 
@@ -43,22 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace ham4q;
     FuzzBytes in({data, size});
     fuzz::UseThreads(in.Byte() % 5);
-    host::ImageFormat format;
-    const host::ColorMode modes[] = {host::ColorMode::Grayscale, host::ColorMode::Indexed, host::ColorMode::Rgb};
-    format.mode = modes[in.Byte() % 3];
-    format.width = in.Between(1, 24);
-    format.height = in.Between(1, 24);
+    const host::ImageFormat shape = fuzz::PictureFormat(in, 24);
     const bool interlaced = in.Flag();
-    if (format.mode == host::ColorMode::Indexed)
-        for (int k = 0; k < 256; ++k) {
-            format.red[k] = in.Byte();
-            format.green[k] = in.Byte();
-            format.blue[k] = in.Byte();
-        }
-    std::vector<std::uint8_t> pixels(format.RowBytes() * static_cast<std::size_t>(format.height));
-    // The rest of the input, repeated, paints the picture.
-    const auto paint = in.Rest();
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = paint.empty() ? 0 : paint[i % paint.size()];
+    auto [format, pixels] = fuzz::PaintPicture(in, shape);
 
     std::vector<testing::RgbPixel> model;
     for (std::size_t i = 0; i < static_cast<std::size_t>(format.width) * format.height; ++i) {
@@ -85,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "export failed: result %d %s\n", report.result, report.protocolError.c_str());
         __builtin_trap();
     }
-    const auto file = Contents(target);
+    const auto file = fuzz::FileContents(target);
     fuzz::EmptyScratchDirectory();
     if (file != expected) {
         std::size_t at = 0;

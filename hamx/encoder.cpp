@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "hamx/palette_refiner.h"
+#include "hamx/worker_threads.h"
 
 namespace ham4q::hamx {
 namespace {
@@ -122,16 +123,11 @@ std::optional<std::vector<std::uint8_t>> RowEncoder::PopCodes() {
 
 void RowEncoder::EncodeBatch() {
     std::vector<std::vector<std::uint8_t>> codes(batch_.size(), std::vector<std::uint8_t>(static_cast<std::size_t>(width_)));
-    auto work = [&](std::size_t thread) {
+    const std::size_t used = std::min(batch_.size(), static_cast<std::size_t>(threads_));
+    RunShares(used, [&](std::size_t thread) {
         for (std::size_t r = thread; r < batch_.size(); r += static_cast<std::size_t>(threads_))
             CodeRow(thread, batch_[r].target, codes[r]);
-    };
-    {
-        std::vector<std::jthread> pool;
-        const std::size_t used = std::min(batch_.size(), static_cast<std::size_t>(threads_));
-        for (std::size_t t = 1; t < used; ++t) pool.emplace_back(work, t);
-        if (used > 0) work(0);
-    }
+    });
     for (auto& row : codes) ready_.push_back(std::move(row));
     batch_.clear();
 }

@@ -1,9 +1,9 @@
 #include "hamx/palette_refiner.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "hamx/row_coder.h"
+#include "hamx/worker_threads.h"
 
 namespace ham4q::hamx {
 namespace {
@@ -13,18 +13,13 @@ namespace {
 std::int64_t Score(const Palette& palette, const std::vector<std::vector<std::uint8_t>>& rows, int threads) {
     const CoderPalette coder(palette);
     std::vector<std::int64_t> sums(static_cast<std::size_t>(threads), 0);
-    auto work = [&](std::size_t t) {
+    RunShares(sums.size(), [&](std::size_t t) {
         std::vector<std::uint8_t> codes;
         for (std::size_t r = t; r < rows.size(); r += static_cast<std::size_t>(threads)) {
             codes.resize(rows[r].size() / 3);
             sums[t] += CodeRowGreedy(coder, rows[r], codes);
         }
-    };
-    {
-        std::vector<std::jthread> pool;
-        for (std::size_t t = 1; t < sums.size(); ++t) pool.emplace_back(work, t);
-        work(0);
-    }
+    });
     std::int64_t total = 0;
     for (const auto sum : sums) total += sum;
     return total;

@@ -41,6 +41,10 @@ struct ExportReport {
     bool dialogOutOfMemory = false;
 };
 
+// A request the host serves: one whole row of the image (all its columns),
+// with the planes of the colour mode.
+bool RequestIsOneRow(const ExportParamBlock& block, const ImageFormat& format);
+
 // Runs one whole export.  Boxes and dialogs go to the installed UI backend.
 ExportReport RunExport(const LoadedModule& module, const HostWindow& window, ImageSource& image,
                        const ExportRequest& request);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "abi/host_agreement.h"
 #include "abi/param_block.h"
@@ -12,12 +13,25 @@ namespace {
 
 HostSession* current = nullptr;
 
+// The module calls these through its far pointers: nothing may be thrown
+// back into it.  Memory that the host cannot have stops the export.
 std::uint8_t AbortTest() {
-    return current && current->abortRequested && current->abortRequested() ? 1 : 0;
+    if (!current) return 0;
+    try {
+        return current->outOfMemory || (current->abortRequested && current->abortRequested()) ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        current->outOfMemory = true;
+        return 1;
+    }
 }
 
 void ProgressReport(std::int32_t done, std::int32_t total) {
-    if (current && current->progress) current->progress(done, total);
+    if (!current || !current->progress) return;
+    try {
+        current->progress(done, total);
+    } catch (const std::bad_alloc&) {
+        current->outOfMemory = true;
+    }
 }
 
 // Selector 1 turns the challenge in the pair into its answer.

@@ -14,6 +14,7 @@ struct HostSession {
     std::function<bool()> abortRequested;
     std::function<void(std::int32_t, std::int32_t)> progress;
     bool answerChallenges = true;
+    bool outOfMemory = false;  // set by the host functions
 };
 
 // Registers the host functions for the session's lifetime.
@@ -27,6 +28,9 @@ class HostServices {
     FARPROC abortTest() const { return abortTest_.address(); }
     FARPROC progressReport() const { return progressReport_.address(); }
     FARPROC hostCallback() const { return hostCallback_.address(); }
+    // The abort test or the progress report could not get the memory it
+    // needed; the abort test then stops the export.
+    bool ranOutOfMemory() const { return session_.outOfMemory; }
 
   private:
     HostSession session_;

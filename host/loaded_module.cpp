@@ -11,6 +11,7 @@ constexpr std::uint16_t kEntryOrdinal = 1;
 std::string LoadError(HINSTANCE code, const std::string& path) {
     switch (code) {
         case 2: return path + ": no such module file";
+        case 8: return path + ": not enough memory to load the module";
         case 11: return path + ": not a module (no module information, or it cannot be loaded)";
         case 20: return path + ": the module's initialisation failed";
         default: return path + ": cannot load the module (error " + std::to_string(code) + ")";
@@ -19,8 +20,9 @@ std::string LoadError(HINSTANCE code, const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<LoadedModule> LoadedModule::Load(const std::string& path, std::string& error) {
+std::unique_ptr<LoadedModule> LoadedModule::Load(const std::string& path, std::string& error, bool* outOfMemory) {
     HINSTANCE instance = LoadLibrary(path.c_str());
+    if (outOfMemory) *outOfMemory = instance == 8;
     if (instance < 32) {
         error = LoadError(instance, path);
         return nullptr;

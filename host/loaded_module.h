@@ -15,8 +15,10 @@ namespace ham4q::host {
 class LoadedModule {
   public:
     // Null, with the reason in `error`, when the file is no loadable module
-    // or has no ENTRYPOINT1.
-    static std::unique_ptr<LoadedModule> Load(const std::string& path, std::string& error);
+    // or has no ENTRYPOINT1; `outOfMemory`, when given, says whether the
+    // system had no memory to load it.
+    static std::unique_ptr<LoadedModule> Load(const std::string& path, std::string& error,
+                                              bool* outOfMemory = nullptr);
     ~LoadedModule();
     LoadedModule(const LoadedModule&) = delete;
     LoadedModule& operator=(const LoadedModule&) = delete;

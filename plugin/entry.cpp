@@ -37,13 +37,22 @@ __attribute__((visibility("default"))) std::int16_t ENTRYPOINT1(std::int16_t sel
                                                                 std::int16_t* result) {
     state.params = params;
     state.result = resultOk;
-    switch (selector) {
-        case selectorAbout: ShowAboutBox(AboutUi()); break;
-        case selectorStart: StartExport(); break;
-        case selectorContinue: ContinueExport(); break;
-        case selectorFinish: FinishExport(); break;
-        case selectorPrepare: PrepareExport(); break;
-        default: state.result = errUnknownSelector; break;
+    // Nothing is thrown back to the host: what the module's C++ code
+    // throws is memory (or a thread) the system could not give, and the
+    // export then ends as when a block cannot be had, holding nothing.
+    try {
+        switch (selector) {
+            case selectorAbout: ShowAboutBox(AboutUi()); break;
+            case selectorStart: StartExport(); break;
+            case selectorContinue: ContinueExport(); break;
+            case selectorFinish: FinishExport(); break;
+            case selectorPrepare: PrepareExport(); break;
+            default: state.result = errUnknownSelector; break;
+        }
+    } catch (...) {
+        state.inContinue = false;
+        DiscardExport();
+        state.result = errOutOfMemory;
     }
     *result = state.result;
     return state.result;

@@ -2,6 +2,7 @@
 // dialog, the row buffers, the first row request and the candidate table.
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "memory/memory_blocks.h"
 #include "plugin/default_name.h"
@@ -25,8 +26,21 @@ RowGeometry GeometryFor(std::int32_t width) {
     return {planeRowBytes, planeRowBytes, 6 * planeRowBytes};
 }
 
-// The planar row and the three error rows; on a failure every block taken
-// here is given back, the planar row first.
+// The row as triples and its codes; false, holding neither, when their
+// memory cannot be had.
+bool AllocRowScratch() {
+    try {
+        state.rows.rgb.assign(3 * static_cast<std::size_t>(state.width), 0);
+        state.rows.codes.assign(8 * static_cast<std::size_t>(state.planeRowBytes), 0);
+        return true;
+    } catch (const std::bad_alloc&) {
+        state.rows = {};
+        return false;
+    }
+}
+
+// The planar row, the three error rows and the row scratch; on a failure
+// everything taken here is given back, the planar row first.
 bool AllocRowBuffers() {
     const RowGeometry geometry = GeometryFor(state.width);
     state.planeRowBytes = geometry.planeRowBytes;
@@ -49,8 +63,11 @@ bool AllocRowBuffers() {
         }
         return false;
     }
-    state.rows.rgb.assign(3 * static_cast<std::size_t>(state.width), 0);
-    state.rows.codes.assign(8 * static_cast<std::size_t>(state.planeRowBytes), 0);
+    if (!AllocRowScratch()) {
+        ReleaseBlock(state.planarRow);
+        for (std::int16_t** taken : errorRows) ReleaseBlock(*taken);
+        return false;
+    }
     // The blocks come zero-filled; clearing them keeps the start's
     // promise of zero error whatever the allocator does.
     const std::size_t entries = 2 * static_cast<std::size_t>(state.width);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The whole check that `make test` runs (and CI with it), in four stages:
-# the suite; the suite again under ASan + UBSan + LSan; the end-to-end
+# The whole check that `make test` runs (and CI with it), in five stages:
+# the suite; the suite again under ASan + UBSan + LSan; the threaded tests
+# under ThreadSanitizer; the end-to-end
 # valgrind runs on damaged pictures; a short run of every fuzz target.
 # Every stage runs even when an earlier one fails; any failure or
 # sanitizer report makes the whole run fail.
@@ -23,6 +24,7 @@ stage() {  # NAME COMMAND...
 }
 stage "tests" ctest --test-dir "$build" --output-on-failure -j "$jobs"
 stage "sanitizers" scripts/sanitize.sh build-sanitize "$jobs"
+stage "threads" scripts/tsan.sh build-tsan "$jobs"
 stage "valgrind" scripts/valgrind-runs.sh "$build"
 stage "fuzzing" scripts/fuzz.sh "${FUZZ_SECONDS:-20}" "$jobs"
 if [ ${#failed[@]} -gt 0 ]; then

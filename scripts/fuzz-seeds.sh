@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$1
 for target in picture_reader_fuzz ham_ilbm_fuzz module_entry_fuzz save_name_fuzz \
-              fixmath_paths_fuzz whole_export_fuzz; do
+              fixmath_paths_fuzz whole_export_fuzz quality_export_fuzz; do
   mkdir -p "$out/$target"
 done
 
@@ -82,3 +82,11 @@ printf '\x16\x00\x00\x00\x80\x01\x00\x00\x00\x11\xff\xff\xff\x7f\xff\xff\xff\x7f
 
 printf '\x02\x07\x00\x05\x00\x00\x10\x80\xf0\x20\x40\x60' > "$out/whole_export_fuzz/rgb"
 printf '\x00\x03\x00\x09\x00\x01\x00\x40\x80\xc0\xff' > "$out/whole_export_fuzz/gray-tall"
+
+# The quality module's choices (HAM8, compress, interlace, quality, dither
+# in the first byte; threads; mode), the size, then the pixels.
+quality=$out/quality_export_fuzz
+printf '\x08\x02\x02\x06\x00\x04\x00\x10\x80\xf0\x20\x40\x60' > "$quality/good-rgb"
+printf '\x37\x03\x00\x0b\x00\x08\x00\x00\x40\x80\xc0\xff\x21' > "$quality/ham8-best-fs-compressed-gray"
+{ printf '\x4a\x00\x01\x04\x00\x03\x00'; head -c 768 /dev/zero | tr '\0' '\125'; printf '\x00\x01\x02\x03'; } \
+  > "$quality/fast-ordered-indexed"

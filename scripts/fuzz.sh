@@ -14,7 +14,7 @@ jobs=${2:-$(nproc)}
 shift $(( $# < 2 ? $# : 2 ))
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(picture_reader_fuzz ham_ilbm_fuzz module_entry_fuzz save_name_fuzz
-                                    fixmath_paths_fuzz whole_export_fuzz)
+                                    fixmath_paths_fuzz whole_export_fuzz quality_export_fuzz)
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: needs clang++ and libFuzzer (Debian: clang libclang-rt-14-dev)" >&2
   exit 2

@@ -27,17 +27,26 @@ __attribute__((visibility("default"))) std::int16_t ENTRYPOINT1(std::int16_t sel
                                                                 void* /*reserved*/, std::int16_t* result) {
     quality.params = params;
     quality.result = resultOk;
-    switch (selector) {
-        case selectorAbout: {
-            const auto* about = static_cast<AboutRecord*>(params);
-            ShowAboutBox({quality.instance, *win16::FarTo<HWND>(about->ownerInfo)});
-            break;
+    // Nothing is thrown back to the host: memory or a thread the system
+    // could not give (here or on the encoder's threads) ends the export
+    // with errOutOfMemory, holding nothing.
+    try {
+        switch (selector) {
+            case selectorAbout: {
+                const auto* about = static_cast<AboutRecord*>(params);
+                ShowAboutBox({quality.instance, *win16::FarTo<HWND>(about->ownerInfo)});
+                break;
+            }
+            case selectorStart: StartQualityExport(); break;
+            case selectorContinue: ContinueQualityExport(); break;
+            case selectorFinish: FinishQualityExport(); break;
+            case selectorPrepare: PrepareQualityExport(); break;
+            default: quality.result = errUnknownSelector; break;
         }
-        case selectorStart: StartQualityExport(); break;
-        case selectorContinue: ContinueQualityExport(); break;
-        case selectorFinish: FinishQualityExport(); break;
-        case selectorPrepare: PrepareQualityExport(); break;
-        default: quality.result = errUnknownSelector; break;
+    } catch (...) {
+        quality.inContinue = false;
+        DiscardQualityExport();
+        quality.result = errOutOfMemory;
     }
     *result = quality.result;
     return quality.result;

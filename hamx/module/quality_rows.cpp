@@ -2,9 +2,6 @@
 // the palette pass (the histogram, and the best quality's sample rows),
 // then the encoding pass, whose codes go to the file as the encoder gives
 // them out, raw or packed.
-#include <new>
-#include <system_error>
-
 #include "hamx/module/quality_block.h"
 #include "ilbm/body_rows.h"
 #include "plugin/export_checks.h"
@@ -144,17 +141,7 @@ void ContinueQualityExport() {
         quality.result = resultReported;
         return;
     }
-    // Memory or threads the system cannot give: the export ends as it
-    // does when a block cannot be had.
-    try {
-        ProcessRow();
-    } catch (const std::bad_alloc&) {
-        quality.result = errOutOfMemory;
-        StopRows();
-    } catch (const std::system_error&) {
-        quality.result = errOutOfMemory;
-        StopRows();
-    }
+    ProcessRow();
 }
 
 }  // namespace ham4q::hamx

@@ -3,7 +3,6 @@
 // the palette pass's histogram and the request for row 0.
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "abi/thread_setting.h"
 #include "hamx/module/dialog_choices.h"
@@ -73,14 +72,8 @@ void StartQualityExport() {
         return;
     }
 
-    try {
-        quality.builder = std::make_unique<PaletteBuilder>(SettingsOf(quality.choices), quality.height);
-        quality.rgbRow.assign(3 * static_cast<std::size_t>(quality.width), 0);
-    } catch (const std::bad_alloc&) {
-        DiscardQualityExport();
-        quality.result = errOutOfMemory;
-        return;
-    }
+    quality.builder = std::make_unique<PaletteBuilder>(SettingsOf(quality.choices), quality.height);
+    quality.rgbRow.assign(3 * static_cast<std::size_t>(quality.width), 0);
     quality.pass = passPalette;
     quality.rowsWritten = 0;
     quality.bodyBytes = 0;

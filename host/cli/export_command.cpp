@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <new>
 
 #include "host/cli/exit_status.h"
 #include "host/cli/export_outcome.h"
@@ -184,6 +185,20 @@ int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArgu
     return status;
 }
 
+// ExportOne, with memory the command cannot have for the input ending
+// its export with status 4: the export host has finished the module's
+// export by then, so nothing is left behind.
+int ExportOneOrOutOfMemory(const host::LoadedModule& module, const Job& job, const ExportArguments& arguments,
+                           bool showProgress) {
+    try {
+        return ExportOne(module, job, arguments, showProgress);
+    } catch (const std::bad_alloc&) {
+        win16::SetUiBackend(nullptr);
+        std::cerr << "ham4q: " << job.input << ": not enough memory\n";
+        return kOutOfMemory;
+    }
+}
+
 void PrintSummary(const ExportArguments& arguments, std::size_t exported) {
     if (arguments.inputs.size() > 1 && !arguments.quiet)
         std::cerr << "ham4q: " << exported << " of " << arguments.inputs.size() << " exported\n";
@@ -201,7 +216,7 @@ int ExportInOrder(const host::LoadedModule& module, const std::vector<Job>& jobs
             status = Worst(status, InterruptedStatus());
             break;
         }
-        const int result = ExportOne(module, job, arguments, showProgress);
+        const int result = ExportOneOrOutOfMemory(module, job, arguments, showProgress);
         if (result == kDone) ++exported;
         status = Worst(status, result);
     }
@@ -264,10 +279,11 @@ int ExportInParallel(const std::string& modulePath, const std::vector<Job>& jobs
             if (getppid() != parent) std::_Exit(128 + SIGTERM);
             held.Release();
             std::string error;
-            auto module = host::LoadedModule::Load(modulePath, error);
-            int code = kUsageOrInput;
+            bool outOfMemory = false;
+            auto module = host::LoadedModule::Load(modulePath, error, &outOfMemory);
+            int code = outOfMemory ? kOutOfMemory : kUsageOrInput;
             if (module)
-                code = ExportOne(*module, job, arguments, false);
+                code = ExportOneOrOutOfMemory(*module, job, arguments, false);
             else
                 std::cerr << "ham4q: " << error << "\n";
             module.reset();
@@ -324,9 +340,7 @@ std::optional<std::vector<Job>> PlanJobs(const ExportArguments& arguments) {
     return jobs;
 }
 
-}  // namespace
-
-int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments) {
+int RunExports(const std::string& modulePath, const ExportArguments& arguments) {
     InstallInterruptHandler();
     auto jobs = PlanJobs(arguments);
     if (!jobs) return Interrupted() ? InterruptedStatus() : kUsageOrInput;
@@ -341,12 +355,24 @@ int RunExportCommand(const std::string& modulePath, const ExportArguments& argum
     ApplyThreadSetting(arguments.threads, running);
     if (parallel) return ExportInParallel(modulePath, *jobs, arguments);
     std::string error;
-    auto module = host::LoadedModule::Load(modulePath, error);
+    bool outOfMemory = false;
+    auto module = host::LoadedModule::Load(modulePath, error, &outOfMemory);
     if (!module) {
         std::cerr << "ham4q: " << error << "\n";
-        return kUsageOrInput;
+        return outOfMemory ? kOutOfMemory : kUsageOrInput;
     }
     return ExportInOrder(*module, *jobs, arguments);
+}
+
+}  // namespace
+
+int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments) {
+    try {
+        return RunExports(modulePath, arguments);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "ham4q: not enough memory\n";
+        return kOutOfMemory;
+    }
 }
 
 }  // namespace ham4q::cli

@@ -937,4 +937,55 @@ TEST_F(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldFile) {
     }
 }
 
+// Memory that runs out anywhere in an export (the reader's blocks, the
+// module's buffers, the quality encoder and its worker threads) ends it
+// with status 4 and a message; the old target stays as it was and no
+// temporary file is left.  The caps on the address space start where the
+// program can just be started and grow from there.
+TEST_F(Cli, RunningOutOfMemoryIsStatusFourAndKeepsTheOldFile) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own allocations fail first under an address-space cap";
+#endif
+    auto writePpm = [&](const std::string& name, int width, int height) {
+        const auto picture = TestPicture(width, height);
+        Spit(dir / name, "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" +
+                             std::string(picture.pixels.begin(), picture.pixels.end()));
+    };
+    writePpm("big.ppm", 2000, 1500);
+    writePpm("mid.ppm", 640, 400);
+    auto underCap = [&](long kilobytes, const std::string& arguments) {
+        const std::string command = "ulimit -v " + std::to_string(kilobytes) + "; exec " + kHam4q + " " + arguments;
+        return RunCommand({"/bin/sh", "-c", command}, dir.path().string());
+    };
+    long least = 2000;
+    while (underCap(least, "--version").status != 0) {
+        least += 250;
+        ASSERT_LT(least, 200000) << "the command does not start under any cap";
+    }
+    const std::string old = "the user's old file";
+    const std::string cases[] = {
+        "export big.ppm -o old.ham --yes --quiet",
+        "export mid.ppm -o old.ham --yes --quiet --encoder good --threads 8",
+        "export mid.ppm -o old.ham --yes --quiet --encoder good --ham8 --dither ordered --compress --threads 3",
+    };
+    for (const std::string& arguments : cases) {
+        int outOfMemory = 0, done = 0;
+        for (const long extra : {0, 250, 500, 1000, 2000, 4000, 8000, 16000, 32000, 64000}) {
+            SCOPED_TRACE(arguments + " under " + std::to_string(least + extra) + " KB");
+            Spit(dir / "old.ham", old);
+            const CommandResult run = underCap(least + extra, arguments);
+            EXPECT_TRUE(run.status == 0 || run.status == 4) << run.status << " " << run.err;
+            if (run.status == 4) {
+                ++outOfMemory;
+                EXPECT_NE(run.err.find("not enough memory"), std::string::npos) << run.err;
+                EXPECT_EQ(FileText(dir / "old.ham"), old);
+            }
+            done += run.status == 0 ? 1 : 0;
+            EXPECT_TRUE(Others({"big.ppm", "mid.ppm", "old.ham"}).empty());
+        }
+        EXPECT_GT(outOfMemory, 0) << arguments;
+        EXPECT_GT(done, 0) << arguments;
+    }
+}
+
 }  // namespace

@@ -238,10 +238,11 @@ TEST_F(QualityModule, SameFileForOneThreadAndMany) {
     for (std::size_t i = 0; i < settings.size(); ++i) {
         WriteProfileString("HAM4Q", "Threads", "1");
         const std::string one = Export(image, settings[i]);
-        WriteProfileString("HAM4Q", "Threads", "7");
-        const std::string many = Export(image, settings[i]);
         ASSERT_FALSE(one.empty()) << i;
-        EXPECT_EQ(one, many) << "setting " << i;
+        for (const char* threads : {"2", "3", "7", "8"}) {
+            WriteProfileString("HAM4Q", "Threads", threads);
+            EXPECT_EQ(Export(image, settings[i]), one) << "setting " << i << ", " << threads << " threads";
+        }
     }
 }
 

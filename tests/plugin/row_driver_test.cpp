@@ -45,6 +45,7 @@ TEST_F(DriverTest, AbortInTheFirstCallProcessesNothing) {
 TEST_F(DriverTest, AbortInTheEncodingPassStopsBeforeTheRow) {
     Begin(SolidRgb(4, 3, 1, 2, 3));
     Record().abortAtCall = 5;  // the second encoding row
+    Record().abortAnswer = 0x80;  // any non-zero answer, not only 1
     EXPECT_EQ(RunRows(), resultReported);
     EXPECT_EQ(Engine().encoded.size(), 4u);
     EXPECT_FALSE(state.fileComplete);
@@ -342,6 +343,7 @@ TEST_F(DriverTest, ContinueOutsideTheRowsDoesNothing) {
         c.before(*this);
         const auto census = Engine().census.size(), encoded = Engine().encoded.size();
         const int aborts = Record().abortCalls;
+        const std::size_t progress = Record().progress.size();
         win16::testing::ResetCounters();
         host_.Enter();
         ContinueExport();
@@ -349,6 +351,7 @@ TEST_F(DriverTest, ContinueOutsideTheRowsDoesNothing) {
         EXPECT_EQ(Engine().census.size(), census);
         EXPECT_EQ(Engine().encoded.size(), encoded);
         EXPECT_EQ(Record().abortCalls, aborts) << "no host function is called";
+        EXPECT_EQ(Record().progress.size(), progress) << "no progress is reported";
         EXPECT_EQ(win16::testing::GetCounters().lwrite, 0);
         Finish();
     }

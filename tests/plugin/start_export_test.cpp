@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/failing_allocator.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
 #include "recording_backend.h"
@@ -167,6 +168,54 @@ TEST_F(StartTest, FailedAllocationGivesBackWhatStartTook) {
         ContinueExport();
         EXPECT_EQ(state.result, resultReported) << "no rows after a failed Start";
     }
+}
+
+// The n-th C++ allocation from the Save button on fails (the row scratch
+// among them): Start ends with errOutOfMemory holding nothing but, when
+// the candidate table failed, the row buffers until Finish (or, while the
+// dialog still runs, as a dialog that could not get its memory), until n
+// is past the last one and Start succeeds.
+TEST_F(StartTest, FailedCppAllocationGivesBackWhatStartTook) {
+    int outOfMemory = 0;
+    for (long failing = 1;; ++failing) {
+        SCOPED_TRACE(::testing::Message() << "C++ allocation " << failing << " after Save fails");
+        ASSERT_LT(failing, 1000);
+        SaveTo("out.ham");
+        backend_->onSave = [failing] { FailAllocation(failing); };
+        const std::int16_t result = Start(3, 320, 200);
+        StopCountingAllocations();
+        if (result == resultOk) break;
+        if (result == errOutOfMemory) {
+            ++outOfMemory;
+        } else {
+            EXPECT_EQ(result, resultReported);
+            EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_MEMALLOCFAILURE));
+        }
+        const bool rowBuffersHeld = state.planarRow != nullptr;
+        EXPECT_EQ(win16::testing::LiveGlobalHandles().size(), rowBuffersHeld ? 4u : 0u);
+        EXPECT_EQ(state.rows.rgb.empty(), !rowBuffersHeld);
+        host_.Enter();
+        FinishExport();
+        EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
+    }
+    EXPECT_GT(outOfMemory, 0);
+}
+
+// A picture without rows: Start asks for the empty rectangle, and a
+// Continue after it has nothing to do, not even a progress report.
+TEST_F(StartTest, APictureWithoutRowsWantsNoContinue) {
+    SaveTo("out.ham");
+    const std::size_t reports = Record().progress.size();
+    ASSERT_EQ(Start(3, 320, 0), resultOk);
+    EXPECT_EQ(host_.block().requestTop, 0);
+    EXPECT_EQ(host_.block().requestBottom, 0);
+    host_.Enter();
+    ContinueExport();
+    EXPECT_EQ(state.result, resultReported);
+    EXPECT_EQ(Record().progress.size(), reports);
+    host_.Enter();
+    FinishExport();
+    EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
 }
 
 TEST_F(StartTest, CancelInTheDialogHoldsNothing) {

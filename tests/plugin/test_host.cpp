@@ -13,7 +13,7 @@ std::uint8_t AbortTest() {
     HostRecord& record = Record();
     ++record.abortCalls;
     if (record.duringAbortTest) record.duringAbortTest();
-    return record.abortAtCall != 0 && record.abortCalls == record.abortAtCall ? 1 : 0;
+    return record.abortAtCall != 0 && record.abortCalls == record.abortAtCall ? record.abortAnswer : 0;
 }
 
 void ProgressReport(std::int32_t done, std::int32_t total) {

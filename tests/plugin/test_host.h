@@ -18,7 +18,8 @@ namespace ham4q::testing {
 // What the host functions saw and how the abort test answers.
 struct HostRecord {
     int abortCalls = 0;
-    int abortAtCall = 0;  // abortTest answers 1 on this call (1 = the first); 0 never
+    int abortAtCall = 0;  // abortTest answers on this call (1 = the first); 0 never
+    std::uint8_t abortAnswer = 1;  // what it answers then: any non-zero value stops
     std::vector<std::pair<std::int32_t, std::int32_t>> progress;
     // What the host does inside its functions, such as calling the module
     // back.

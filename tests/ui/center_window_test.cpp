@@ -7,7 +7,8 @@ namespace {
 using ui_test::UiTest;
 
 // The host at (100,50) sized 400 x 300 has its client area at (104,72)
-// sized 392 x 274 (thick frame 4, caption 18).
+// sized 392 x 274 (thick frame 4, caption 18); a narrow host at (20,30)
+// sized 300 x 400 has its client area from x 24, 292 wide.
 TEST_F(UiTest, CenterWindowPlacesOverTheReferenceItsFlagsName) {
     struct Case {
         const char* what;
@@ -15,6 +16,7 @@ TEST_F(UiTest, CenterWindowPlacesOverTheReferenceItsFlagsName) {
         bool owned;
         int width, height;
         int x, y;
+        bool narrowHost = false;
     };
     const Case cases[] = {
         {"0x011: across the client area, y kept", 0x011, true, 100, 40, 104 + 146, 7},
@@ -25,10 +27,15 @@ TEST_F(UiTest, CenterWindowPlacesOverTheReferenceItsFlagsName) {
         {"no owner: the screen", 0x003, false, 100, 40, 270, 220},
         {"odd free room rounds down", 0x103, true, 101, 41, 100 + 149, 50 + 129},
         {"wider than the screen", 0x011, true, 700, 40, 0, 7},
+        {"wider than the host: on the client area's left edge", 0x011, true, 320, 40, 24, 7, true},
     };
     for (const auto& c : cases) {
-        HWND window = CreateWindow("Box", "", WS_POPUP | DS_MODALFRAME, 5, 7, c.width, c.height,
-                                   c.owned ? host : 0, 0, 0, nullptr);
+        HWND owner = c.owned ? host : 0;
+        if (c.narrowHost)
+            owner = CreateWindow("VandrelleFrame", "Vandrelle", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30, 300, 400, 0,
+                                 0, 0, nullptr);
+        HWND window = CreateWindow("Box", "", WS_POPUP | DS_MODALFRAME, 5, 7, c.width, c.height, owner, 0, 0,
+                                   nullptr);
         ham4q::CenterWindow(window, c.flags);
         RECT rect;
         GetWindowRect(window, &rect);
@@ -36,6 +43,7 @@ TEST_F(UiTest, CenterWindowPlacesOverTheReferenceItsFlagsName) {
         EXPECT_EQ(rect.top, c.y) << c.what << ": expected y " << c.y << ", got " << rect.top;
         EXPECT_EQ(rect.right - rect.left, c.width) << c.what << ": the size stays";
         DestroyWindow(window);
+        if (c.narrowHost) DestroyWindow(owner);
     }
 }
 

@@ -1,13 +1,13 @@
 #include "directory_listing.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
+#include <memory>
 
 #include "file_patterns.h"
-
-namespace fs = std::filesystem;
 
 namespace win16::commdlg {
 
@@ -26,15 +26,20 @@ void SortByShownName(std::vector<ListedEntry>& entries) {
 
 }  // namespace
 
+// Read with the system's own calls: the library's directory iterator
+// ends the process when it cannot get memory, where this throws
+// std::bad_alloc for the dialog to report.
 DirectoryListing ListDirectory(const std::string& directory, std::string_view patterns) {
     DirectoryListing listing;
-    std::error_code error;
-    fs::directory_iterator it(directory, error), end;
-    for (; !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
+    const std::unique_ptr<DIR, int (*)(DIR*)> opened(opendir(directory.c_str()), closedir);
+    if (!opened) return listing;
+    while (const dirent* entry = readdir(opened.get())) {
+        const std::string name = entry->d_name;
         if (name.empty() || name[0] == '.') continue;  // hidden on this platform
-        std::error_code statError;
-        if (it->is_directory(statError)) {
+        struct stat status;
+        const bool isDirectory =
+            fstatat(dirfd(opened.get()), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+        if (isDirectory) {
             listing.directories.push_back({LowerCase(name), name});
         } else if (MatchesPatterns(name, patterns)) {
             listing.files.push_back({LowerCase(name), name});

@@ -1,6 +1,7 @@
 // GetSaveFileName: checks the caller's record, picks the template and the
 // start directory, and runs the Save dialog modally.
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -48,16 +49,9 @@ DWORD CheckRecord(const OPENFILENAME* ofn) {
     return 0;
 }
 
-}  // namespace
-
-extern "C" BOOL GetSaveFileName(OPENFILENAME* ofn) {
+// The dialog from its template to its end, for a checked record.
+BOOL RunSaveDialog(OPENFILENAME* ofn) {
     using namespace win16::commdlg;
-    SetExtendedError(0);
-    if (DWORD error = CheckRecord(ofn)) {
-        SetExtendedError(error);
-        return FALSE;
-    }
-
     std::optional<win16::DialogTemplate> dialogTemplate;
     if (ofn->Flags & OFN_ENABLETEMPLATE) {
         DWORD error = 0;
@@ -83,4 +77,23 @@ extern "C" BOOL GetSaveFileName(OPENFILENAME* ofn) {
     }
     SetExtendedError(dialog.error());
     return result == TRUE && dialog.error() == 0 ? TRUE : FALSE;
+}
+
+}  // namespace
+
+extern "C" BOOL GetSaveFileName(OPENFILENAME* ofn) {
+    using namespace win16::commdlg;
+    SetExtendedError(0);
+    if (DWORD error = CheckRecord(ofn)) {
+        SetExtendedError(error);
+        return FALSE;
+    }
+    // Memory that runs out anywhere in the dialog (its template, its lists,
+    // the hook's calls) fails it, with the platform's error for that.
+    try {
+        return RunSaveDialog(ofn);
+    } catch (const std::bad_alloc&) {
+        SetExtendedError(CDERR_MEMALLOCFAILURE);
+        return FALSE;
+    }
 }

@@ -1,6 +1,7 @@
 #include "save_template.h"
 
 #include <cstdint>
+#include <new>
 #include <span>
 
 namespace win16::commdlg {
@@ -55,7 +56,11 @@ std::optional<DialogTemplate> LoadDialogTemplate(HINSTANCE instance, LPCSTR name
     if (bytes) {
         std::span<const std::uint8_t> data(static_cast<const std::uint8_t*>(bytes),
                                            SizeofResource(instance, resource));
-        dialog = ParseDialogTemplate(data);
+        try {
+            dialog = ParseDialogTemplate(data);
+        } catch (const std::bad_alloc&) {
+            // The template needs memory to be parsed into.
+        }
     }
     if (loaded) FreeResource(loaded);
     if (!dialog) *error = CDERR_LOADRESFAILURE;

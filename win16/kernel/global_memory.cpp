@@ -32,14 +32,15 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD size) {
     ++win16::detail::CurrentCounters().globalAlloc;
     if (win16::detail::FaultHits(win16::detail::CurrentFaults().failGlobalAlloc)) return 0;
     if (size > kLargestBlock) return 0;
-    Block block;
+    // The block and its place in the handle table both need memory.
     try {
+        Block block;
         block.bytes.assign(size == 0 ? 1 : size,
                            (flags & GMEM_ZEROINIT) ? std::byte{0} : std::byte{0xCD});
+        return Blocks().Add(std::move(block)).value_or(0);
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    return Blocks().Add(std::move(block)).value_or(0);
 }
 
 void* GlobalLock(HGLOBAL handle) {

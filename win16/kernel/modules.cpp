@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -37,6 +38,7 @@ Module* Find(HINSTANCE instance) {
 
 // LoadLibrary's error codes.
 constexpr HINSTANCE kFileNotFound = 2;
+constexpr HINSTANCE kOutOfMemory = 8;
 constexpr HINSTANCE kInvalidFormat = 11;
 constexpr HINSTANCE kInitFailed = 20;
 
@@ -93,10 +95,17 @@ HINSTANCE LoadLibrary(LPCSTR path) {
     auto info = win16::ReadModuleInfo(path, &error);
     if (!info) return kInvalidFormat;
     std::string openPath = std::strchr(path, '/') ? path : std::string("./") + path;
+    errno = 0;
     void* library = dlopen(openPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
-        std::fprintf(stderr, "win16: LoadLibrary: %s\n", dlerror());
-        return kInvalidFormat;
+        // The loader maps the module's segments; a map refused for want of
+        // address space is out of memory, not a bad module.
+        const int reason = errno;
+        const char* message = dlerror();
+        std::fprintf(stderr, "win16: LoadLibrary: %s\n", message);
+        const bool outOfMemory = reason == ENOMEM || (message && (std::strstr(message, "failed to map segment") ||
+                                                                  std::strstr(message, "Cannot allocate memory")));
+        return outOfMemory ? kOutOfMemory : kInvalidFormat;
     }
     auto module = std::make_shared<Module>();
     module->path = path;
@@ -230,7 +239,8 @@ int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
         win16::ResourceId::Number(win16::StringBundleNumber(static_cast<std::uint16_t>(id))),
         win16::ResourceId::Number(6));
     if (!bundle) return 0;
-    auto text = win16::StringFromBundle(bundle->data, id % 16);
+    // Copied from the resource itself: loading a string takes no memory.
+    const auto text = win16::StringFromBundle(bundle->data, id % 16);
     if (!text) return 0;
     int n = static_cast<int>(std::min<std::size_t>(text->size(), static_cast<std::size_t>(size - 1)));
     std::memcpy(buffer, text->data(), static_cast<std::size_t>(n));

@@ -110,14 +110,14 @@ std::map<std::uint16_t, std::vector<std::uint8_t>> BuildStringBundles(
     return bundles;
 }
 
-std::optional<std::string> StringFromBundle(std::span<const std::uint8_t> bundle, unsigned index) {
+std::optional<std::string_view> StringFromBundle(std::span<const std::uint8_t> bundle, unsigned index) {
     std::size_t at = 0;
     for (unsigned i = 0; i < 16; ++i) {
         if (at >= bundle.size()) return std::nullopt;
         std::size_t length = bundle[at++];
         if (length > bundle.size() - at) return std::nullopt;
         if (i == index)
-            return std::string(reinterpret_cast<const char*>(bundle.data() + at), length);
+            return std::string_view(reinterpret_cast<const char*>(bundle.data() + at), length);
         at += length;
     }
     return std::nullopt;

@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "file_table.h"
 #include "kernel_internal.h"
@@ -39,14 +40,18 @@ constexpr std::size_t kRandomChars = 6;
 struct TempRecord {
     std::string target;    // as the caller named it
     std::string resolved;  // the file it names, links followed
+    std::string directory;  // where it is, flushed after the replacement
     bool existed = false;
     dev_t device = 0;
     ino_t inode = 0;
     int lockHolder = -1;  // keeps the lock after the handle is closed
 };
 
-std::map<std::string, TempRecord>& TempFiles() {
-    static std::map<std::string, TempRecord> files;
+// Found by the caller's path without a copy of it.
+using TempFileTable = std::map<std::string, TempRecord, std::less<>>;
+
+TempFileTable& TempFiles() {
+    static TempFileTable files;
     return files;
 }
 
@@ -167,7 +172,7 @@ bool MoveIntoNewName(const std::string& from, const std::string& to) {
 // target to the rename: another writer that found the same file then finds
 // this one's instead and refuses.
 bool PutInPlace(const std::string& temp, const TempRecord& record, std::string& reason) {
-    Descriptor directory(open(DirectoryOf(record.resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor directory(open(record.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() < 0) return false;
     flock(directory.get(), LOCK_EX);  // released when the descriptor closes
     bool placed = false;
@@ -214,7 +219,8 @@ HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size) {
         record.device = old.st_dev;
         record.inode = old.st_ino;
     }
-    const std::string directoryPath = DirectoryOf(record.resolved);
+    record.directory = DirectoryOf(record.resolved);
+    const std::string& directoryPath = record.directory;
     const std::string prefix = "." + TempStem(NameOf(record.resolved)) + kMarker;
     const std::string pattern = directoryPath + "/" + prefix + std::string(kRandomChars, 'X');
     if (pattern.size() + 1 > size) {
@@ -247,16 +253,28 @@ HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size) {
         TakeOverAttributes(fd, old);
     else
         NewFileAttributes(fd);
-    HFILE file = win16::detail::TrackFile(fd, target, true);
-    if (file == HFILE_ERROR || record.lockHolder < 0) {
-        win16::detail::RecordFileError(target, errno);
+    HFILE file = HFILE_ERROR;
+    // Whatever fails from here on (memory included), the new file goes.
+    auto discard = [&] {
         if (file != HFILE_ERROR) _lclose(file);
         if (record.lockHolder >= 0) close(record.lockHolder);
         unlink(pathOut);
         pathOut[0] = '\0';
-        return HFILE_ERROR;
+    };
+    try {
+        file = win16::detail::TrackFile(fd, target, true);
+        if (file == HFILE_ERROR || record.lockHolder < 0) {
+            const int error = errno;
+            discard();
+            win16::detail::RecordFileError(target, error);
+            return HFILE_ERROR;
+        }
+        TempFiles()[pathOut] = std::move(record);
+    } catch (...) {
+        if (file == HFILE_ERROR) close(fd);  // not tracked yet
+        discard();
+        throw;
     }
-    TempFiles()[pathOut] = std::move(record);
     return file;
 }
 
@@ -264,29 +282,38 @@ HFILE ReplaceWithTempFile(LPCSTR tempPath, LPCSTR target) {
     std::lock_guard guard(win16::detail::LayerLock());
     ++win16::detail::CurrentCounters().replace;
     if (!tempPath) return HFILE_ERROR;
-    auto it = TempFiles().find(tempPath);
+    auto it = TempFiles().find(std::string_view(tempPath));
     if (it == TempFiles().end()) {
         win16::detail::RecordFileError(target ? target : tempPath, "no temporary file of this export");
         return HFILE_ERROR;
     }
-    const std::string temp = it->first;
-    const TempRecord record = it->second;
-    TempFiles().erase(it);
-
+    // Taken out without a copy: the temporary file is removed or in place
+    // at the end, also when recording a failure runs out of memory.
+    const auto node = TempFiles().extract(it);
+    const std::string& temp = node.key();
+    const TempRecord& record = node.mapped();
     bool placed = false;
-    if (target && record.target != target) {
-        win16::detail::RecordFileError(target, "the temporary file was made for another file");
-    } else if (target && win16::detail::FaultHits(win16::detail::CurrentFaults().failReplace)) {
-        win16::detail::RecordFileError(target, EIO);
-    } else if (target) {
-        std::string reason;
-        placed = PutInPlace(temp, record, reason);
-        if (!placed && reason.empty() && errno == EEXIST && !record.existed)
-            reason = "another file took the name while the picture was written";
-        if (!placed) win16::detail::RecordFileError(target, reason.empty() ? std::strerror(errno) : reason);
+    auto release = [&] {
+        if (!placed) unlink(temp.c_str());
+        close(record.lockHolder);  // after the rename: the file is never stale while named so
+    };
+    try {
+        if (target && record.target != target) {
+            win16::detail::RecordFileError(target, "the temporary file was made for another file");
+        } else if (target && win16::detail::FaultHits(win16::detail::CurrentFaults().failReplace)) {
+            win16::detail::RecordFileError(target, EIO);
+        } else if (target) {
+            std::string reason;
+            placed = PutInPlace(temp, record, reason);
+            if (!placed && reason.empty() && errno == EEXIST && !record.existed)
+                reason = "another file took the name while the picture was written";
+            if (!placed) win16::detail::RecordFileError(target, reason.empty() ? std::strerror(errno) : reason);
+        }
+    } catch (...) {
+        release();
+        throw;
     }
-    if (!placed) unlink(temp.c_str());
-    close(record.lockHolder);  // after the rename: the file is never stale while named so
+    release();
     return placed || !target ? 0 : HFILE_ERROR;
 }
 

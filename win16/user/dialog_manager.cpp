@@ -1,6 +1,7 @@
 // The dialog manager: modal dialogs from templates, their loop, and the
 // dialog item calls.
 #include <cstdio>
+#include <new>
 
 #include "dialog_internal.h"
 #include "win16/far.h"
@@ -79,18 +80,12 @@ std::optional<LRESULT> CallDialogProcedure(HWND dialog, UINT message, WPARAM wPa
     return handled;
 }
 
-int RunDialog(const DialogTemplate& dialogTemplate, HWND owner, DialogProcedure procedure,
-              LPARAM initParam) {
-    BaseUnits base = BaseUnitsOf(dialogTemplate);
-    HWND dialog = CreateDialogWindow(dialogTemplate, owner, base);
-    if (dialog == 0) return -1;
-    if (!CreateControls(dialog, dialogTemplate, base)) {
-        DestroyWindow(dialog);
-        return -1;
-    }
-    HWND previousFocus = GetFocus();
-    DialogRecord record;
-    record.procedure = std::move(procedure);
+namespace {
+
+// The dialog's loop, from its creation to its end; the caller destroys it.
+int RunCreatedDialog(HWND dialog, const DialogTemplate& dialogTemplate, BaseUnits base, DialogRecord& record,
+                     LPARAM initParam) {
+    if (!CreateControls(dialog, dialogTemplate, base)) return -1;
     Find(dialog)->dialog = &record;
 
     HWND first = FirstTabStop(dialog);
@@ -116,12 +111,36 @@ int RunDialog(const DialogTemplate& dialogTemplate, HWND owner, DialogProcedure 
     }
 
     // A dialog destroyed under its loop was never ended: it fails.
-    int result = record.ended ? record.result : -1;
-    if (Window* window = Find(dialog)) {
-        window->dialog = nullptr;
-        DestroyWindow(dialog);
+    return record.ended ? record.result : -1;
+}
+
+}  // namespace
+
+int RunDialog(const DialogTemplate& dialogTemplate, HWND owner, DialogProcedure procedure,
+              LPARAM initParam) {
+    BaseUnits base = BaseUnitsOf(dialogTemplate);
+    HWND dialog = CreateDialogWindow(dialogTemplate, owner, base);
+    if (dialog == 0) return -1;
+    HWND previousFocus = GetFocus();
+    DialogRecord record;
+    record.procedure = std::move(procedure);
+    // However the loop ends (memory that ran out included), the dialog and
+    // its controls go, and nothing keeps pointing at the record.
+    auto destroy = [&] {
+        if (Window* window = Find(dialog)) {
+            window->dialog = nullptr;
+            DestroyWindow(dialog);
+        }
+        if (IsWindow(previousFocus)) SetFocus(previousFocus);
+    };
+    int result = -1;
+    try {
+        result = RunCreatedDialog(dialog, dialogTemplate, base, record, initParam);
+    } catch (...) {
+        destroy();
+        throw;
     }
-    if (IsWindow(previousFocus)) SetFocus(previousFocus);
+    destroy();
     return result;
 }
 
@@ -138,9 +157,9 @@ int RunModalDialog(const DialogTemplate& dialog, HWND owner, DialogProcedure pro
 
 using namespace win16::user;
 
-extern "C" {
+namespace {
 
-int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc) {
+int RunDialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc) {
     // The template is read from the module's information directly, so that
     // running a dialog takes no global memory.
     const win16::ModuleInfo* info = win16::LoadedModuleInfo(instance);
@@ -153,6 +172,19 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialo
     win16::DialogProcedure procedure = [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; };
     if (dialogProc != 0) procedure = win16::ResolveProc<BOOL(HWND, UINT, WPARAM, LPARAM)>(dialogProc);
     return win16::RunModalDialog(*dialogTemplate, owner, std::move(procedure), 0);
+}
+
+}  // namespace
+
+extern "C" {
+
+int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc) {
+    // A dialog that cannot get its memory is not shown.
+    try {
+        return RunDialogBox(instance, templateName, owner, dialogProc);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
 }
 
 void EndDialog(HWND dialog, int result) {

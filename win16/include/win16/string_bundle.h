@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win16/windows.h"
@@ -19,8 +20,9 @@ inline std::uint16_t StringBundleNumber(std::uint16_t id) { return static_cast<s
 // Bundles by resource number; texts longer than 255 characters are refused.
 WIN16_API std::map<std::uint16_t, std::vector<std::uint8_t>> BuildStringBundles(
     const std::map<std::uint16_t, std::string>& strings);
-// The text of entry `index` (0 to 15); nullopt for a damaged bundle.
-WIN16_API std::optional<std::string> StringFromBundle(std::span<const std::uint8_t> bundle,
+// The text of entry `index` (0 to 15), inside the bundle; nullopt for a
+// damaged bundle.
+WIN16_API std::optional<std::string_view> StringFromBundle(std::span<const std::uint8_t> bundle,
                                                       unsigned index);
 
 }  // namespace win16

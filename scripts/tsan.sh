@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the threaded tests with ThreadSanitizer in a build directory of
+# its own (only the programs they need, so that the stage stays short) and
+# runs them: both modules' passes on 2, 3 and 8 threads (and the other
+# counts those tests use), the quality encoder's shares, and a worker's
+# failure carried to the host's thread.  Every report is fatal.
+#   scripts/tsan.sh [BUILD-DIR] [JOBS]     (default build-tsan, nproc)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-tsan}
+jobs=${2:-$(nproc)}
+flags="-O1 -g -fno-omit-frame-pointer -fsanitize=thread"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAM4Q_WERROR=ON -DHAM4Q_BENCH=OFF \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+cmake --build "$build" -j "$jobs" --target export_flow_test hamx_tests hamx_module_test -- --no-print-directory \
+  >/dev/null
+export TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1
+ctest --test-dir "$build" --output-on-failure -j "$jobs" \
+  -R '^(ThreadedExportTest|HamxEncoder|WorkerThreads|QualityModule)\.'

@@ -1,0 +1,42 @@
+// Shares of work on threads: each share runs once, and what a share throws
+// on a worker thread reaches the caller instead of ending the process.
+#include "hamx/worker_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace ham4q::hamx {
+namespace {
+
+TEST(WorkerThreads, EveryShareRunsOnceAndAFailureReachesTheCaller) {
+    struct Case {
+        std::size_t shares;
+        int failing;  // the share that throws std::bad_alloc; -1: none
+    } cases[] = {{0, -1}, {1, -1}, {3, -1}, {8, -1}, {1, 0}, {3, 0}, {3, 2}, {8, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shares) + " shares, share " + std::to_string(c.failing) + " failing");
+        std::vector<std::atomic<int>> runs(c.shares);
+        std::vector<std::thread::id> threads(c.shares);
+        auto share = [&](std::size_t t) {
+            ++runs[t];
+            threads[t] = std::this_thread::get_id();
+            if (static_cast<int>(t) == c.failing) throw std::bad_alloc();
+        };
+        if (c.failing >= 0) {
+            EXPECT_THROW(RunShares(c.shares, share), std::bad_alloc);
+        } else {
+            EXPECT_NO_THROW(RunShares(c.shares, share));
+        }
+        for (std::size_t t = 0; t < c.shares; ++t) EXPECT_EQ(runs[t], 1) << "share " << t;
+        if (c.shares > 0) {
+            EXPECT_EQ(threads[0], std::this_thread::get_id()) << "share 0 runs on the caller's thread";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ham4q::hamx
