@@ -2,6 +2,8 @@
 // the same bytes as the model for any thread count and odd sizes, and
 // Abort, a second Start and a failing row write in the middle of a
 // threaded pass.
+#include <sched.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +177,147 @@ TEST_F(ThreadedExportTest, CensusOnThreadsTakesRowsWithLateCandidatesAgain) {
 }
 
 const Bytes kOldPicture = {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+
+// Black rows (black is a seed candidate), then from row 5 on one gradient
+// row after another: row 5 is the batch's first row that adds candidates,
+// and the rows after it need just those.
+HostImage GradientFromRow5(std::int16_t width, std::int16_t height) {
+    HostImage image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int level : {x * 255 / (width - 1), 64, 200 - x / 2}) image.bytes.push_back(std::uint8_t(y < 5 ? 0 : level));
+    return image;
+}
+
+// After row 5 is taken again with its new candidates, the rest of its
+// batch is tried again on the workers against the grown table and taken
+// as tried: one row is taken again, not every row after it.
+TEST_F(ThreadedExportTest, CensusTriesTheRestOfABatchAgainAfterALateCandidate) {
+    const HostImage image = GradientFromRow5(260, 100);
+    const Bytes expected = ReferenceHamFile(PixelsOf(image), 260, 100, false);
+    for (int threads : {1, 2, 3, 8}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        UseThreads(threads);
+        ASSERT_EQ(RunRows(image), resultOk);
+        if (threads == 1) {
+            EXPECT_EQ(state.census.RowsTried(), 0) << "one thread takes the rows itself";
+        } else {
+            const int batchRows = 8 * threads;
+            EXPECT_EQ(state.census.RowsTakenAgain(), 1);
+            EXPECT_EQ(state.census.RowsRetried(), batchRows - 6);
+            EXPECT_EQ(state.census.RowsTried(), 100);
+        }
+        Finish();
+        EXPECT_EQ(FileBytes(target_), expected);
+    }
+}
+
+// Noise scattered over the picture, a row of it every 7 rows: batches
+// with several late candidates, tried again a few times each and taken
+// again where that runs out, to the same file for any thread count.
+TEST_F(ThreadedExportTest, CensusWithLateCandidatesInEveryBatchWritesTheModelsBytes) {
+    HostImage image = GradientFromRow5(300, 150);
+    const pictures::Picture noise = pictures::Noise(300, 150, 21);
+    for (int y = 3; y < 150; y += 7)
+        std::copy_n(noise.rgb.begin() + 3 * 300 * y, 3 * 300, image.bytes.begin() + 3 * 300 * y);
+    const Bytes expected = ReferenceHamFile(PixelsOf(image), 300, 150, false);
+    for (int threads : {2, 3, 6}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        UseThreads(threads);
+        ASSERT_EQ(RunRows(image), resultOk);
+        EXPECT_GT(state.census.RowsRetried(), 0);
+        Finish();
+        EXPECT_EQ(FileBytes(target_), expected);
+    }
+}
+
+// Abort at each call of the census, once batches have been tried again
+// after late candidates and while the next batch is tried on the workers:
+// the workers stop and are joined in that call, nothing is written, and
+// the next export is whole.
+TEST_F(ThreadedExportTest, AbortWhileBatchesAreTriedAgainStopsThere) {
+    UseThreads(3);
+    const HostImage image = GradientFromRow5(260, 100);
+    for (int abortAtCall = 25; abortAtCall <= 60; abortAtCall += 5) {
+        SCOPED_TRACE("abort at call " + std::to_string(abortAtCall));
+        std::ofstream(target_, std::ios::binary | std::ios::trunc) << "old picture";
+        Record() = HostRecord{};
+        Record().abortAtCall = abortAtCall;
+        EXPECT_EQ(RunRows(image), resultReported);
+        EXPECT_EQ(state.census.RowsRetried(), abortAtCall > 48 ? 24 - 6 : 0);
+        EXPECT_FALSE(state.census.Running());
+        Finish();
+        EXPECT_EQ(FileBytes(target_), kOldPicture);
+        EXPECT_EQ(FilesInDirectory().size(), 1u);
+    }
+    Record() = HostRecord{};
+    ASSERT_EQ(RunRows(image), resultOk);
+    Finish();
+    EXPECT_EQ(FileBytes(target_), ReferenceHamFile(PixelsOf(image), 260, 100, false));
+}
+
+// The processors of the affinity mask of the calling thread, restored at
+// the end of the scope.
+class AffinityMask {
+  public:
+    AffinityMask() { sched_getaffinity(0, sizeof saved_, &saved_); }
+    ~AffinityMask() { sched_setaffinity(0, sizeof saved_, &saved_); }
+    int Count() const { return CPU_COUNT(&saved_); }
+    // Narrows the mask to the first `count` processors of the saved one.
+    bool Narrow(int count) {
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        for (int cpu = 0; cpu < CPU_SETSIZE && count > 0; ++cpu)
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &narrowed);
+                --count;
+            }
+        return sched_setaffinity(0, sizeof narrowed, &narrowed) == 0;
+    }
+
+  private:
+    cpu_set_t saved_;
+};
+
+// Without a Threads entry the thread count comes from the processors the
+// export may run on, not from those the machine has: under a mask of two
+// the passes take two threads, under a mask of one the host's thread
+// alone; and a picture of 320 x 256 stays on the host's thread.
+TEST_F(ThreadedExportTest, DefaultThreadsFollowTheAffinityMask) {
+    AffinityMask mask;
+    if (mask.Count() < 2) GTEST_SKIP() << "needs two processors";
+    struct Case {
+        int processors;
+        std::int16_t width, height;
+        int threads;
+    } cases[] = {{2, 2048, 64, 2}, {1, 2048, 64, 1}, {2, 320, 256, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.processors) + " processors, " + std::to_string(c.width) + " x " +
+                     std::to_string(c.height));
+        ASSERT_TRUE(mask.Narrow(c.processors));
+        const HostImage image = Pixels(3, c.width, c.height, 4);
+        StartOn(image);
+        // Up to the first row of the encoding pass.
+        while (state.result == resultOk && state.pass == 0 && host_.DeliverRequestedRow()) {
+            host_.Enter();
+            ContinueExport();
+        }
+        ASSERT_EQ(state.pass, 1);
+        EXPECT_EQ(state.encoder.Running(), c.threads > 1);
+        if (c.threads > 1) {
+            EXPECT_EQ(state.encoder.RingLength(), 2 * c.threads + 2);
+            EXPECT_GT(state.census.RowsTried(), 0);
+        }
+        while (state.result == resultOk && host_.DeliverRequestedRow()) {
+            host_.Enter();
+            ContinueExport();
+        }
+        Finish();
+        EXPECT_EQ(state.result, resultOk);
+    }
+}
 
 // Abort answered in the middle of the encoding pass stops at that row:
 // no more progress, no message, the workers gone, the old file as it was
