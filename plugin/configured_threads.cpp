@@ -17,15 +17,16 @@ namespace {
 constexpr std::int64_t kSerialPixels = 320 * 256;
 constexpr std::int32_t kColumnsPerThread = 256;
 
-// Workers for every usable core (the affinity mask) but the one the
-// host's thread needs to deliver and write the rows, and no more than kMostByDefault: a worker that loses
+// Workers for every free usable core (the affinity mask, less what other
+// work takes now) but the one the host's thread needs to deliver and
+// write the rows, and no more than kMostByDefault: a worker that loses
 // its core stalls every row below it, and past about eight threads the
 // wavefront gains little while a machine shared with other work takes
 // cores away from it.
 constexpr int kMostByDefault = 8;
 
 int WorkersForAllCores() {
-    const int cores = UsableCores();
+    const int cores = FreeUsableCores();
     return std::min(cores <= 2 ? cores : cores - 1, kMostByDefault);
 }
 

@@ -72,8 +72,7 @@ bool ParallelCensus::Start(ColourEngine& engine, const EngineSteps& steps, std::
 
 void ParallelCensus::Stop() {
     stop_.store(true);
-    generation_.fetch_add(1);
-    generation_.notify_all();
+    generation_.Add(1);
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
     for (Batch& batch : batches_) {
@@ -110,11 +109,13 @@ void ParallelCensus::Deliver(std::int32_t row) {
 void ParallelCensus::Work() {
     // The stop is looked at after the number is read: a worker that starts
     // only after Stop must not wait for a change that has already come.
-    std::uint32_t seen = generation_.load(std::memory_order_acquire);
+    std::uint32_t seen = generation_.Load();
     for (;;) {
         if (stop_.load(std::memory_order_acquire)) return;
-        generation_.wait(seen, std::memory_order_acquire);
-        seen = generation_.load(std::memory_order_acquire);
+        generation_.SleepWhile(seen);
+        const std::uint32_t now = generation_.Load();
+        if (now == seen) continue;  // woken early
+        seen = now;
         if (stop_.load(std::memory_order_acquire)) return;
         TryRows(seen);
     }
@@ -122,13 +123,12 @@ void ParallelCensus::Work() {
 
 void ParallelCensus::LaunchTrial(Batch& batch, std::int32_t first) {
     steps_->readyCandidatesForTrial(*engine_);
-    const std::uint32_t number = generation_.load(std::memory_order_relaxed) + 1;
+    const std::uint32_t number = generation_.Load() + 1;
     trialBatch_ = &batch;
-    trialRows_ = batch.count - first;
-    rowsDone_.store(0, std::memory_order_relaxed);
+    trialRows_ = static_cast<std::uint32_t>(batch.count - first);
+    rowsDone_.Store(0);
     work_.store(WorkWord(number, batch.count, first), std::memory_order_release);
-    generation_.store(number, std::memory_order_release);
-    generation_.notify_all();
+    generation_.Store(number);
     trialRunning_ = true;
 }
 
@@ -144,19 +144,18 @@ void ParallelCensus::TryRows(std::uint32_t number) {
         // Claimed: the host waits for this row before it changes the trial.
         Row& row = *trialBatch_->rows[static_cast<std::size_t>(i)];
         steps_->tryCensusRow(*engine_, row.rgb.data(), width_, row.tried);
-        rowsDone_.fetch_add(1, std::memory_order_release);
-        rowsDone_.notify_one();  // the host, if it sleeps
+        rowsDone_.Add(1);  // wakes the host if it sleeps
         work = work_.load(std::memory_order_acquire);
     }
 }
 
 void ParallelCensus::WaitForTrial() {
     if (!trialRunning_) return;
-    TryRows(generation_.load(std::memory_order_relaxed));
+    TryRows(generation_.Load());
     for (;;) {
-        const std::int32_t done = rowsDone_.load(std::memory_order_acquire);
+        const std::uint32_t done = rowsDone_.Load();
         if (done >= trialRows_) break;
-        rowsDone_.wait(done, std::memory_order_acquire);
+        rowsDone_.SleepWhile(done);
     }
     trialRunning_ = false;
 }

@@ -21,6 +21,7 @@
 #include "ham/census_speculation.h"
 #include "ham/colour_engine.h"
 #include "plugin/engine_steps.h"
+#include "plugin/sleep_word.h"
 
 namespace ham4q {
 
@@ -95,15 +96,15 @@ class ParallelCensus {
     std::int32_t tried_ = 0, takenAgain_ = 0, retried_ = 0;
 
     std::vector<std::thread> workers_;
-    std::atomic<std::uint32_t> generation_{0};  // the trial number; changes on Stop too
+    SleepWord generation_;  // the trial number; changes on Stop too
     // The batch of the current trial: written before its number is
     // published, read after a row of it is claimed.
     Batch* trialBatch_ = nullptr;
     // (trial number << 32) | (the end of its rows << 16) | the next row to
     // claim: a worker late for a trial cannot claim a row of the next one.
     std::atomic<std::uint64_t> work_{0};
-    std::atomic<std::int32_t> rowsDone_{0};
-    std::int32_t trialRows_ = 0;  // host thread only
+    SleepWord rowsDone_;
+    std::uint32_t trialRows_ = 0;  // host thread only
     bool trialRunning_ = false;  // host thread only
     std::atomic<bool> stop_{false};
 };

@@ -21,14 +21,18 @@
 namespace ham4q {
 namespace {
 
-// Pixels of a span: progress is published this often.
+// Pixels of a span: progress is published this often, or twice as often
+// as a row needs for every worker to have a row of its own in flight
+// (each row runs about a span behind the row above).
 constexpr std::int32_t kSpanPixels = 256;
+constexpr std::int32_t kNarrowestSpan = 64;
 // A row that finds fewer final entries ahead than this (short of the row's
 // end) waits for the next step of the row above rather than encode a sliver.
 constexpr std::int32_t kShortestSpan = 32;
-// Looks at the row above before sleeping: a span takes a few microseconds,
-// about what going to sleep and being woken costs.
-constexpr int kLooksBeforeSleeping = 64;
+// How long a worker looks for its next row, or at the row above, before
+// it sleeps: briefly, since a spinning worker can take the core of the
+// thread it waits for on a busy machine.
+constexpr std::chrono::microseconds kSpinBeforeSleeping{2};
 // Stored into every progress word by Stop: above any row's progress.
 constexpr std::uint32_t kStopped = std::numeric_limits<std::uint32_t>::max();
 
@@ -36,12 +40,6 @@ constexpr std::uint32_t kStopped = std::numeric_limits<std::uint32_t>::max();
 // one 32-bit word, which a futex can wait on.
 std::uint32_t Progress(std::int32_t row, std::int32_t entries) {
     return static_cast<std::uint32_t>(row) << 16 | static_cast<std::uint32_t>(entries);
-}
-
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
 }
 
 }  // namespace
@@ -55,6 +53,7 @@ bool ParallelEncoder::Start(const ColourEngine& engine, EncodeSpanStep encodeSpa
     delivered_.store(0);
     stop_.store(false);
     written_ = 0;
+    spanPixels_ = std::clamp(picture.width / (2 * threads), kNarrowestSpan, kSpanPixels);
     try {
         // Room for every worker's row and as many again delivered ahead.
         const auto length = static_cast<std::size_t>(2 * threads + 2);
@@ -79,14 +78,8 @@ bool ParallelEncoder::Start(const ColourEngine& engine, EncodeSpanStep encodeSpa
 
 void ParallelEncoder::Stop() {
     stop_.store(true);
-    for (const auto& bell : bells_) {
-        bell->rings.fetch_add(1);
-        bell->rings.notify_all();
-    }
-    for (const auto& slot : slots_) {
-        slot->progress.store(kStopped);
-        slot->progress.notify_all();
-    }
+    for (const auto& bell : bells_) bell->rings.Add(1);
+    for (const auto& slot : slots_) slot->progress.Store(kStopped);
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
     bells_.clear();
@@ -96,11 +89,12 @@ void ParallelEncoder::Stop() {
 void ParallelEncoder::Work(int first, int step) {
     Bell& bell = *bells_[static_cast<std::size_t>(first)];
     for (std::int32_t row = first; row < picture_.height; row += step) {
+        SpinBudget budget(kSpinBeforeSleeping);
         for (;;) {
-            const std::uint32_t rung = bell.rings.load(std::memory_order_acquire);
+            const std::uint32_t rung = bell.rings.Load();
             if (stop_.load(std::memory_order_acquire)) return;
             if (delivered_.load(std::memory_order_acquire) > row) break;
-            bell.rings.wait(rung, std::memory_order_acquire);
+            if (!budget.Spin()) bell.rings.SleepWhile(rung);
         }
         if (!EncodeOneRow(row)) return;
     }
@@ -110,20 +104,18 @@ std::int32_t ParallelEncoder::EntriesAbove(std::int32_t row, std::int32_t least)
     const std::int32_t width = picture_.width;
     if (row == 0) return width;
     const std::int32_t above = row - 1;
-    const Slot& slot = SlotOf(above);
+    Slot& slot = SlotOf(above);
     // The slot may already hold a later row: then the row above is done.
     const std::uint32_t wanted = Progress(above, least);
-    for (int looks = 0;; ++looks) {
-        const std::uint32_t progress = slot.progress.load(std::memory_order_acquire);
+    SpinBudget budget(kSpinBeforeSleeping);
+    for (;;) {
+        const std::uint32_t progress = slot.progress.Load();
         if (stop_.load(std::memory_order_relaxed)) return -1;
         if (progress >= wanted) {
             if (progress >= Progress(row, 0)) return width;
             return static_cast<std::int32_t>(progress & 0xFFFF);
         }
-        if (looks < kLooksBeforeSleeping)
-            Pause();
-        else
-            slot.progress.wait(progress, std::memory_order_acquire);
+        if (!budget.Spin()) slot.progress.SleepWhile(progress);
     }
 }
 
@@ -137,14 +129,14 @@ bool ParallelEncoder::EncodeOneRow(std::int32_t row) {
     encoding.errBlue = picture_.errBlue;
     encoding.codes = slot.codes.data();
     encoding.width = width;
-    Publish(slot, Progress(row, 0));
+    slot.progress.Store(Progress(row, 0));
     while (encoding.next < width) {
         // Pixels up to end - 1 read the entries up to end - 1 of the row above.
         const std::int32_t ready = EntriesAbove(row, std::min(encoding.next + kShortestSpan, width));
         if (ready < 0) return false;
-        const std::int32_t end = std::min({ready, encoding.next + kSpanPixels, width});
+        const std::int32_t end = std::min({ready, encoding.next + spanPixels_, width});
         encodeSpan_(*engine_, encoding, end);
-        Publish(slot, Progress(row, FinalEntries(encoding)));
+        slot.progress.Store(Progress(row, FinalEntries(encoding)));  // wakes the row below if it sleeps
     }
     PackPlanes(slot.codes.data(), picture_.planeRowBytes, 6, picture_.planeStride, slot.planar.data());
     slot.packedRow.store(row, std::memory_order_release);
@@ -152,18 +144,11 @@ bool ParallelEncoder::EncodeOneRow(std::int32_t row) {
     return true;
 }
 
-void ParallelEncoder::Publish(Slot& slot, std::uint32_t progress) {
-    slot.progress.store(progress, std::memory_order_release);
-    slot.progress.notify_all();  // the row below, if it sleeps
-}
-
 std::uint8_t* ParallelEncoder::SourceFor(std::int32_t row) { return SlotOf(row).rgb.data(); }
 
 void ParallelEncoder::Deliver(std::int32_t row) {
     delivered_.store(row + 1, std::memory_order_release);
-    Bell& bell = *bells_[static_cast<std::size_t>(row) % bells_.size()];
-    bell.rings.fetch_add(1, std::memory_order_release);
-    bell.rings.notify_one();
+    bells_[static_cast<std::size_t>(row) % bells_.size()]->rings.Add(1);
 }
 
 // Writes row written_ if it is finished, or waits for it; `wrote` tells

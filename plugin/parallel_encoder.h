@@ -19,6 +19,7 @@
 
 #include "ham/colour_engine.h"
 #include "ham/row_steps.h"
+#include "plugin/sleep_word.h"
 
 namespace ham4q {
 
@@ -72,14 +73,14 @@ class ParallelEncoder {
     struct Slot {
         std::vector<std::uint8_t> rgb, codes, planar;
         // (row << 16) | final error entries of that row; only grows.
-        alignas(64) std::atomic<std::uint32_t> progress{0};
+        alignas(64) SleepWord progress;
         // The last row whose planar row is complete here.
         std::atomic<std::int32_t> packedRow{-1};
     };
     // What a worker sleeps on while its next row is not delivered; on a
     // cache line of its own.
     struct alignas(64) Bell {
-        std::atomic<std::uint32_t> rings{0};
+        SleepWord rings;
     };
 
     void Work(int first, int step);
@@ -87,7 +88,6 @@ class ParallelEncoder {
     // Waits until the row above has at least `least` final entries and
     // returns how many it has (the width when it is done); -1 when stopped.
     std::int32_t EntriesAbove(std::int32_t row, std::int32_t least);
-    static void Publish(Slot& slot, std::uint32_t progress);
     bool WriteNext(bool wait, const RowWriter& write, bool& wrote);
     Slot& SlotOf(std::int32_t row) { return *slots_[static_cast<std::size_t>(row) % slots_.size()]; }
 
@@ -101,6 +101,7 @@ class ParallelEncoder {
     std::atomic<bool> stop_{false};
     std::int32_t written_ = 0;  // host thread only
     std::int32_t ringLength_ = 0;
+    std::int32_t spanPixels_ = 0;
 };
 
 }  // namespace ham4q

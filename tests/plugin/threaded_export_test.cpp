@@ -17,6 +17,7 @@
 #include "common/picture.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
+#include "plugin/usable_cores.h"
 #include "reference_encoder.h"
 #include "start_fixture.h"
 #include "test_host.h"
@@ -283,31 +284,36 @@ class AffinityMask {
 
 // Without a Threads entry the thread count comes from the processors the
 // export may run on, not from those the machine has: under a mask of two
-// the passes take two threads, under a mask of one the host's thread
-// alone; and a picture of 320 x 256 stays on the host's thread.
+// the passes take two threads (one when other work takes a core of the
+// two now), under a mask of one the host's thread alone; and a picture of
+// 320 x 256 stays on the host's thread.
 TEST_F(ThreadedExportTest, DefaultThreadsFollowTheAffinityMask) {
     AffinityMask mask;
     if (mask.Count() < 2) GTEST_SKIP() << "needs two processors";
     struct Case {
         int processors;
         std::int16_t width, height;
-        int threads;
+        int most;  // threads on idle processors
     } cases[] = {{2, 2048, 64, 2}, {1, 2048, 64, 1}, {2, 320, 256, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.processors) + " processors, " + std::to_string(c.width) + " x " +
                      std::to_string(c.height));
         ASSERT_TRUE(mask.Narrow(c.processors));
+        ASSERT_EQ(UsableCores(), c.processors);
         const HostImage image = Pixels(3, c.width, c.height, 4);
+        const int freeBefore = FreeUsableCores();
         StartOn(image);
         // Up to the first row of the encoding pass.
         while (state.result == resultOk && state.pass == 0 && host_.DeliverRequestedRow()) {
             host_.Enter();
             ContinueExport();
         }
+        const int freeAfter = FreeUsableCores();
         ASSERT_EQ(state.pass, 1);
-        EXPECT_EQ(state.encoder.Running(), c.threads > 1);
-        if (c.threads > 1) {
-            EXPECT_EQ(state.encoder.RingLength(), 2 * c.threads + 2);
+        const int threads = state.encoder.Running() ? (state.encoder.RingLength() - 2) / 2 : 1;
+        EXPECT_TRUE(threads == std::min(c.most, freeBefore) || threads == std::min(c.most, freeAfter))
+            << "threads " << threads << ", free cores " << freeBefore << " and " << freeAfter;
+        if (threads > 1) {
             EXPECT_GT(state.census.RowsTried(), 0);
         }
         while (state.result == resultOk && host_.DeliverRequestedRow()) {
@@ -317,6 +323,20 @@ TEST_F(ThreadedExportTest, DefaultThreadsFollowTheAffinityMask) {
         Finish();
         EXPECT_EQ(state.result, resultOk);
     }
+}
+
+// The cores other work leaves free: runnable threads spread evenly over
+// the machine's processors, at least one core left.
+TEST(FreeCores, RunnableThreadsElsewhereTakeTheirShareOfTheMask) {
+    struct Case {
+        int usable, online, runnableOthers, free;
+    } cases[] = {
+        {15, 15, 0, 15}, {15, 15, 1, 14}, {15, 15, 15, 1}, {15, 15, 40, 1}, {2, 15, 0, 2},
+        {2, 15, 7, 2},   {2, 15, 8, 1},   {2, 15, 15, 1}, {8, 16, 4, 6},   {4, 2, 0, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FreeCoresOf(c.usable, c.online, c.runnableOthers), c.free)
+            << "usable " << c.usable << ", online " << c.online << ", others " << c.runnableOthers;
 }
 
 // Abort answered in the middle of the encoding pass stops at that row:
