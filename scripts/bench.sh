@@ -44,6 +44,8 @@ labels = [
     ("BM_CensusNoise640x480_Cached", "census, RGB noise 640x480", "pixels/s"),
     ("BM_EncodeSmooth", "encoding pass, smooth 320x200", "pixels/s"),
     ("BM_EncodeNoise", "encoding pass, RGB noise 320x200", "pixels/s"),
+    ("BM_EncodeSpanSmooth", "span encoder, smooth 320x200", "pixels/s"),
+    ("BM_EncodeSpanNoise", "span encoder, RGB noise 320x200", "pixels/s"),
     ("BM_BuildNearestTable", "nearest-colour table build", "evaluations/s"),
 ]
 for name, label, unit in labels:
