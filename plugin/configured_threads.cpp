@@ -12,10 +12,12 @@ namespace {
 
 // Pixels up to which the pass stays on one thread by default (starting
 // the workers costs more than they save), and the width of row each
-// worker needs beside the others (a row runs about one published step of
-// pixels behind the row above).
+// worker needs beside the others: the host's thread delivers and writes
+// every row, and a worker more than it can keep fed sleeps and is woken
+// for every row, which costs the host's thread more than the worker saves
+// (at 2048 columns three threads are faster than one, four no faster).
 constexpr std::int64_t kSerialPixels = 320 * 256;
-constexpr std::int32_t kColumnsPerThread = 256;
+constexpr std::int32_t kColumnsPerThread = 640;
 
 // Workers for every free usable core (the affinity mask, less what other
 // work takes now) but the one the host's thread needs to deliver and

@@ -294,7 +294,7 @@ TEST_F(ThreadedExportTest, DefaultThreadsFollowTheAffinityMask) {
         int processors;
         std::int16_t width, height;
         int most;  // threads on idle processors
-    } cases[] = {{2, 2048, 64, 2}, {1, 2048, 64, 1}, {2, 320, 256, 1}};
+    } cases[] = {{2, 2048, 64, 2}, {1, 2048, 64, 1}, {2, 320, 256, 1}, {2, 1279, 128, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.processors) + " processors, " + std::to_string(c.width) + " x " +
                      std::to_string(c.height));
