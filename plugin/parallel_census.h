@@ -30,10 +30,11 @@ class ParallelCensus {
     ParallelCensus() = default;
     ParallelCensus(const ParallelCensus&) = delete;
     ParallelCensus& operator=(const ParallelCensus&) = delete;
-    // Assigning one that is not running (a new one) stops this one: the
-    // export state is reset that way.
+    // Assigning one that is not running (a new one) stops this one and
+    // clears its counts: the export state is reset that way.
     ParallelCensus& operator=(ParallelCensus&&) noexcept {
         Stop();
+        tried_ = takenAgain_ = retried_ = 0;
         return *this;
     }
     ~ParallelCensus() { Stop(); }

@@ -29,6 +29,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+const Bytes kOldPicture = {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+
+std::vector<RgbPixel> PixelsOf(const HostImage& image);
+
 class ThreadedExportTest : public StartFixture {
   protected:
     void SetUp() override {
@@ -59,6 +63,30 @@ class ThreadedExportTest : public StartFixture {
         FinishExport();
         EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
         EXPECT_EQ(win16::testing::LiveFiles(), 0u);
+    }
+    // Abort answered at call `abortAtCall` (1 = the census's first row)
+    // stops at that row: no more progress, no message, the workers gone,
+    // the old file as it was and no temporary file.
+    void ExpectAbortStopsAt(const HostImage& image, int abortAtCall) {
+        std::ofstream(target_, std::ios::binary | std::ios::trunc) << "old picture";
+        Record() = HostRecord{};
+        Record().abortAtCall = abortAtCall;
+        EXPECT_EQ(RunRows(image), resultReported);
+        EXPECT_EQ(Record().progress.size(), static_cast<std::size_t>(abortAtCall - 1));
+        EXPECT_FALSE(state.census.Running());
+        EXPECT_FALSE(state.encoder.Running());
+        Finish();
+        EXPECT_TRUE(RowMessages().empty());
+        EXPECT_EQ(FileBytes(target_), kOldPicture);
+        EXPECT_EQ(FilesInDirectory().size(), 1u);
+    }
+    // A whole export of the picture writes the model's file.
+    void ExpectWholeExport(const HostImage& image) {
+        Record() = HostRecord{};
+        ASSERT_EQ(RunRows(image), resultOk);
+        Finish();
+        EXPECT_EQ(FileBytes(target_),
+                  ReferenceHamFile(PixelsOf(image), image.width, image.height, image.width < image.height));
     }
     // The messages shown by the rows' calls (Start may warn or ask).
     std::vector<std::string> RowMessages() const {
@@ -151,34 +179,6 @@ TEST_F(ThreadedExportTest, AnyThreadCountWritesTheModelsBytes) {
     }
 }
 
-// Rows of one gradient, then noise: the census takes the first rows
-// again (they all need the gradient's candidates), then tries the rest on
-// the workers and takes them as tried, and takes the late noisy rows
-// again.
-TEST_F(ThreadedExportTest, CensusOnThreadsTakesRowsWithLateCandidatesAgain) {
-    const pictures::Picture noise = pictures::Noise(260, 6, 12);
-    HostImage image;
-    image.width = 260;
-    image.height = 120;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            for (int level : {x * 255 / 259, 64, 200 - x / 2}) image.bytes.push_back(std::uint8_t(level));
-    std::copy(noise.rgb.begin(), noise.rgb.end(), image.bytes.end() - static_cast<std::ptrdiff_t>(noise.rgb.size()));
-    const Bytes expected = ReferenceHamFile(PixelsOf(image), 260, 120, false);
-    for (int threads : {2, 3, 5}) {
-        SCOPED_TRACE("threads " + std::to_string(threads));
-        UseThreads(threads);
-        ASSERT_EQ(RunRows(image), resultOk);
-        EXPECT_GT(state.census.RowsTried(), 60);
-        EXPECT_GT(state.census.RowsTakenAgain(), 0);
-        EXPECT_FALSE(state.census.Running());
-        Finish();
-        EXPECT_EQ(FileBytes(target_), expected);
-    }
-}
-
-const Bytes kOldPicture = {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
-
 // Black rows (black is a seed candidate), then from row 5 on one gradient
 // row after another: row 5 is the batch's first row that adds candidates,
 // and the rows after it need just those.
@@ -215,22 +215,42 @@ TEST_F(ThreadedExportTest, CensusTriesTheRestOfABatchAgainAfterALateCandidate) {
     }
 }
 
-// Noise scattered over the picture, a row of it every 7 rows: batches
-// with several late candidates, tried again a few times each and taken
-// again where that runs out, to the same file for any thread count.
-TEST_F(ThreadedExportTest, CensusWithLateCandidatesInEveryBatchWritesTheModelsBytes) {
-    HostImage image = GradientFromRow5(300, 150);
+// Late candidates: rows of one gradient, then noise (the census takes the
+// first rows again, they all need the gradient's candidates, tries the
+// rest on the workers and takes them as tried, and takes the late noisy
+// rows again); and a noise row every 7 rows, so that every batch is tried
+// again a few times and has rows taken again where that runs out.  The
+// same file for any thread count.
+TEST_F(ThreadedExportTest, CensusOnThreadsWithLateCandidatesWritesTheModelsBytes) {
+    HostImage gradientThenNoise;
+    gradientThenNoise.width = 260;
+    gradientThenNoise.height = 120;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 260; ++x)
+            for (int level : {x * 255 / 259, 64, 200 - x / 2}) gradientThenNoise.bytes.push_back(std::uint8_t(level));
+    const pictures::Picture lastRows = pictures::Noise(260, 6, 12);
+    std::copy(lastRows.rgb.begin(), lastRows.rgb.end(),
+              gradientThenNoise.bytes.end() - static_cast<std::ptrdiff_t>(lastRows.rgb.size()));
+
+    HostImage scatteredNoise = GradientFromRow5(300, 150);
     const pictures::Picture noise = pictures::Noise(300, 150, 21);
     for (int y = 3; y < 150; y += 7)
-        std::copy_n(noise.rgb.begin() + 3 * 300 * y, 3 * 300, image.bytes.begin() + 3 * 300 * y);
-    const Bytes expected = ReferenceHamFile(PixelsOf(image), 300, 150, false);
-    for (int threads : {2, 3, 6}) {
-        SCOPED_TRACE("threads " + std::to_string(threads));
-        UseThreads(threads);
-        ASSERT_EQ(RunRows(image), resultOk);
-        EXPECT_GT(state.census.RowsRetried(), 0);
-        Finish();
-        EXPECT_EQ(FileBytes(target_), expected);
+        std::copy_n(noise.rgb.begin() + 3 * 300 * y, 3 * 300, scatteredNoise.bytes.begin() + 3 * 300 * y);
+
+    for (const HostImage* image : {&gradientThenNoise, &scatteredNoise}) {
+        const Bytes expected = ReferenceHamFile(PixelsOf(*image), image->width, image->height, false);
+        for (int threads : {2, 3, 5}) {
+            SCOPED_TRACE(std::to_string(image->width) + " x " + std::to_string(image->height) + ", threads " +
+                         std::to_string(threads));
+            UseThreads(threads);
+            ASSERT_EQ(RunRows(*image), resultOk);
+            EXPECT_EQ(state.census.RowsTried(), image->height);
+            EXPECT_GT(state.census.RowsTakenAgain(), 0);
+            EXPECT_GT(state.census.RowsRetried(), 0);
+            EXPECT_FALSE(state.census.Running());
+            Finish();
+            EXPECT_EQ(FileBytes(target_), expected);
+        }
     }
 }
 
@@ -243,20 +263,10 @@ TEST_F(ThreadedExportTest, AbortWhileBatchesAreTriedAgainStopsThere) {
     const HostImage image = GradientFromRow5(260, 100);
     for (int abortAtCall = 25; abortAtCall <= 60; abortAtCall += 5) {
         SCOPED_TRACE("abort at call " + std::to_string(abortAtCall));
-        std::ofstream(target_, std::ios::binary | std::ios::trunc) << "old picture";
-        Record() = HostRecord{};
-        Record().abortAtCall = abortAtCall;
-        EXPECT_EQ(RunRows(image), resultReported);
+        ExpectAbortStopsAt(image, abortAtCall);
         EXPECT_EQ(state.census.RowsRetried(), abortAtCall > 48 ? 24 - 6 : 0);
-        EXPECT_FALSE(state.census.Running());
-        Finish();
-        EXPECT_EQ(FileBytes(target_), kOldPicture);
-        EXPECT_EQ(FilesInDirectory().size(), 1u);
     }
-    Record() = HostRecord{};
-    ASSERT_EQ(RunRows(image), resultOk);
-    Finish();
-    EXPECT_EQ(FileBytes(target_), ReferenceHamFile(PixelsOf(image), 260, 100, false));
+    ExpectWholeExport(image);
 }
 
 // The processors of the affinity mask of the calling thread, restored at
@@ -351,22 +361,9 @@ TEST_F(ThreadedExportTest, AbortInTheMiddleOfAThreadedPassStopsThere) {
     } cases[] = {{"census, row 21", 22}, {"encoding, row 16", 40 + 17}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pass);
-        std::ofstream(target_, std::ios::binary | std::ios::trunc) << "old picture";
-        Record() = HostRecord{};
-        Record().abortAtCall = c.abortAtCall;
-        EXPECT_EQ(RunRows(image), resultReported);
-        EXPECT_EQ(Record().progress.size(), static_cast<std::size_t>(c.abortAtCall - 1));
-        EXPECT_FALSE(state.census.Running());
-        EXPECT_FALSE(state.encoder.Running());
-        Finish();
-        EXPECT_TRUE(RowMessages().empty());
-        EXPECT_EQ(FileBytes(target_), kOldPicture);
-        EXPECT_EQ(FilesInDirectory().size(), 1u);
+        ExpectAbortStopsAt(image, c.abortAtCall);
     }
-    Record() = HostRecord{};
-    ASSERT_EQ(RunRows(image), resultOk);
-    Finish();
-    EXPECT_EQ(FileBytes(target_), ReferenceHamFile(PixelsOf(image), 200, 40, false));
+    ExpectWholeExport(image);
 }
 
 // A host that starts again in the middle of a threaded pass, without
