@@ -10,15 +10,20 @@
 namespace ham4q {
 namespace {
 
-// The machine's runnable threads now, from /proc/loadavg ("0.42 0.35 0.30
-// 3/612 4711": 3 runnable, the reader among them); -1 when unreadable.
-int RunnableThreads() {
+// The machine's runnable threads (but the caller) from /proc/loadavg
+// ("9.42 8.35 7.30 3/612 4711": 3 runnable now, the reader among them,
+// 9.42 on average over the last minute): the larger of now and the
+// average, since either alone misses load (a build between two of its
+// jobs; processes started a moment ago).  -1 when unreadable.
+int RunnableOthers() {
     std::FILE* file = std::fopen("/proc/loadavg", "re");
     if (file == nullptr) return -1;
-    int runnable = -1;
-    if (std::fscanf(file, "%*s %*s %*s %d/", &runnable) != 1) runnable = -1;
+    double lastMinute = 0;
+    int now = 0;
+    const bool read = std::fscanf(file, "%lf %*s %*s %d/", &lastMinute, &now) == 2;
     std::fclose(file);
-    return runnable;
+    if (!read) return -1;
+    return std::max(now - 1, static_cast<int>(lastMinute + 0.5));
 }
 
 }  // namespace
@@ -38,9 +43,9 @@ int FreeCoresOf(int usable, int online, int runnableOthers) {
 
 int FreeUsableCores() {
     const int usable = UsableCores();
-    const int runnable = RunnableThreads();
-    if (runnable < 0) return usable;
-    return FreeCoresOf(usable, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)), runnable - 1);
+    const int others = RunnableOthers();
+    if (others < 0) return usable;
+    return FreeCoresOf(usable, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)), others);
 }
 
 }  // namespace ham4q

@@ -169,23 +169,30 @@ def stop_busy(processes):
 
 def classic_round_medians(ham4q, picture, out_dir, runs, env, prefix):
     """Rounds of ham4q (default threads), ppmtoilbm and ham4q --threads 1,
-    the first round a warm-up; medians of the per-round ratios, of our
+    or the other way round, the first round a warm-up; medians of the per-round ratios, of our
     default's wall time, and its peak memory."""
     ours_out = os.path.join(out_dir, "ours.ham")
     theirs_out = os.path.join(out_dir, "theirs.ilbm")
     default_vs_peer, one_vs_peer, default_vs_one, walls, peak = [], [], [], [], 0.0
     for round_number in range(runs + 1):
-        default, mem = timed_run(prefix + ham4q_export(ham4q, None, picture, "-o", ours_out), env=env)
-        with open(theirs_out, "wb") as sink:
-            peer, _ = timed_run(prefix + ["ppmtoilbm", "-ham6", picture], stdout=sink)
-        one, _ = timed_run(prefix + ham4q_export(ham4q, 1, picture, "-o", ours_out), env=env)
+        # The two of ours take turns at coming first, so that neither gains
+        # from running right after the other.
+        for threads in ((None, 1) if round_number % 2 == 0 else (1, None)):
+            wall, mem = timed_run(prefix + ham4q_export(ham4q, threads, picture, "-o", ours_out), env=env)
+            if threads is None:
+                default, default_mem = wall, mem
+            else:
+                one = wall
+            if threads == (None, 1)[round_number % 2]:
+                with open(theirs_out, "wb") as sink:
+                    peer, _ = timed_run(prefix + ["ppmtoilbm", "-ham6", picture], stdout=sink)
         if round_number == 0:
             continue
         default_vs_peer.append(default / peer)
         one_vs_peer.append(one / peer)
         default_vs_one.append(default / one)
         walls.append(default)
-        peak = max(peak, mem)
+        peak = max(peak, default_mem)
     median = statistics.median
     return median(default_vs_peer), median(one_vs_peer), median(default_vs_one), median(walls), peak
 
@@ -206,7 +213,7 @@ def classic_targets(ham4q, runs, env, sizes):
             paths[(kind, width, height)] = os.path.join(work, f"{kind}-{width}x{height}.ppm")
             make_picture(kind, width, height, paths[(kind, width, height)])
         print(f"HAM.4QE threads against ppmtoilbm -ham6, {cores} usable cores, medians of {runs} rounds "
-              "(default threads, ppmtoilbm, 1 thread; ratios per round)")
+              "(default threads, ppmtoilbm, 1 thread, then the other way round; ratios per round)")
         for label, prefix, busy in settings:
             load = busy_processes(busy)
             try:
