@@ -10,20 +10,20 @@
 namespace ham4q {
 namespace {
 
-// The machine's runnable threads (but the caller) from /proc/loadavg
-// ("9.42 8.35 7.30 3/612 4711": 3 runnable now, the reader among them,
-// 9.42 on average over the last minute): the larger of now and the
-// average, since either alone misses load (a build between two of its
-// jobs; processes started a moment ago).  -1 when unreadable.
+// The machine's runnable threads now but the caller, from /proc/loadavg
+// ("9.42 8.35 7.30 3/612 4711": 3 runnable, the reader among them); -1
+// when unreadable.  Not the load averages: they count threads waiting for
+// the disk too, and on a machine shared with builds they stay high while
+// most cores are free at any moment (measured: at a load average of 16 on
+// 15 cores, 2 to 4 runnable threads, and three threads twice as fast as
+// one).
 int RunnableOthers() {
     std::FILE* file = std::fopen("/proc/loadavg", "re");
     if (file == nullptr) return -1;
-    double lastMinute = 0;
     int now = 0;
-    const bool read = std::fscanf(file, "%lf %*s %*s %d/", &lastMinute, &now) == 2;
+    const bool read = std::fscanf(file, "%*s %*s %*s %d/", &now) == 1;
     std::fclose(file);
-    if (!read) return -1;
-    return std::max(now - 1, static_cast<int>(lastMinute + 0.5));
+    return read ? std::max(0, now - 1) : -1;
 }
 
 }  // namespace

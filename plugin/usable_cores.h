@@ -9,9 +9,9 @@ namespace ham4q {
 // At least 1.
 int UsableCores();
 
-// The usable cores less those that the threads running elsewhere take:
-// the machine's runnable threads (but the caller), now or on average over
-// the last minute, whichever is more, spread evenly over its processors.  A thread of ours that has to share a core stalls
+// The usable cores less those that the threads running now elsewhere
+// take: the machine's runnable threads (but the caller), spread evenly
+// over its processors.  A thread of ours that has to share a core stalls
 // every thread that waits for it, so the default counts only free cores.
 // At least 1.
 int FreeUsableCores();
