@@ -10,6 +10,7 @@
 
 #include "ham/candidate_search.h"
 #include "ham/colour_engine.h"
+#include "ham/row_steps.h"
 #include "common/picture.h"
 
 namespace {
@@ -122,6 +123,34 @@ void RunEncoding(benchmark::State& bench, const Picture& p) {
 void BM_EncodeSmooth(benchmark::State& s) { RunEncoding(s, Smooth()); }
 void BM_EncodeNoise(benchmark::State& s) { RunEncoding(s, Noise()); }
 
+// The encoding pass with the span encoder, a row in one span, as the row
+// driver runs it on one thread.
+void RunSpanEncoding(benchmark::State& bench, const Picture& p) {
+    PrepareEncoding(p);
+    std::vector<std::int16_t> red(std::size_t(p.width)), green(red.size()), blue(red.size());
+    std::vector<std::uint8_t> codes(std::size_t(p.width));
+    for (auto _ : bench) {
+        std::fill(red.begin(), red.end(), 0);
+        std::fill(green.begin(), green.end(), 0);
+        std::fill(blue.begin(), blue.end(), 0);
+        for (int y = 0; y < p.height; ++y) {
+            ham4q::EncodingRow row;
+            row.rgb = p.At(0, y);
+            row.errRed = red.data();
+            row.errGreen = green.data();
+            row.errBlue = blue.data();
+            row.codes = codes.data();
+            row.width = p.width;
+            ham4q::EncodeSpan(engine, row, p.width);
+            benchmark::DoNotOptimize(codes.data());
+        }
+    }
+    bench.SetItemsProcessed(bench.iterations() * std::int64_t(p.width) * p.height);
+}
+
+void BM_EncodeSpanSmooth(benchmark::State& s) { RunSpanEncoding(s, Smooth()); }
+void BM_EncodeSpanNoise(benchmark::State& s) { RunSpanEncoding(s, Noise()); }
+
 void BM_BuildNearestTable(benchmark::State& bench) {
     PrepareEncoding(Smooth());
     for (auto _ : bench) {
@@ -142,6 +171,8 @@ BENCHMARK(BM_CensusNoise640x480_Scalar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CensusNoise640x480_Cached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeSmooth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeNoise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeSpanSmooth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeSpanNoise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildNearestTable)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

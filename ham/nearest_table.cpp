@@ -14,22 +14,12 @@ constexpr std::uint16_t kNoDistance = 1024;  // above any distance that occurs
 
 int Key(Pixel pixel) { return (pixel.red & 0xF0) * 16 + (pixel.green & 0xF0) + (pixel.blue >> 4); }
 
-// The largest n with n * n <= value.
-std::uint32_t IntSqrt(std::uint32_t value) {
-    std::uint32_t root = 0;
-    std::uint32_t bit = 1u << 30;
-    while (bit > value) bit >>= 2;
-    while (bit != 0) {
-        if (value >= root + bit) {
-            value -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-        bit >>= 2;
-    }
-    return root;
-}
+// The largest n with n * n <= value.  The square root in double precision
+// is correctly rounded, and the root of an integer below 2^31 that is not
+// a square lies further from the next integer than its rounding error, so
+// truncating it is exact; one square-root instruction replaces a loop of
+// sixteen steps.
+std::uint32_t IntSqrt(std::uint32_t value) { return static_cast<std::uint32_t>(std::sqrt(double(value))); }
 
 bool LevelsAtMost255(const ColourEngine& engine) {
     for (int k = 0; k < kBaseColours; ++k)

@@ -9,7 +9,7 @@ namespace ham4q {
 
 // Threads for the passes over a picture of this size, from the module's
 // profile entry [HAM4Q] Threads.  A number there is used as given, at most
-// one thread per row.  Without one (or with 0) the passes take every core
+// one thread per row.  Without one (or with 0) the passes take every usable core
 // but one, at most eight, where that pays: a small picture stays on the
 // host's thread, where starting workers would cost more than they save,
 // and a row keeps a worker busy only if it is wide enough for the rows

@@ -1,7 +1,7 @@
-// The workers wait for a batch (generation_ changes), take its rows by an
-// atomic counter, the host's thread with them, and count the rows done;
-// the host waits for the count and then takes the rows in order.  While a
-// batch runs nobody changes the table, so the tried rows read it freely.
+// The workers wait for a trial (generation_ changes), take its rows by an
+// atomic counter and count the rows done; the host waits for the count
+// before it takes the rows in order.  While a trial runs nobody changes
+// the table, so the tried rows read it freely.
 #include "plugin/parallel_census.h"
 
 #include <algorithm>
@@ -11,14 +11,18 @@ namespace ham4q {
 namespace {
 
 // A batch holds rows for every worker several times over, within about
-// 2 MB of rows and answers.
-constexpr std::size_t kBatchBytes = 2u << 20;
+// 1 MB of rows and answers (two batches are held).
+constexpr std::size_t kBatchBytes = 1u << 20;
 constexpr int kRowsPerWorker = 8;
 
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+// Rows of a batch that add candidates beyond which the next batch runs on
+// the host's thread alone: each would send the rest of the batch to the
+// workers again.
+constexpr int kDenseShare = 4;  // one row in four
+
+std::uint64_t WorkWord(std::uint32_t number, std::int32_t end, std::int32_t next) {
+    return static_cast<std::uint64_t>(number) << 32 | static_cast<std::uint64_t>(end) << 16 |
+           static_cast<std::uint64_t>(next);
 }
 
 }  // namespace
@@ -30,21 +34,29 @@ bool ParallelCensus::Start(ColourEngine& engine, const EngineSteps& steps, std::
     steps_ = &steps;
     width_ = width;
     height_ = height;
-    batchStart_ = 0;
+    threads_ = threads;
+    filling_ = &batches_[0];
+    pending_ = nullptr;
+    fillingStart_ = 0;
     alone_ = false;
-    tried_ = takenAgain_ = 0;
+    trialRunning_ = false;
+    tried_ = takenAgain_ = retried_ = 0;
     stop_.store(false);
     const std::size_t rowBytes = 7 * static_cast<std::size_t>(width);  // triples and answers
     const auto fit = static_cast<std::int32_t>(std::max<std::size_t>(1, kBatchBytes / rowBytes));
     const std::int32_t rows = std::min({kRowsPerWorker * threads, std::max(2 * threads, fit), height});
     try {
-        for (std::int32_t i = 0; i < rows; ++i) {
-            auto row = std::make_unique<Row>();
-            row->rgb.assign(3 * static_cast<std::size_t>(width), 0);
-            row->tried.answers.reserve(static_cast<std::size_t>(width));
-            batch_.push_back(std::move(row));
+        for (Batch& batch : batches_) {
+            batch.count = 0;
+            for (std::int32_t i = 0; i < rows; ++i) {
+                auto row = std::make_unique<Row>();
+                row->rgb.assign(3 * static_cast<std::size_t>(width), 0);
+                row->tried.answers.reserve(static_cast<std::size_t>(width));
+                batch.rows.push_back(std::move(row));
+            }
         }
-        // The host's thread is one of the threads.
+        // The host's thread is one of the threads: it delivers the rows
+        // while the workers try, and tries with them when it waits.
         workers_.reserve(static_cast<std::size_t>(threads - 1));
         for (int t = 1; t < threads; ++t) workers_.emplace_back([this] { Work(); });
     } catch (const std::exception&) {
@@ -60,83 +72,137 @@ bool ParallelCensus::Start(ColourEngine& engine, const EngineSteps& steps, std::
 
 void ParallelCensus::Stop() {
     stop_.store(true);
-    generation_.fetch_add(1);
-    generation_.notify_all();
+    generation_.Add(1);
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
-    batch_.clear();
+    for (Batch& batch : batches_) {
+        batch.rows.clear();
+        batch.count = 0;
+    }
+    filling_ = pending_ = nullptr;
+    trialRunning_ = false;
 }
 
 std::uint8_t* ParallelCensus::SourceFor(std::int32_t row) {
-    return batch_[static_cast<std::size_t>(row - batchStart_)]->rgb.data();
+    return filling_->rows[static_cast<std::size_t>(row - fillingStart_)]->rgb.data();
 }
 
 void ParallelCensus::Deliver(std::int32_t row) {
-    const std::int32_t rows = row + 1 - batchStart_;
-    if (rows < static_cast<std::int32_t>(batch_.size()) && row + 1 < height_) return;
-    RunBatch(rows);
-    batchStart_ = row + 1;
+    Batch& batch = *filling_;
+    batch.count = row + 1 - fillingStart_;
+    const bool last = row + 1 >= height_;
+    if (batch.count < static_cast<std::int32_t>(batch.rows.size()) && !last) return;
+    fillingStart_ = row + 1;
+    // The batch before this one comes first: the table grows in row order.
+    TakePending();
+    if (alone_) {
+        TakeAlone(batch);
+        return;
+    }
+    LaunchTrial(batch, 0);
+    tried_ += batch.count;
+    pending_ = &batch;
+    filling_ = &batches_[&batch == &batches_[0] ? 1 : 0];
+    if (last) TakePending();
 }
 
 void ParallelCensus::Work() {
     // The stop is looked at after the number is read: a worker that starts
     // only after Stop must not wait for a change that has already come.
-    std::uint32_t seen = generation_.load(std::memory_order_acquire);
+    std::uint32_t seen = generation_.Load();
     for (;;) {
         if (stop_.load(std::memory_order_acquire)) return;
-        generation_.wait(seen, std::memory_order_acquire);
-        seen = generation_.load(std::memory_order_acquire);
+        generation_.SleepWhile(seen);
+        const std::uint32_t now = generation_.Load();
+        if (now == seen) continue;  // woken early
+        seen = now;
         if (stop_.load(std::memory_order_acquire)) return;
         TryRows(seen);
     }
 }
 
+void ParallelCensus::LaunchTrial(Batch& batch, std::int32_t first) {
+    steps_->readyCandidatesForTrial(*engine_);
+    const std::uint32_t number = generation_.Load() + 1;
+    trialBatch_ = &batch;
+    trialRows_ = static_cast<std::uint32_t>(batch.count - first);
+    rowsDone_.Store(0);
+    work_.store(WorkWord(number, batch.count, first), std::memory_order_release);
+    generation_.Store(number);
+    trialRunning_ = true;
+}
+
 void ParallelCensus::TryRows(std::uint32_t number) {
     std::uint64_t work = work_.load(std::memory_order_acquire);
     for (;;) {
-        if (static_cast<std::uint32_t>(work >> 32) != number) return;
-        const auto i = static_cast<std::int32_t>(work & 0xFFFFFFFFu);
-        if (i >= batchRows_.load(std::memory_order_relaxed)) return;
+        if (static_cast<std::uint32_t>(work >> 32) != number || stop_.load(std::memory_order_relaxed)) return;
+        const auto end = static_cast<std::int32_t>(work >> 16 & 0xFFFF);
+        const auto i = static_cast<std::int32_t>(work & 0xFFFF);
+        if (i >= end) return;
         if (!work_.compare_exchange_weak(work, work + 1, std::memory_order_acq_rel, std::memory_order_acquire))
             continue;
-        Row& row = *batch_[static_cast<std::size_t>(i)];
+        // Claimed: the host waits for this row before it changes the trial.
+        Row& row = *trialBatch_->rows[static_cast<std::size_t>(i)];
         steps_->tryCensusRow(*engine_, row.rgb.data(), width_, row.tried);
-        rowsDone_.fetch_add(1, std::memory_order_release);
+        rowsDone_.Add(1);  // wakes the host if it sleeps
         work = work_.load(std::memory_order_acquire);
     }
 }
 
-void ParallelCensus::RunBatch(std::int32_t rows) {
-    if (alone_) {
-        const std::uint32_t before = engine_->candTotal;
-        TakeInOrder(rows, false);
-        // Candidates have stopped coming: try the rows again.
-        alone_ = engine_->candTotal != before;
-        return;
+void ParallelCensus::WaitForTrial() {
+    if (!trialRunning_) return;
+    TryRows(generation_.Load());
+    for (;;) {
+        const std::uint32_t done = rowsDone_.Load();
+        if (done >= trialRows_) break;
+        rowsDone_.SleepWhile(done);
     }
-    steps_->readyCandidatesForTrial(*engine_);
-    const std::uint32_t number = generation_.load(std::memory_order_relaxed) + 1;
-    batchRows_.store(rows, std::memory_order_relaxed);
-    rowsDone_.store(0, std::memory_order_relaxed);
-    work_.store(static_cast<std::uint64_t>(number) << 32, std::memory_order_release);
-    generation_.store(number, std::memory_order_release);
-    generation_.notify_all();
-    TryRows(number);
-    while (rowsDone_.load(std::memory_order_acquire) < rows) Pause();
-    tried_ += rows;
-    const std::int32_t againBefore = takenAgain_;
-    TakeInOrder(rows, true);
-    // More than a quarter taken twice: candidates come densely.
-    alone_ = 4 * (takenAgain_ - againBefore) > rows;
+    trialRunning_ = false;
 }
 
-void ParallelCensus::TakeInOrder(std::int32_t rows, bool tried) {
-    for (std::int32_t i = 0; i < rows; ++i) {
-        Row& row = *batch_[static_cast<std::size_t>(i)];
-        if (tried && steps_->takeTriedCensusRow(*engine_, row.tried)) continue;
-        if (tried) ++takenAgain_;
+void ParallelCensus::TakePending() {
+    if (pending_ == nullptr) return;
+    WaitForTrial();
+    TakeTried(*pending_);
+    pending_->count = 0;
+    pending_ = nullptr;
+}
+
+void ParallelCensus::TakeTried(Batch& batch) {
+    // Each retry costs the rest of the batch over the threads; a few per
+    // batch keep the worst case near taking the rows one by one.
+    int retriesLeft = std::max(1, threads_ / 2);
+    std::int32_t adding = 0;
+    for (std::int32_t i = 0; i < batch.count; ++i) {
+        Row& row = *batch.rows[static_cast<std::size_t>(i)];
+        if (steps_->takeTriedCensusRow(*engine_, row.tried)) continue;
+        ++takenAgain_;
+        const std::uint32_t before = engine_->candTotal;
         steps_->censusRow(*engine_, row.rgb.data(), width_);
+        if (engine_->candTotal == before) continue;
+        ++adding;
+        // The rows after it were tried against a table without the new
+        // candidates: most of them would be taken again.
+        const std::int32_t rest = batch.count - (i + 1);
+        if (rest < threads_ || retriesLeft == 0) continue;
+        --retriesLeft;
+        LaunchTrial(batch, i + 1);
+        retried_ += rest;
+        WaitForTrial();
     }
+    alone_ = kDenseShare * adding > batch.count;
+}
+
+void ParallelCensus::TakeAlone(Batch& batch) {
+    std::int32_t adding = 0;
+    for (std::int32_t i = 0; i < batch.count; ++i) {
+        const std::uint32_t before = engine_->candTotal;
+        steps_->censusRow(*engine_, batch.rows[static_cast<std::size_t>(i)]->rgb.data(), width_);
+        if (engine_->candTotal != before) ++adding;
+    }
+    // Candidates have become sparse: the rows are tried again.
+    alone_ = kDenseShare * adding > batch.count;
+    batch.count = 0;
 }
 
 }  // namespace ham4q

@@ -1,12 +1,15 @@
 // The census pass on several threads, with the same table as on one.
-// Delivered rows are gathered into a batch; when it is full (or the last
-// row came) the workers try every row of it against the table as it
-// stands, and the host's thread takes the tried rows in order.  A row that
-// needed a new candidate, or whose answers the new candidates changed, is
-// taken again with the plain census row.  When candidates come densely
-// (a photo-like picture adds one every few rows) most rows would be taken
-// twice: then the batches run on the host's thread alone until a whole
-// batch adds no candidate.
+// Delivered rows are gathered into a batch.  When it is full the workers
+// try its rows against the table as it stands, in the background, while
+// the host delivers the rows of the next batch into a second one; when
+// that one is full too (or the last row came) the tried rows are taken in
+// order.  A row that needed a new candidate, or whose answers the new
+// candidates changed, is taken again with the plain census row; when that
+// adds a candidate, the batch's remaining rows are tried again on the
+// workers against the grown table, the host's thread with them, so that
+// one late candidate does not make them all be taken again one by one.
+// When candidates come densely (a quarter of a batch's rows add one) the
+// batches run on the host's thread alone until they come sparsely again.
 #pragma once
 
 #include <atomic>
@@ -18,6 +21,7 @@
 #include "ham/census_speculation.h"
 #include "ham/colour_engine.h"
 #include "plugin/engine_steps.h"
+#include "plugin/sleep_word.h"
 
 namespace ham4q {
 
@@ -26,59 +30,83 @@ class ParallelCensus {
     ParallelCensus() = default;
     ParallelCensus(const ParallelCensus&) = delete;
     ParallelCensus& operator=(const ParallelCensus&) = delete;
-    // Assigning one that is not running (a new one) stops this one: the
-    // export state is reset that way.
+    // Assigning one that is not running (a new one) stops this one and
+    // clears its counts: the export state is reset that way.
     ParallelCensus& operator=(ParallelCensus&&) noexcept {
         Stop();
+        tried_ = takenAgain_ = retried_ = 0;
         return *this;
     }
     ~ParallelCensus() { Stop(); }
 
-    // False when the batch or the workers cannot be had; the census then
-    // runs row after row, to the same table.
+    // False when the batches or the workers cannot be had; the census
+    // then runs row after row, to the same table.
     bool Start(ColourEngine& engine, const EngineSteps& steps, std::int32_t width, std::int32_t height,
                int threads);
     bool Running() const { return !workers_.empty(); }
-    // Joins the workers; harmless when not running.
+    // Cancels a trial in flight and joins the workers; the rows not yet
+    // taken are dropped.  Harmless when not running.
     void Stop();
 
     // Where row `row` (rows come in order) goes: 3 x width bytes of red,
-    // green, blue triples.  Then Deliver takes it into the census, with
-    // the rest of its batch when the batch is full or the row is the last.
+    // green, blue triples.  Then Deliver hands it on; the last row's call
+    // takes every row into the census.
     std::uint8_t* SourceFor(std::int32_t row);
     void Deliver(std::int32_t row);
 
-    // Rows tried by the workers and rows taken again, for the tests.
+    // For the tests: rows tried by the workers as their batch came, rows
+    // taken again on the host's thread, and rows tried again after a new
+    // candidate.
     std::int32_t RowsTried() const { return tried_; }
     std::int32_t RowsTakenAgain() const { return takenAgain_; }
+    std::int32_t RowsRetried() const { return retried_; }
 
   private:
     struct Row {
         std::vector<std::uint8_t> rgb;
         TriedCensusRow tried;
     };
+    struct Batch {
+        std::vector<std::unique_ptr<Row>> rows;
+        std::int32_t count = 0;  // rows delivered into it
+    };
 
     void Work();
-    // Tries rows of batch `number` until none is left to claim.
+    // Hands rows first to batch.count - 1 to the workers; the table must
+    // stay as it is until WaitForTrial.
+    void LaunchTrial(Batch& batch, std::int32_t first);
+    // Tries rows of trial `number` until none is left to claim.
     void TryRows(std::uint32_t number);
-    void RunBatch(std::int32_t rows);
-    void TakeInOrder(std::int32_t rows, bool tried);
+    void WaitForTrial();
+    // Takes the tried batch in order, trying its rest again after a new
+    // candidate.
+    void TakeTried(Batch& batch);
+    void TakeAlone(Batch& batch);
+    // Takes the batch the workers were trying, if there is one.
+    void TakePending();
 
     ColourEngine* engine_ = nullptr;
     const EngineSteps* steps_ = nullptr;
     std::int32_t width_ = 0, height_ = 0;
-    std::vector<std::unique_ptr<Row>> batch_;
-    std::int32_t batchStart_ = 0;  // the picture row of batch_[0]
-    bool alone_ = false;           // the host's thread takes the batches alone
-    std::int32_t tried_ = 0, takenAgain_ = 0;
+    int threads_ = 0;
+    Batch batches_[2];
+    Batch* filling_ = nullptr;  // the batch rows are delivered into
+    Batch* pending_ = nullptr;  // the batch being tried, not yet taken
+    std::int32_t fillingStart_ = 0;  // the picture row of filling_'s row 0
+    bool alone_ = false;             // the host's thread takes the batches alone
+    std::int32_t tried_ = 0, takenAgain_ = 0, retried_ = 0;
 
     std::vector<std::thread> workers_;
-    std::atomic<std::uint32_t> generation_{0};  // the batch number; changes on Stop too
-    std::atomic<std::int32_t> batchRows_{0};
-    // (batch number << 32) | the next row to claim: a worker late for a
-    // batch cannot claim a row of the next one.
+    SleepWord generation_;  // the trial number; changes on Stop too
+    // The batch of the current trial: written before its number is
+    // published, read after a row of it is claimed.
+    Batch* trialBatch_ = nullptr;
+    // (trial number << 32) | (the end of its rows << 16) | the next row to
+    // claim: a worker late for a trial cannot claim a row of the next one.
     std::atomic<std::uint64_t> work_{0};
-    std::atomic<std::int32_t> rowsDone_{0};
+    SleepWord rowsDone_;
+    std::uint32_t trialRows_ = 0;  // host thread only
+    bool trialRunning_ = false;  // host thread only
     std::atomic<bool> stop_{false};
 };
 

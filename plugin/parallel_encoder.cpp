@@ -1,30 +1,45 @@
-// The wavefront: worker t encodes rows t, t + n, t + 2n, ... in spans of a
-// few dozen pixels, and before each span waits until the row above has
-// made the error entries under it final.  Progress is published with a
-// release store and read with acquire loads, which also orders the error
-// entries behind it.  The rows' results do not depend on timing: every
-// entry gets the same shares, and 16-bit sums do not depend on their order.
+// The wavefront: worker t encodes rows t, t + n, t + 2n, ... in spans of
+// at most a few hundred pixels, each as far as the row above has made the
+// error entries under it final.  Progress is published with a release
+// store once a span and read with acquire loads, which also orders the
+// error entries behind it; a row that has to wait sleeps on the progress
+// word of the row above (a futex), woken when it moves, and a worker
+// without a delivered row sleeps on a bell of its own that rings only for
+// its rows.  Publishing seldom keeps the cache line that holds the
+// progress from moving between cores at every pixel.  The rows' results
+// do not depend on timing: every entry gets the same shares, and 16-bit
+// sums do not depend on their order.
 #include "plugin/parallel_encoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
+#include <limits>
 
 #include "ilbm/planar_row.h"
 
 namespace ham4q {
 namespace {
 
-constexpr std::int32_t kSpanPixels = 48;  // progress is published this often
-constexpr int kSpinsBeforeYield = 256;
+// Pixels of a span: progress is published this often, or twice as often
+// as a row needs for every worker to have a row of its own in flight
+// (each row runs about a span behind the row above).
+constexpr std::int32_t kSpanPixels = 256;
+constexpr std::int32_t kNarrowestSpan = 64;
+// A row that finds fewer final entries ahead than this (short of the row's
+// end) waits for the next step of the row above rather than encode a sliver.
+constexpr std::int32_t kShortestSpan = 32;
+// How long a worker looks for its next row, or at the row above, before
+// it sleeps: briefly, since a spinning worker can take the core of the
+// thread it waits for on a busy machine.
+constexpr std::chrono::microseconds kSpinBeforeSleeping{2};
+// Stored into every progress word by Stop: above any row's progress.
+constexpr std::uint32_t kStopped = std::numeric_limits<std::uint32_t>::max();
 
-std::int64_t Progress(std::int32_t row, std::int32_t entries) {
-    return static_cast<std::int64_t>(row) << 32 | static_cast<std::uint32_t>(entries);
-}
-
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+// Rows and columns are 16-bit counts, so a row and its final entries fit
+// one 32-bit word, which a futex can wait on.
+std::uint32_t Progress(std::int32_t row, std::int32_t entries) {
+    return static_cast<std::uint32_t>(row) << 16 | static_cast<std::uint32_t>(entries);
 }
 
 }  // namespace
@@ -38,6 +53,7 @@ bool ParallelEncoder::Start(const ColourEngine& engine, EncodeSpanStep encodeSpa
     delivered_.store(0);
     stop_.store(false);
     written_ = 0;
+    spanPixels_ = std::clamp(picture.width / (2 * threads), kNarrowestSpan, kSpanPixels);
     try {
         // Room for every worker's row and as many again delivered ahead.
         const auto length = static_cast<std::size_t>(2 * threads + 2);
@@ -48,6 +64,7 @@ bool ParallelEncoder::Start(const ColourEngine& engine, EncodeSpanStep encodeSpa
             slot->planar.assign(static_cast<std::size_t>(picture.rowBytes), 0);
             slots_.push_back(std::move(slot));
         }
+        for (int t = 0; t < threads; ++t) bells_.push_back(std::make_unique<Bell>());
         workers_.reserve(static_cast<std::size_t>(threads));
         for (int t = 0; t < threads; ++t) workers_.emplace_back([this, t, threads] { Work(t, threads); });
     } catch (const std::exception&) {
@@ -61,38 +78,44 @@ bool ParallelEncoder::Start(const ColourEngine& engine, EncodeSpanStep encodeSpa
 
 void ParallelEncoder::Stop() {
     stop_.store(true);
-    wakeups_.fetch_add(1);
-    wakeups_.notify_all();
+    for (const auto& bell : bells_) bell->rings.Add(1);
+    for (const auto& slot : slots_) slot->progress.Store(kStopped);
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
+    bells_.clear();
     slots_.clear();
 }
 
 void ParallelEncoder::Work(int first, int step) {
+    Bell& bell = *bells_[static_cast<std::size_t>(first)];
     for (std::int32_t row = first; row < picture_.height; row += step) {
+        SpinBudget budget(kSpinBeforeSleeping);
         for (;;) {
-            const std::uint32_t seen = wakeups_.load(std::memory_order_acquire);
+            const std::uint32_t rung = bell.rings.Load();
             if (stop_.load(std::memory_order_acquire)) return;
             if (delivered_.load(std::memory_order_acquire) > row) break;
-            wakeups_.wait(seen, std::memory_order_acquire);
+            if (!budget.Spin()) bell.rings.SleepWhile(rung);
         }
         if (!EncodeOneRow(row)) return;
     }
 }
 
-bool ParallelEncoder::WaitForRowAbove(std::int32_t row, std::int32_t entries) {
-    if (row == 0) return true;
+std::int32_t ParallelEncoder::EntriesAbove(std::int32_t row, std::int32_t least) {
+    const std::int32_t width = picture_.width;
+    if (row == 0) return width;
     const std::int32_t above = row - 1;
-    const Slot& slot = SlotOf(above);
+    Slot& slot = SlotOf(above);
     // The slot may already hold a later row: then the row above is done.
-    const std::int64_t wanted = Progress(above, entries);
-    for (int spins = 0;; ++spins) {
-        if (slot.progress.load(std::memory_order_acquire) >= wanted) return true;
-        if (stop_.load(std::memory_order_relaxed)) return false;
-        if (spins < kSpinsBeforeYield)
-            Pause();
-        else
-            std::this_thread::yield();
+    const std::uint32_t wanted = Progress(above, least);
+    SpinBudget budget(kSpinBeforeSleeping);
+    for (;;) {
+        const std::uint32_t progress = slot.progress.Load();
+        if (stop_.load(std::memory_order_relaxed)) return -1;
+        if (progress >= wanted) {
+            if (progress >= Progress(row, 0)) return width;
+            return static_cast<std::int32_t>(progress & 0xFFFF);
+        }
+        if (!budget.Spin()) slot.progress.SleepWhile(progress);
     }
 }
 
@@ -106,13 +129,14 @@ bool ParallelEncoder::EncodeOneRow(std::int32_t row) {
     encoding.errBlue = picture_.errBlue;
     encoding.codes = slot.codes.data();
     encoding.width = width;
-    slot.progress.store(Progress(row, 0), std::memory_order_release);
+    slot.progress.Store(Progress(row, 0));
     while (encoding.next < width) {
-        const std::int32_t end = encoding.next + kSpanPixels < width ? encoding.next + kSpanPixels : width;
         // Pixels up to end - 1 read the entries up to end - 1 of the row above.
-        if (!WaitForRowAbove(row, end)) return false;
+        const std::int32_t ready = EntriesAbove(row, std::min(encoding.next + kShortestSpan, width));
+        if (ready < 0) return false;
+        const std::int32_t end = std::min({ready, encoding.next + spanPixels_, width});
         encodeSpan_(*engine_, encoding, end);
-        slot.progress.store(Progress(row, FinalEntries(encoding)), std::memory_order_release);
+        slot.progress.Store(Progress(row, FinalEntries(encoding)));  // wakes the row below if it sleeps
     }
     PackPlanes(slot.codes.data(), picture_.planeRowBytes, 6, picture_.planeStride, slot.planar.data());
     slot.packedRow.store(row, std::memory_order_release);
@@ -124,8 +148,7 @@ std::uint8_t* ParallelEncoder::SourceFor(std::int32_t row) { return SlotOf(row).
 
 void ParallelEncoder::Deliver(std::int32_t row) {
     delivered_.store(row + 1, std::memory_order_release);
-    wakeups_.fetch_add(1, std::memory_order_release);
-    wakeups_.notify_all();
+    bells_[static_cast<std::size_t>(row) % bells_.size()]->rings.Add(1);
 }
 
 // Writes row written_ if it is finished, or waits for it; `wrote` tells

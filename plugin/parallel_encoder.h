@@ -19,6 +19,7 @@
 
 #include "ham/colour_engine.h"
 #include "ham/row_steps.h"
+#include "plugin/sleep_word.h"
 
 namespace ham4q {
 
@@ -71,16 +72,22 @@ class ParallelEncoder {
   private:
     struct Slot {
         std::vector<std::uint8_t> rgb, codes, planar;
-        // (row << 32) | final error entries of that row; only grows.
-        std::atomic<std::int64_t> progress{-1};
+        // (row << 16) | final error entries of that row; only grows.
+        alignas(64) SleepWord progress;
         // The last row whose planar row is complete here.
         std::atomic<std::int32_t> packedRow{-1};
+    };
+    // What a worker sleeps on while its next row is not delivered; on a
+    // cache line of its own.
+    struct alignas(64) Bell {
+        SleepWord rings;
     };
 
     void Work(int first, int step);
     bool EncodeOneRow(std::int32_t row);
-    // Waits until the row above has `entries` final entries; false when stopped.
-    bool WaitForRowAbove(std::int32_t row, std::int32_t entries);
+    // Waits until the row above has at least `least` final entries and
+    // returns how many it has (the width when it is done); -1 when stopped.
+    std::int32_t EntriesAbove(std::int32_t row, std::int32_t least);
     bool WriteNext(bool wait, const RowWriter& write, bool& wrote);
     Slot& SlotOf(std::int32_t row) { return *slots_[static_cast<std::size_t>(row) % slots_.size()]; }
 
@@ -88,12 +95,13 @@ class ParallelEncoder {
     EncodeSpanStep encodeSpan_ = nullptr;
     Picture picture_;
     std::vector<std::unique_ptr<Slot>> slots_;
+    std::vector<std::unique_ptr<Bell>> bells_;  // one a worker, rung for its rows and on Stop
     std::vector<std::thread> workers_;
     std::atomic<std::int32_t> delivered_{0};  // rows handed on so far
-    std::atomic<std::uint32_t> wakeups_{0};   // changes on every delivery and on Stop
     std::atomic<bool> stop_{false};
     std::int32_t written_ = 0;  // host thread only
     std::int32_t ringLength_ = 0;
+    std::int32_t spanPixels_ = 0;
 };
 
 }  // namespace ham4q

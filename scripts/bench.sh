@@ -8,6 +8,9 @@
 #   HAM4Q_BENCH_NETPBM=0  skips the comparison with netpbm
 #   HAM4Q_BENCH_LARGE=1   adds a 16384x16384 export (peak memory, time per
 #                         megapixel; about 1 GB of scratch space)
+#   HAM4Q_BENCH_CLASSIC=0 skips the thread section of HAM.4QE: default
+#                         threads against one thread and ppmtoilbm, as the
+#                         machine is, under a 2-CPU mask and under load
 set -euo pipefail
 build=${1:-build}
 bench="$build/bench/ham_engine_bench"
@@ -41,6 +44,8 @@ labels = [
     ("BM_CensusNoise640x480_Cached", "census, RGB noise 640x480", "pixels/s"),
     ("BM_EncodeSmooth", "encoding pass, smooth 320x200", "pixels/s"),
     ("BM_EncodeNoise", "encoding pass, RGB noise 320x200", "pixels/s"),
+    ("BM_EncodeSpanSmooth", "span encoder, smooth 320x200", "pixels/s"),
+    ("BM_EncodeSpanNoise", "span encoder, RGB noise 320x200", "pixels/s"),
     ("BM_BuildNearestTable", "nearest-colour table build", "evaluations/s"),
 ]
 for name, label, unit in labels:
@@ -70,3 +75,7 @@ echo
 python3 "$compare" "$build" --threads 1
 echo
 python3 "$compare" "$build" --threads 0 --jobs-check "${large[@]}"
+if [ "${HAM4Q_BENCH_CLASSIC:-1}" != 0 ]; then
+  echo
+  python3 "$compare" "$build" --classic-targets --runs 3
+fi

@@ -18,6 +18,15 @@ and 0.3 at 8192x4096; peak memory of 8 MB at 2048x2048; --jobs 15 on
 sixteen pictures no slower than xargs -P15 ppmtoilbm.  --large adds one
 16384x16384 run of ham4q for its peak memory (12 MB) and the spread of its
 time per megapixel against the smaller sizes (15 %), start-up aside.
+
+With --classic-targets it runs instead the thread section of HAM.4QE:
+per picture (320x256, and smooth, photo and noise at 2048x2048 and
+8192x4096) rounds of three runs side by side, ham4q with its default
+thread count, ppmtoilbm, ham4q with one thread; as they are, under a
+2-CPU affinity mask (taskset -c with the first two usable processors) and
+under a competing load of one busy process per usable core.  It prints
+the medians of the rounds' ratios with the load average beside them, then
+the targets, each met or not.
 """
 import argparse
 import os
@@ -146,6 +155,103 @@ def print_targets(threads, cores, results, startup, jobs_ratio, large):
                   f"{spread * 100:+.0f} % within 15 %  {verdict(abs(spread), 0.15)}")
 
 
+def busy_processes(count):
+    """One process spinning on each of `count` cores; stopped by stop_busy."""
+    return [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(count)]
+
+
+def stop_busy(processes):
+    for process in processes:
+        process.kill()
+    for process in processes:
+        process.wait()
+
+
+def classic_round_medians(ham4q, picture, out_dir, runs, env, prefix):
+    """Rounds of ham4q (default threads), ppmtoilbm and ham4q --threads 1,
+    or the other way round, the first round a warm-up; medians of the per-round ratios, of our
+    default's wall time, and its peak memory."""
+    ours_out = os.path.join(out_dir, "ours.ham")
+    theirs_out = os.path.join(out_dir, "theirs.ilbm")
+    default_vs_peer, one_vs_peer, default_vs_one, walls, peak = [], [], [], [], 0.0
+    for round_number in range(runs + 1):
+        # The two of ours take turns at coming first, so that neither gains
+        # from running right after the other.
+        for threads in ((None, 1) if round_number % 2 == 0 else (1, None)):
+            wall, mem = timed_run(prefix + ham4q_export(ham4q, threads, picture, "-o", ours_out), env=env)
+            if threads is None:
+                default, default_mem = wall, mem
+            else:
+                one = wall
+            if threads == (None, 1)[round_number % 2]:
+                with open(theirs_out, "wb") as sink:
+                    peer, _ = timed_run(prefix + ["ppmtoilbm", "-ham6", picture], stdout=sink)
+        if round_number == 0:
+            continue
+        default_vs_peer.append(default / peer)
+        one_vs_peer.append(one / peer)
+        default_vs_one.append(default / one)
+        walls.append(default)
+        peak = max(peak, default_mem)
+    median = statistics.median
+    return median(default_vs_peer), median(one_vs_peer), median(default_vs_one), median(walls), peak
+
+
+def classic_targets(ham4q, runs, env, sizes):
+    usable = sorted(os.sched_getaffinity(0))
+    cores = len(usable)
+    settings = [("as it is", [], 0)]
+    if cores >= 2:
+        settings.append((f"2 CPUs (taskset -c {usable[0]},{usable[1]})",
+                         ["taskset", "-c", f"{usable[0]},{usable[1]}"], 0))
+    settings.append((f"{cores} busy processes", [], cores))
+    pictures = [("smooth", 320, 256)] + [(kind, *size) for size in sizes for kind in ("smooth", "photo", "noise")]
+    results = {}
+    with tempfile.TemporaryDirectory(prefix="ham4q-bench-") as work:
+        paths = {}
+        for kind, width, height in pictures:
+            paths[(kind, width, height)] = os.path.join(work, f"{kind}-{width}x{height}.ppm")
+            make_picture(kind, width, height, paths[(kind, width, height)])
+        print(f"HAM.4QE threads against ppmtoilbm -ham6, {cores} usable cores, medians of {runs} rounds "
+              "(default threads, ppmtoilbm, 1 thread, then the other way round; ratios per round)")
+        for label, prefix, busy in settings:
+            load = busy_processes(busy)
+            try:
+                if busy:
+                    time.sleep(1.0)  # the busy processes get going
+                print(f"  {label}: load average {os.getloadavg()[0]:.1f} at the start")
+                print(f"    {'picture':22s} {'default/peer':>12s} {'1 thread/peer':>13s} {'default/1':>9s} "
+                      f"{'default s':>9s} {'MiB':>6s} {'load':>5s}")
+                for key in pictures:
+                    kind, width, height = key
+                    if busy == 0 and prefix and width * height <= 320 * 256:
+                        continue
+                    figures = classic_round_medians(ham4q, paths[key], work, runs, env, prefix)
+                    results[(label, key)] = figures
+                    name = f"{kind} {width}x{height}"
+                    print(f"    {name:22s} {figures[0]:12.2f} {figures[1]:13.2f} {figures[2]:9.2f} "
+                          f"{figures[3]:9.3f} {figures[4]:6.1f} {os.getloadavg()[0]:5.1f}", flush=True)
+            finally:
+                stop_busy(load)
+    print("  targets:")
+    plain = settings[0][0]
+    for (label, (kind, width, height)), (d_peer, one_peer, d_one, _, mem) in results.items():
+        name = f"{kind} {width}x{height}, {label}"
+        print(f"    default no slower than 1 thread, {name}: {d_one:.2f} <= 1.00  {verdict(d_one, 1.0)}")
+        if label == plain and (width, height) == (2048, 2048):
+            limit = {"smooth": 1.1, "photo": 0.8, "noise": 0.7}[kind]
+            print(f"    1 thread, {name}: {one_peer:.2f} <= {limit:.2f}  {verdict(one_peer, limit)}")
+        if label == plain and width * height > 320 * 256:
+            limit = 0.25 if width > 2048 else (0.3 if kind == "noise" else 0.5)
+            note = verdict(d_peer, limit) if cores >= 8 else f"n/a ({cores} cores, target for 8 or more)"
+            print(f"    default, {name}: {d_peer:.2f} <= {limit:.2f}  {note}")
+        if label == plain and width * height <= 320 * 256:
+            print(f"    {name}: {d_peer:.2f} <= 1.20  {verdict(d_peer, 1.2)}")
+        if label.startswith("2 CPUs") and width > 2048:
+            print(f"    default, {name}: {d_peer:.2f} <= 0.80  {verdict(d_peer, 0.8)}")
+        print(f"    memory, {name}: {mem:.1f} MiB <= 8  {verdict(mem, 8.0)}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -155,6 +261,7 @@ def main():
                         help="ham4q's --threads (0: all cores); default: its own default")
     parser.add_argument("--jobs-check", action="store_true")
     parser.add_argument("--large", action="store_true")
+    parser.add_argument("--classic-targets", action="store_true")
     args = parser.parse_args()
 
     ham4q = os.path.join(args.build, "ham4q")
@@ -164,6 +271,10 @@ def main():
         sys.exit("bench: ppmtoilbm (netpbm) not found")
     env = dict(os.environ)
     env.pop("HAM4Q_THREADS", None)
+    if args.classic_targets:
+        classic_targets(ham4q, args.runs, env, [tuple(int(v) for v in size.split("x"))
+                                                for size in args.sizes.split(",")])
+        return
     cores = len(os.sched_getaffinity(0))
     if args.threads is None:
         label = "default threads"

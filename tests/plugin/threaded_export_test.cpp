@@ -2,6 +2,8 @@
 // the same bytes as the model for any thread count and odd sizes, and
 // Abort, a second Start and a failing row write in the middle of a
 // threaded pass.
+#include <sched.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "common/picture.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
+#include "plugin/usable_cores.h"
 #include "reference_encoder.h"
 #include "start_fixture.h"
 #include "test_host.h"
@@ -25,6 +28,10 @@ namespace ham4q::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kOldPicture = {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+
+std::vector<RgbPixel> PixelsOf(const HostImage& image);
 
 class ThreadedExportTest : public StartFixture {
   protected:
@@ -56,6 +63,30 @@ class ThreadedExportTest : public StartFixture {
         FinishExport();
         EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
         EXPECT_EQ(win16::testing::LiveFiles(), 0u);
+    }
+    // Abort answered at call `abortAtCall` (1 = the census's first row)
+    // stops at that row: no more progress, no message, the workers gone,
+    // the old file as it was and no temporary file.
+    void ExpectAbortStopsAt(const HostImage& image, int abortAtCall) {
+        std::ofstream(target_, std::ios::binary | std::ios::trunc) << "old picture";
+        Record() = HostRecord{};
+        Record().abortAtCall = abortAtCall;
+        EXPECT_EQ(RunRows(image), resultReported);
+        EXPECT_EQ(Record().progress.size(), static_cast<std::size_t>(abortAtCall - 1));
+        EXPECT_FALSE(state.census.Running());
+        EXPECT_FALSE(state.encoder.Running());
+        Finish();
+        EXPECT_TRUE(RowMessages().empty());
+        EXPECT_EQ(FileBytes(target_), kOldPicture);
+        EXPECT_EQ(FilesInDirectory().size(), 1u);
+    }
+    // A whole export of the picture writes the model's file.
+    void ExpectWholeExport(const HostImage& image) {
+        Record() = HostRecord{};
+        ASSERT_EQ(RunRows(image), resultOk);
+        Finish();
+        EXPECT_EQ(FileBytes(target_),
+                  ReferenceHamFile(PixelsOf(image), image.width, image.height, image.width < image.height));
     }
     // The messages shown by the rows' calls (Start may warn or ask).
     std::vector<std::string> RowMessages() const {
@@ -148,33 +179,175 @@ TEST_F(ThreadedExportTest, AnyThreadCountWritesTheModelsBytes) {
     }
 }
 
-// Rows of one gradient, then noise: the census takes the first rows
-// again (they all need the gradient's candidates), then tries the rest on
-// the workers and takes them as tried, and takes the late noisy rows
-// again.
-TEST_F(ThreadedExportTest, CensusOnThreadsTakesRowsWithLateCandidatesAgain) {
-    const pictures::Picture noise = pictures::Noise(260, 6, 12);
+// Black rows (black is a seed candidate), then from row 5 on one gradient
+// row after another: row 5 is the batch's first row that adds candidates,
+// and the rows after it need just those.
+HostImage GradientFromRow5(std::int16_t width, std::int16_t height) {
     HostImage image;
-    image.width = 260;
-    image.height = 120;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            for (int level : {x * 255 / 259, 64, 200 - x / 2}) image.bytes.push_back(std::uint8_t(level));
-    std::copy(noise.rgb.begin(), noise.rgb.end(), image.bytes.end() - static_cast<std::ptrdiff_t>(noise.rgb.size()));
-    const Bytes expected = ReferenceHamFile(PixelsOf(image), 260, 120, false);
-    for (int threads : {2, 3, 5}) {
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int level : {x * 255 / (width - 1), 64, 200 - x / 2}) image.bytes.push_back(std::uint8_t(y < 5 ? 0 : level));
+    return image;
+}
+
+// After row 5 is taken again with its new candidates, the rest of its
+// batch is tried again on the workers against the grown table and taken
+// as tried: one row is taken again, not every row after it.
+TEST_F(ThreadedExportTest, CensusTriesTheRestOfABatchAgainAfterALateCandidate) {
+    const HostImage image = GradientFromRow5(260, 100);
+    const Bytes expected = ReferenceHamFile(PixelsOf(image), 260, 100, false);
+    for (int threads : {1, 2, 3, 8}) {
         SCOPED_TRACE("threads " + std::to_string(threads));
         UseThreads(threads);
         ASSERT_EQ(RunRows(image), resultOk);
-        EXPECT_GT(state.census.RowsTried(), 60);
-        EXPECT_GT(state.census.RowsTakenAgain(), 0);
-        EXPECT_FALSE(state.census.Running());
+        if (threads == 1) {
+            EXPECT_EQ(state.census.RowsTried(), 0) << "one thread takes the rows itself";
+        } else {
+            const int batchRows = 8 * threads;
+            EXPECT_EQ(state.census.RowsTakenAgain(), 1);
+            EXPECT_EQ(state.census.RowsRetried(), batchRows - 6);
+            EXPECT_EQ(state.census.RowsTried(), 100);
+        }
         Finish();
         EXPECT_EQ(FileBytes(target_), expected);
     }
 }
 
-const Bytes kOldPicture = {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+// Late candidates: rows of one gradient, then noise (the census takes the
+// first rows again, they all need the gradient's candidates, tries the
+// rest on the workers and takes them as tried, and takes the late noisy
+// rows again); and a noise row every 7 rows, so that every batch is tried
+// again a few times and has rows taken again where that runs out.  The
+// same file for any thread count.
+TEST_F(ThreadedExportTest, CensusOnThreadsWithLateCandidatesWritesTheModelsBytes) {
+    HostImage gradientThenNoise;
+    gradientThenNoise.width = 260;
+    gradientThenNoise.height = 120;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 260; ++x)
+            for (int level : {x * 255 / 259, 64, 200 - x / 2}) gradientThenNoise.bytes.push_back(std::uint8_t(level));
+    const pictures::Picture lastRows = pictures::Noise(260, 6, 12);
+    std::copy(lastRows.rgb.begin(), lastRows.rgb.end(),
+              gradientThenNoise.bytes.end() - static_cast<std::ptrdiff_t>(lastRows.rgb.size()));
+
+    HostImage scatteredNoise = GradientFromRow5(300, 150);
+    const pictures::Picture noise = pictures::Noise(300, 150, 21);
+    for (int y = 3; y < 150; y += 7)
+        std::copy_n(noise.rgb.begin() + 3 * 300 * y, 3 * 300, scatteredNoise.bytes.begin() + 3 * 300 * y);
+
+    for (const HostImage* image : {&gradientThenNoise, &scatteredNoise}) {
+        const Bytes expected = ReferenceHamFile(PixelsOf(*image), image->width, image->height, false);
+        for (int threads : {2, 3, 5}) {
+            SCOPED_TRACE(std::to_string(image->width) + " x " + std::to_string(image->height) + ", threads " +
+                         std::to_string(threads));
+            UseThreads(threads);
+            ASSERT_EQ(RunRows(*image), resultOk);
+            EXPECT_EQ(state.census.RowsTried(), image->height);
+            EXPECT_GT(state.census.RowsTakenAgain(), 0);
+            EXPECT_GT(state.census.RowsRetried(), 0);
+            EXPECT_FALSE(state.census.Running());
+            Finish();
+            EXPECT_EQ(FileBytes(target_), expected);
+        }
+    }
+}
+
+// Abort at each call of the census, once batches have been tried again
+// after late candidates and while the next batch is tried on the workers:
+// the workers stop and are joined in that call, nothing is written, and
+// the next export is whole.
+TEST_F(ThreadedExportTest, AbortWhileBatchesAreTriedAgainStopsThere) {
+    UseThreads(3);
+    const HostImage image = GradientFromRow5(260, 100);
+    for (int abortAtCall = 25; abortAtCall <= 60; abortAtCall += 5) {
+        SCOPED_TRACE("abort at call " + std::to_string(abortAtCall));
+        ExpectAbortStopsAt(image, abortAtCall);
+        EXPECT_EQ(state.census.RowsRetried(), abortAtCall > 48 ? 24 - 6 : 0);
+    }
+    ExpectWholeExport(image);
+}
+
+// The processors of the affinity mask of the calling thread, restored at
+// the end of the scope.
+class AffinityMask {
+  public:
+    AffinityMask() { sched_getaffinity(0, sizeof saved_, &saved_); }
+    ~AffinityMask() { sched_setaffinity(0, sizeof saved_, &saved_); }
+    int Count() const { return CPU_COUNT(&saved_); }
+    // Narrows the mask to the first `count` processors of the saved one.
+    bool Narrow(int count) {
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        for (int cpu = 0; cpu < CPU_SETSIZE && count > 0; ++cpu)
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &narrowed);
+                --count;
+            }
+        return sched_setaffinity(0, sizeof narrowed, &narrowed) == 0;
+    }
+
+  private:
+    cpu_set_t saved_;
+};
+
+// Without a Threads entry the thread count comes from the processors the
+// export may run on, not from those the machine has: under a mask of two
+// the passes take two threads (one when other work takes a core of the
+// two now), under a mask of one the host's thread alone; and a picture of
+// 320 x 256 stays on the host's thread.
+TEST_F(ThreadedExportTest, DefaultThreadsFollowTheAffinityMask) {
+    AffinityMask mask;
+    if (mask.Count() < 2) GTEST_SKIP() << "needs two processors";
+    struct Case {
+        int processors;
+        std::int16_t width, height;
+        int most;  // threads on idle processors
+    } cases[] = {{2, 2048, 64, 2}, {1, 2048, 64, 1}, {2, 320, 256, 1}, {2, 1279, 128, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.processors) + " processors, " + std::to_string(c.width) + " x " +
+                     std::to_string(c.height));
+        ASSERT_TRUE(mask.Narrow(c.processors));
+        ASSERT_EQ(UsableCores(), c.processors);
+        const HostImage image = Pixels(3, c.width, c.height, 4);
+        const int freeBefore = FreeUsableCores();
+        StartOn(image);
+        // Up to the first row of the encoding pass.
+        while (state.result == resultOk && state.pass == 0 && host_.DeliverRequestedRow()) {
+            host_.Enter();
+            ContinueExport();
+        }
+        const int freeAfter = FreeUsableCores();
+        ASSERT_EQ(state.pass, 1);
+        const int threads = state.encoder.Running() ? (state.encoder.RingLength() - 2) / 2 : 1;
+        EXPECT_TRUE(threads == std::min(c.most, freeBefore) || threads == std::min(c.most, freeAfter))
+            << "threads " << threads << ", free cores " << freeBefore << " and " << freeAfter;
+        if (threads > 1) {
+            EXPECT_GT(state.census.RowsTried(), 0);
+        }
+        while (state.result == resultOk && host_.DeliverRequestedRow()) {
+            host_.Enter();
+            ContinueExport();
+        }
+        Finish();
+        EXPECT_EQ(state.result, resultOk);
+    }
+}
+
+// The cores other work leaves free: runnable threads spread evenly over
+// the machine's processors, at least one core left.
+TEST(FreeCores, RunnableThreadsElsewhereTakeTheirShareOfTheMask) {
+    struct Case {
+        int usable, online, runnableOthers, free;
+    } cases[] = {
+        {15, 15, 0, 15}, {15, 15, 1, 14}, {15, 15, 15, 1}, {15, 15, 40, 1}, {2, 15, 0, 2},
+        {2, 15, 7, 2},   {2, 15, 8, 1},   {2, 15, 15, 1}, {8, 16, 4, 6},   {4, 2, 0, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FreeCoresOf(c.usable, c.online, c.runnableOthers), c.free)
+            << "usable " << c.usable << ", online " << c.online << ", others " << c.runnableOthers;
+}
 
 // Abort answered in the middle of the encoding pass stops at that row:
 // no more progress, no message, the workers gone, the old file as it was
@@ -188,22 +361,9 @@ TEST_F(ThreadedExportTest, AbortInTheMiddleOfAThreadedPassStopsThere) {
     } cases[] = {{"census, row 21", 22}, {"encoding, row 16", 40 + 17}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pass);
-        std::ofstream(target_, std::ios::binary | std::ios::trunc) << "old picture";
-        Record() = HostRecord{};
-        Record().abortAtCall = c.abortAtCall;
-        EXPECT_EQ(RunRows(image), resultReported);
-        EXPECT_EQ(Record().progress.size(), static_cast<std::size_t>(c.abortAtCall - 1));
-        EXPECT_FALSE(state.census.Running());
-        EXPECT_FALSE(state.encoder.Running());
-        Finish();
-        EXPECT_TRUE(RowMessages().empty());
-        EXPECT_EQ(FileBytes(target_), kOldPicture);
-        EXPECT_EQ(FilesInDirectory().size(), 1u);
+        ExpectAbortStopsAt(image, c.abortAtCall);
     }
-    Record() = HostRecord{};
-    ASSERT_EQ(RunRows(image), resultOk);
-    Finish();
-    EXPECT_EQ(FileBytes(target_), ReferenceHamFile(PixelsOf(image), 200, 40, false));
+    ExpectWholeExport(image);
 }
 
 // A host that starts again in the middle of a threaded pass, without
