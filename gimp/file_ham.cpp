@@ -79,7 +79,8 @@ void Remember(const SaveProcedure& procedure, const OptionValues& chosen) {
     gimp_set_data(procedure.name, stored.data(), static_cast<guint32>(stored.size() * sizeof(gint32)));
 }
 
-// The parameters past raw-filename, or an error for one out of range.
+// The parameters past raw-filename, or an error for one out of range or
+// two that cannot go together.
 bool ParameterValues(const SaveProcedure& procedure, const GimpParam* param, OptionValues& values,
                      std::string& error) {
     values.clear();
@@ -93,7 +94,8 @@ bool ParameterValues(const SaveProcedure& procedure, const GimpParam* param, Opt
         }
         values.push_back(value);
     }
-    return true;
+    error = ConflictIn(procedure.options, values);
+    return error.empty();
 }
 
 ExportOutcome ExportDrawable(const SaveProcedure& procedure, GimpRunMode mode, gint32 image, gint32 drawable,

@@ -9,10 +9,6 @@
 
 namespace ham4q::gimp {
 
-// One value per option of a procedure, in its order; -1 leaves an option
-// as the module's dialog came up with it.
-using OptionValues = std::vector<int>;
-
 // Sets each option that has a value of its own.
 void ApplyValues(std::vector<OptionState>& options, const SaveProcedure& procedure,
                  const OptionValues& values);

@@ -3,6 +3,9 @@
 #include <libgimp/gimp.h>
 #include <libgimp/gimpui.h>
 
+#include <deque>
+#include <string_view>
+
 #include "gimp/gimp_answers.h"
 
 namespace ham4q::gimp {
@@ -66,6 +69,62 @@ int ValueOf(const OptionState& state, GtkWidget* widget) {
     return selected < 0 ? state.value : selected;
 }
 
+void SetValue(const OptionState& state, GtkWidget* widget, int value) {
+    if (state.items.empty())
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), value != 0);
+    else
+        gtk_combo_box_set_active(GTK_COMBO_BOX(widget), value);
+}
+
+// What is greyed out when an option cannot be changed: a check box, or a
+// list with its label.
+GtkWidget* ShownAs(const OptionState& state, GtkWidget* widget) {
+    return state.items.empty() ? widget : gtk_widget_get_parent(widget);
+}
+
+// An option that another decides, following it: while the deciding one has
+// its value, this one shows the value it must have and cannot be changed;
+// after, it gets back the value it had.
+struct Follower {
+    const OptionState* deciding;
+    GtkWidget* decidingWidget;
+    const OptionState* state;
+    GtkWidget* widget;
+    int before;
+};
+
+void Follow(GtkWidget*, gpointer data) {
+    auto& follower = *static_cast<Follower*>(data);
+    const DecidedBy& decided = *follower.state->option->decidedBy;
+    const bool decides = ValueOf(*follower.deciding, follower.decidingWidget) == decided.when;
+    GtkWidget* shown = ShownAs(*follower.state, follower.widget);
+    const bool wasDecided = !gtk_widget_get_sensitive(shown);
+    if (decides && !wasDecided) {
+        follower.before = ValueOf(*follower.state, follower.widget);
+        SetValue(*follower.state, follower.widget, decided.value);
+    } else if (!decides && wasDecided) {
+        SetValue(*follower.state, follower.widget, follower.before);
+    }
+    gtk_widget_set_sensitive(shown, !decides);
+}
+
+// Each option that another decides follows it from now on.
+void FollowDecidingOptions(const std::vector<OptionState>& options, const std::vector<GtkWidget*>& widgets,
+                           std::deque<Follower>& followers) {
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const DecidedBy* decided = options[i].option->decidedBy;
+        if (!decided) continue;
+        for (std::size_t j = 0; j < options.size(); ++j) {
+            if (std::string_view(options[j].option->parameter) != decided->parameter) continue;
+            Follower& follower = followers.emplace_back(
+                Follower{&options[j], widgets[j], &options[i], widgets[i], options[i].value});
+            g_signal_connect(widgets[j], options[j].items.empty() ? "toggled" : "changed", G_CALLBACK(Follow),
+                             &follower);
+            Follow(widgets[j], &follower);
+        }
+    }
+}
+
 }  // namespace
 
 int InteractiveAnswers::Ask(const ModuleBox& box) {
@@ -89,6 +148,8 @@ bool InteractiveAnswers::Choose(std::vector<OptionState>& options) {
     gtk_box_pack_start(GTK_BOX(gimp_export_dialog_get_content_area(dialog)), column, TRUE, TRUE, 0);
     std::vector<GtkWidget*> widgets;
     for (const auto& state : options) widgets.push_back(OptionWidget(state, column));
+    std::deque<Follower> followers;  // the signals' data, while the dialog is up
+    FollowDecidingOptions(options, widgets, followers);
     gtk_widget_show_all(dialog);
     // Return exports: the focus starts on the Export button, not on the
     // first check box, which Return would not leave.

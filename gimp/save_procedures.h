@@ -4,9 +4,24 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace ham4q::gimp {
+
+// One value per option of a procedure, in its order; -1 leaves an option
+// as the module's dialog came up with it.
+using OptionValues = std::vector<int>;
+
+// An option that another one decides: while the option named `parameter`
+// has the value `when`, this one can only have `value`.
+struct DecidedBy {
+    const char* parameter;
+    int when;
+    int value;
+    const char* reason;  // why another value is refused
+};
 
 // One choice of a module's Save dialog: a parameter of the procedure and a
 // control of the plug-in's options dialog.  A parameter of -1 leaves the
@@ -18,6 +33,7 @@ struct ModuleOption {
     int control;              // the control's id in the module's Save dialog
     int highest;              // 1 for a check box
     bool remembered;          // the last choice is offered again next time
+    const DecidedBy* decidedBy = nullptr;
 };
 
 struct SaveProcedure {
@@ -32,5 +48,11 @@ struct SaveProcedure {
 // in .ham; the quality module's is chosen in the list of file types.
 std::span<const SaveProcedure> SaveProcedures();
 const SaveProcedure* FindSaveProcedure(std::string_view name);
+
+const ModuleOption* FindOption(std::span<const ModuleOption> options, std::string_view parameter);
+
+// Why `values` cannot be entered together (an option set otherwise than
+// the one deciding it allows), or nothing when they can.
+std::string ConflictIn(std::span<const ModuleOption> options, const OptionValues& values);
 
 }  // namespace ham4q::gimp

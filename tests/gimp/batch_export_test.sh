@@ -3,8 +3,9 @@
 # pictures x Interlace -1, 0, 1 x both modules (and a few of the quality
 # module's other choices), each file byte for byte what `ham4q export`
 # writes from the same picture as the plug-in gets it; and the calls that
-# must fail: a missing directory, a name not ending in .ham and an option
-# out of range, each an error on stderr with no file written.
+# must fail: a missing directory, a name not ending in .ham, an option
+# out of range and OCS for HAM8, each an error on stderr with no file
+# written.
 #   batch_export_test.sh BUILD-DIR WORK-DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -30,15 +31,19 @@ for picture in rgb palette palette-trns grey rgba tall layered; do
     [ "$interlace" = 0 ] && flag=(--no-interlace)
     [ "$interlace" = 1 ] && flag=(--interlace)
     rows+=("$picture|$picture.classic.$interlace|file-ham-save|$interlace|${flag[*]}")
-    rows+=("$picture|$picture.quality.$interlace|file-hamx-save|$interlace -1 -1 -1 -1|--encoder good ${flag[*]}")
+    rows+=("$picture|$picture.quality.$interlace|file-hamx-save|$interlace -1 -1 -1 -1 -1|--encoder good ${flag[*]}")
   done
 done
-rows+=("rgb|rgb.fast-ham8-fs-compress|file-hamx-save|0 1 0 1 1|--no-interlace --encoder fast --ham8 --dither fs --compress")
-rows+=("palette-trns|palette-trns.best-ordered|file-hamx-save|1 -1 2 2 -1|--interlace --encoder best --dither ordered")
-rows+=("grey|grey.good-ham8|file-hamx-save|-1 1 1 0 0|--encoder good --ham8 --dither none")
+rows+=("rgb|rgb.fast-ham8-fs-compress|file-hamx-save|0 1 0 1 1 -1|--no-interlace --encoder fast --ham8 --dither fs --compress")
+rows+=("palette-trns|palette-trns.best-ordered|file-hamx-save|1 -1 2 2 -1 -1|--interlace --encoder best --dither ordered")
+rows+=("grey|grey.good-ham8|file-hamx-save|-1 1 1 0 0 -1|--encoder good --ham8 --dither none")
+# The chip set a HAM6 picture is made for: OCS's palette is on the 4-bit
+# grid, AGA's uses all 8 bits.
+rows+=("rgb|rgb.good-ocs|file-hamx-save|-1 0 1 -1 -1 0|--encoder good --display ocs")
+rows+=("tall|tall.fast-aga-compress|file-hamx-save|-1 0 0 -1 1 1|--encoder fast --compress --display aga")
 # 16 bits a sample: GIMP's rounding to 8 bits is the command's.
 rows+=("rgb16|rgb16.classic|file-ham-save|-1|")
-rows+=("rgb16|rgb16.quality|file-hamx-save|-1 -1 -1 -1 -1|--encoder good")
+rows+=("rgb16|rgb16.quality|file-hamx-save|-1 -1 -1 -1 -1 -1|--encoder good")
 # A name with spaces and UTF-8 is passed as it stands.
 rows+=("rgb|rgb, clé à molette|file-ham-save|-1|")
 
@@ -87,9 +92,11 @@ rows+=("rgb|rgb.by-extension|gimp-file-save||")
 missing=$(scheme_string "$work/no such directory/x.ham")
 not_ham=$(scheme_string "$work/out/x.iff")
 out_of_range=$(scheme_string "$work/out/x.ham")
+ocs_ham8=$(scheme_string "$work/out/x-ocs-ham8.ham")
 for failing in "file-ham-save RUN-NONINTERACTIVE image drawable $missing $missing -1" \
-               "file-hamx-save RUN-NONINTERACTIVE image drawable $not_ham $not_ham -1 -1 -1 -1 -1" \
-               "file-hamx-save RUN-NONINTERACTIVE image drawable $out_of_range $out_of_range -1 -1 3 -1 -1"; do
+               "file-hamx-save RUN-NONINTERACTIVE image drawable $not_ham $not_ham -1 -1 -1 -1 -1 -1" \
+               "file-hamx-save RUN-NONINTERACTIVE image drawable $out_of_range $out_of_range -1 -1 3 -1 -1 -1" \
+               "file-hamx-save RUN-NONINTERACTIVE image drawable $ocs_ham8 $ocs_ham8 -1 1 -1 -1 -1 0"; do
   commands+=("(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE $(pic rgb.png) \"rgb.png\")))
                      (drawable (car (gimp-image-get-active-drawable image))))
   ($failing))")
@@ -101,7 +108,7 @@ gimp_folder "$work/gimp" "$build"
 started=$SECONDS
 GIMP2_DIRECTORY=$work/gimp timeout 100 gimp-console-2.10 -i -d -f "${batch[@]}" -b '(gimp-quit 0)' \
   >"$work/gimp.out" 2>"$work/gimp.err"
-echo "GIMP session: $(( SECONDS - started )) s for ${#rows[@]} exports and 3 refused calls"
+echo "GIMP session: $(( SECONDS - started )) s for ${#rows[@]} exports and 4 refused calls"
 
 failures=0
 fail() {
@@ -123,15 +130,17 @@ for row in "${rows[@]}"; do
 done
 
 errors=$(grep -c 'batch command experienced an execution error' "$work/gimp.err")
-[ "$errors" = 3 ] || fail "expected 3 failed batch commands (the refused calls), got $errors"
+[ "$errors" = 4 ] || fail "expected 4 failed batch commands (the refused calls), got $errors"
 grep -q 'Path does not exist' "$work/gimp.err" ||
   fail "a missing directory: no 'Path does not exist' on stderr"
 grep -q 'x.iff: the file name must end in .ham' "$work/gimp.err" ||
   fail "a .iff name: no refusal on stderr"
 grep -q 'quality must be from -1 to 2, not 3' "$work/gimp.err" ||
   fail "quality 3: no refusal on stderr"
+grep -q 'display 0 with ham8 1: OCS has no HAM8' "$work/gimp.err" ||
+  fail "display 0 (OCS) with HAM8: no refusal on stderr"
 [ ! -e "$work/no such directory" ] || fail "a missing directory was made"
-written=$(find "$work/out" -name 'x.*')
+written=$(find "$work/out" -name 'x[.-]*')
 [ -z "$written" ] || fail "a refused name was written: $written"
 leftovers=$(find "$work/out" -name '.*')
 [ -z "$leftovers" ] || fail "temporary files left behind: $leftovers"
@@ -141,4 +150,4 @@ if [ "$failures" -gt 0 ]; then
   cat "$work/gimp.err"
   exit 1
 fi
-echo "all ${#rows[@]} exports as ham4q writes them; the 3 wrong calls refused"
+echo "all ${#rows[@]} exports as ham4q writes them; the 4 wrong calls refused"

@@ -5,6 +5,7 @@
 // every stop is an error with the reason, never a written file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -90,6 +91,7 @@ TEST(Bridge, TheOptionsComeUpAsTheModulesDialogHasThem) {
         {"quality", "&Quality:", {"Fast", "Good", "Best"}, 1},
         {"dither", "Dit&hering:", {"None", "Floyd-Steinberg", "Ordered"}, 1},
         {"compress", "&Compress", {}, 0},
+        {"display", "Dis&play:", {"OCS/ECS", "AGA"}, 0},
     };
     for (const char* procedure : {"file-ham-save", "file-hamx-save"}) {
         TempDir dir;
@@ -134,20 +136,71 @@ TEST(Bridge, TheChoicesGoIntoTheDialog) {
     }
 }
 
-TEST(Bridge, TheQualityModulesListsTakeTheChoice) {
-    TempDir dir;
-    ScriptedAnswers answers;
-    answers.choose = [](std::vector<OptionState>& options) {
-        for (auto& state : options)
-            if (std::string(state.option->parameter) == "ham8") state.value = 1;
-        return true;
+// The bytes of a written file's chunk, empty when it has none.
+std::string Chunk(const std::string& path, const char* name) {
+    const std::string text = FileText(path);
+    const std::size_t at = text.find(name);
+    if (at == std::string::npos || at + 8 > text.size()) return {};
+    std::uint32_t size = 0;
+    for (int i = 0; i < 4; ++i) size = size << 8 | static_cast<std::uint8_t>(text[at + 4 + i]);
+    return text.substr(at + 8, size);
+}
+
+// OCS shows 4 bits a gun: its palette is written as l * 0x11, each nibble
+// repeated; AGA's palette uses the low nibble too.
+bool EveryNibbleRepeated(const std::string& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        return byte >> 4 == (byte & 0xF);
+    });
+}
+
+TEST(Bridge, TheQualityModulesChoicesReachIt) {
+    struct Row {
+        const char* name;
+        int ham8, display;  // -1: as the dialog came up
+        int planes;
+        bool ocsPalette;
     };
-    auto image = TallPicture();
-    ASSERT_TRUE(RunModuleExport(Request("file-hamx-save", dir / "out.ham"), image, answers).written);
-    const std::string text = FileText(dir / "out.ham");
-    const std::size_t bmhd = text.find("BMHD");
-    ASSERT_NE(bmhd, std::string::npos);
-    EXPECT_EQ(static_cast<int>(text[bmhd + 8 + 8]), 8) << "HAM8 has eight planes";
+    for (const Row& row : {Row{"the defaults: HAM6 for OCS", -1, -1, 6, true},
+                           Row{"HAM6 for OCS", 0, 0, 6, true},
+                           Row{"HAM6 for AGA", 0, 1, 6, false},
+                           Row{"HAM8", 1, -1, 8, false}}) {
+        TempDir dir;
+        ScriptedAnswers answers;
+        answers.choose = [&row](std::vector<OptionState>& options) {
+            for (auto& state : options) {
+                const std::string parameter = state.option->parameter;
+                if (parameter == "ham8" && row.ham8 >= 0) state.value = row.ham8;
+                if (parameter == "display" && row.display >= 0) state.value = row.display;
+            }
+            return true;
+        };
+        auto image = TallPicture();
+        ASSERT_TRUE(RunModuleExport(Request("file-hamx-save", dir / "out.ham"), image, answers).written)
+            << row.name;
+        const std::string bmhd = Chunk(dir / "out.ham", "BMHD"), cmap = Chunk(dir / "out.ham", "CMAP");
+        ASSERT_GT(bmhd.size(), 8u) << row.name;
+        ASSERT_FALSE(cmap.empty()) << row.name;
+        EXPECT_EQ(static_cast<int>(bmhd[8]), row.planes) << row.name;
+        EXPECT_EQ(EveryNibbleRepeated(cmap), row.ocsPalette) << row.name;
+    }
+}
+
+TEST(Bridge, AnOptionAnotherDecidesIsRefusedSetOtherwise) {
+    const auto options = FindSaveProcedure("file-hamx-save")->options;
+    struct Row {
+        int ham8, display;
+        std::string conflict;  // empty: taken
+    };
+    const std::string ocsHam8 = "display 0 with ham8 1: OCS has no HAM8";
+    for (const Row& row : {Row{1, 0, ocsHam8}, Row{1, 1, ""}, Row{1, -1, ""}, Row{0, 0, ""}, Row{-1, 0, ""},
+                           Row{0, 1, ""}}) {
+        OptionValues values(options.size(), -1);
+        values[FindOption(options, "ham8") - options.data()] = row.ham8;
+        values[FindOption(options, "display") - options.data()] = row.display;
+        EXPECT_EQ(ConflictIn(options, values), row.conflict) << "ham8 " << row.ham8 << ", display " << row.display;
+    }
 }
 
 TEST(Bridge, TheModulesBoxesReachTheGimpSideWithTheirButtons) {

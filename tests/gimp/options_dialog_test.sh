@@ -3,10 +3,13 @@
 # the classic module comes up for the tall picture with Interlace ticked
 # (the module's own choice for a picture taller than wide), and Return
 # writes the file ham4q export writes.  Then the quality module's dialog,
-# whose defaults are the module's: HAM8 ticked with its mnemonic, Return
-# writes ham4q export --ham8's file; the next time the dialog comes up
-# with HAM8 remembered, and so does a run with the last values, without a
-# dialog.  Screenshots of the dialogs are kept in WORK-DIR.
+# whose defaults are the module's: AGA chosen in the Display list with
+# its mnemonic (Return there would open the list; Alt+E is Export) writes
+# ham4q export --display aga's file; the next
+# time the dialog comes up with AGA remembered.  HAM8 ticked with its
+# mnemonic writes ham4q export --ham8's file, and so does a run with the
+# last values, without a dialog.  Screenshots of the dialogs are kept in
+# WORK-DIR.
 #   options_dialog_test.sh BUILD-DIR WORK-DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -29,8 +32,13 @@ gimp=$!
 answer() {  # WINDOW-NAME SCREENSHOT KEY...
   local name=$1 screenshot=$2 window
   shift 2
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name "$name" | head -n 1)
-  [ -n "$window" ] || { echo "no window '$name' came up"; return 1; }
+  # Searched again until it is up: a search that meets a window being
+  # destroyed (the last dialog's) fails with an X error.
+  local deadline=$(( SECONDS + 60 ))
+  until window=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1); [ -n "$window" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "no window '$name' came up"; return 1; }
+    sleep 0.2
+  done
   sleep 0.5  # drawn
   import -window "$window" "$screenshot"
   xdotool windowfocus --sync "$window" key --delay 100 "$@"
@@ -39,8 +47,9 @@ answer() {  # WINDOW-NAME SCREENSHOT KEY...
 }
 quality='^Export Image as Amiga HAM \(quality\)$'
 answer '^Export Image as Amiga HAM$' "$work/classic-dialog.png" Return &&
-  answer "$quality" "$work/quality-dialog.png" alt+8 Return &&
-  answer "$quality" "$work/quality-remembered.png" Return
+  answer "$quality" "$work/quality-dialog.png" alt+p Down alt+e &&
+  answer "$quality" "$work/quality-remembered.png" Return &&
+  answer "$quality" "$work/quality-ham8.png" alt+8 Return
 wait "$gimp"
 INNER
 chmod +x "$work/session.sh"
@@ -49,13 +58,15 @@ tall=$(scheme_string "$work/tall.png")
 classic=$(scheme_string "$work/classic.ham")
 quality=$(scheme_string "$work/quality.ham")
 remembered=$(scheme_string "$work/remembered.ham")
+ham8=$(scheme_string "$work/ham8.ham")
 last_values=$(scheme_string "$work/last-values.ham")
 export_both="(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE $tall $tall)))
                     (drawable (car (gimp-image-get-active-drawable image))))
   (file-ham-save RUN-INTERACTIVE image drawable $classic $classic -1)
-  (file-hamx-save RUN-INTERACTIVE image drawable $quality $quality -1 -1 -1 -1 -1)
-  (file-hamx-save RUN-INTERACTIVE image drawable $remembered $remembered -1 -1 -1 -1 -1)
-  (file-hamx-save RUN-WITH-LAST-VALS image drawable $last_values $last_values -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $quality $quality -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $remembered $remembered -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $ham8 $ham8 -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-WITH-LAST-VALS image drawable $last_values $last_values -1 -1 -1 -1 -1 -1)
   (gimp-image-delete image))"
 started=$SECONDS
 GIMP2_DIRECTORY=$work/gimp timeout 100 xvfb-run -a -s '-screen 0 1024x768x24' \
@@ -70,9 +81,12 @@ fail() {
 "$build/ham4q" export "$work/tall.png" -o "$work/classic-reference.ham" --quiet
 "$build/ham4q" export "$work/tall.png" -o "$work/not-interlaced.ham" --quiet --no-interlace
 "$build/ham4q" export "$work/tall.png" -o "$work/ham8-reference.ham" --quiet --encoder good --ham8
+"$build/ham4q" export "$work/tall.png" -o "$work/aga-reference.ham" --quiet --encoder good --display aga
+"$build/ham4q" export "$work/tall.png" -o "$work/ocs.ham" --quiet --encoder good
+cmp -s "$work/aga-reference.ham" "$work/ocs.ham" && fail "the display list changes nothing here"
 # The Interlace box matters: the file without it is another file.
 cmp -s "$work/classic-reference.ham" "$work/not-interlaced.ham" && fail "interlacing changes nothing here"
-for pair in classic:classic quality:ham8 remembered:ham8 last-values:ham8; do
+for pair in classic:classic quality:aga remembered:aga ham8:ham8 last-values:ham8; do
   name=${pair%%:*} reference=${pair##*:}
   if [ ! -f "$work/$name.ham" ]; then
     fail "$name: no file was written"
@@ -80,7 +94,7 @@ for pair in classic:classic quality:ham8 remembered:ham8 last-values:ham8; do
     fail "$name: the file differs from ham4q export's ($reference)"
   fi
 done
-for screenshot in classic-dialog quality-dialog quality-remembered; do
+for screenshot in classic-dialog quality-dialog quality-remembered quality-ham8; do
   [ -f "$work/$screenshot.png" ] || fail "no screenshot $screenshot.png of the options dialog"
 done
 grep -q 'execution error' "$work/gimp.err" && fail "a batch command failed"
@@ -90,4 +104,4 @@ if [ "$failures" -gt 0 ]; then
   cat "$work/session.err" "$work/gimp.err"
   exit 1
 fi
-echo "the options dialogs wrote ham4q export's files and remembered HAM8; screenshots in $work"
+echo "the options dialogs wrote ham4q export's files and remembered AGA and HAM8; screenshots in $work"
