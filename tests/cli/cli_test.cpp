@@ -684,8 +684,27 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
     return children;
 }
 
+// The child of `parent` that is writing a temporary file named after
+// `target` and has written some of it (so it holds no directory lock any
+// more), or 0.
+pid_t ChildWritingTempFile(pid_t parent, const std::string& target) {
+    for (pid_t child : ChildrenOf(parent)) {
+        std::error_code error;
+        const fs::path fds = "/proc/" + std::to_string(child) + "/fd";
+        for (const auto& fd : fs::directory_iterator(fds, error)) {
+            const fs::path file = fs::read_symlink(fd.path(), error);
+            if (error || file.filename().string().rfind("." + target + ".ham4q-", 0) != 0) continue;
+            struct stat written {};
+            if (stat(file.c_str(), &written) == 0 && written.st_size > 0) return child;
+        }
+    }
+    return 0;
+}
+
 // With --jobs, a killed parent leaves no export running: each stops as on
-// SIGTERM and leaves its target as it was and no temporary file.
+// SIGTERM and leaves its target as it was and no temporary file.  Each
+// export is held (SIGSTOP) once it is writing its file, so that none can
+// finish before the parent is killed, however the processors are shared.
 TEST_F(CliFiles, ExportsInChildProcessesEndWithTheirParent) {
     // The orphaned exports come to this test, which waits for them.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
@@ -697,11 +716,25 @@ TEST_F(CliFiles, ExportsInChildProcessesEndWithTheirParent) {
     }
     RunningCommand command({kHam4q, "export", "a.png", "b.png", "c.png", "--jobs", "3", "--yes", "--quiet"},
                            dir.path().string());
-    for (const auto& name : names) ASSERT_TRUE(AwaitTempFile(dir.path(), name + ".ham")) << name;
-    const std::vector<pid_t> exports = ChildrenOf(command.pid());
-    EXPECT_EQ(exports.size(), names.size());
+    std::vector<pid_t> exports;
+    std::set<std::string> waiting(names.begin(), names.end());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!waiting.empty() && std::chrono::steady_clock::now() < until) {
+        for (auto name = waiting.begin(); name != waiting.end();) {
+            const pid_t child = ChildWritingTempFile(command.pid(), *name + ".ham");
+            if (child == 0) {
+                ++name;
+                continue;
+            }
+            kill(child, SIGSTOP);
+            exports.push_back(child);
+            name = waiting.erase(name);
+        }
+    }
+    EXPECT_TRUE(waiting.empty()) << "not every export reached its encoding pass";
     command.Signal(SIGKILL);
     command.Wait();
+    for (pid_t child : exports) kill(child, SIGCONT);
     for (pid_t child : exports) {
         int status = 0;
         EXPECT_EQ(waitpid(child, &status, 0), child);
