@@ -108,18 +108,19 @@ bool IsLargerThanAnyScreen(const host::ImageFormat& format) {
 
 // The picture scaled to the chosen screen, the scaling shown as a step of
 // its own.
-host::OpenedImage OpenScaled(const Job& job, const ScreenChoice& screen, bool showProgress) {
+host::OpenedImage OpenScaled(const Job& job, const ScreenChoice& screen, const host::ImageLimits& limits,
+                             bool showProgress) {
     ProgressBar bar(job.input + " (scaling)");
     auto progress = [&](int done, int total) {
         if (showProgress) bar.Update(done, total);
     };
-    return host::OpenForScreen(job.source, screen.Target(), progress);
+    return host::OpenForScreen(job.source, screen.Target(), limits, progress);
 }
 
 // One input, start to end, with the module already loaded.
 int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArguments& arguments,
               bool showProgress) {
-    host::OpenedImage opened = arguments.screen ? OpenScaled(job, *arguments.screen, showProgress)
+    host::OpenedImage opened = arguments.screen ? OpenScaled(job, *arguments.screen, arguments.limits, showProgress)
                                                 : host::OpenImage(job.source, arguments.limits);
     if (!opened.image) {
         std::cerr << "ham4q: " << job.input << ": " << opened.error << "\n";

@@ -31,7 +31,7 @@ bool HasPngExtension(const std::string& path) {
 // as the rows are asked for).
 using StreamedReader = std::unique_ptr<ImageSource> (*)(std::unique_ptr<InputBytes>, std::string&, const ImageLimits&);
 using WholeReader = std::unique_ptr<ImageSource> (*)(std::span<const std::uint8_t>, std::string&, const ImageLimits&);
-using OwnedReader = std::unique_ptr<ImageSource> (*)(std::vector<std::uint8_t>, std::string&);
+using OwnedReader = std::unique_ptr<ImageSource> (*)(std::vector<std::uint8_t>, std::string&, const ImageLimits&);
 
 struct PictureFormat {
     bool (*matches)(std::span<const std::uint8_t> head);
@@ -95,7 +95,7 @@ std::unique_ptr<ImageSource> OpenPicture(const std::string& path, const ImageLim
     auto bytes = input->TakeAll(error);
     input.reset();
     if (!bytes) return nullptr;
-    return format->owned ? format->owned(std::move(*bytes), error) : format->whole(*bytes, error, limits);
+    return format->owned ? format->owned(std::move(*bytes), error, limits) : format->whole(*bytes, error, limits);
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ std::unique_ptr<ImageSource> DecodeImage(std::span<const std::uint8_t> bytes, bo
         error = kUnsupported;
         return nullptr;
     }
-    if (format->owned) return format->owned({bytes.begin(), bytes.end()}, error);
+    if (format->owned) return format->owned({bytes.begin(), bytes.end()}, error, limits);
     if (format->whole) return format->whole(bytes, error, limits);
     return format->streamed(std::make_unique<MemoryInput>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), error,
                             limits);

@@ -59,7 +59,9 @@ bool ReadHeader(png_structp png, png_infop info, PngLayout& layout) {
     layout.format.height = static_cast<int>(height);
     layout.storedRowBytes = png_get_rowbytes(png, info);
 
-    if (bitDepth == 16) png_set_scale_16(png);  // rounds, as ImageMagick reduces 16 bits
+    // Rounds exactly (v x 255 / 65535), as netpbm's `pamdepth 255` and
+    // ImageMagick's `-set depth 8` do.
+    if (bitDepth == 16) png_set_scale_16(png);
     if (colorType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
         layout.format.mode = ColorMode::Indexed;

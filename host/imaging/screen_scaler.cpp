@@ -24,11 +24,13 @@ bool IsScreenSize(int width, int height, const ScreenTarget& target) {
 }
 
 // The picture's file through the vips loaders, oriented and, for a JPEG,
-// decoded as small as the screen allows.  `asMade` is set, and nothing
-// loaded, for a picture upright and of the screen's size already.
+// decoded as small as the screen allows; `limits` are held against that
+// decoded size, so the first look at the header, which finds the size,
+// takes any number of pixels.  `asMade` is set, and nothing loaded, for a picture upright
+// and of the screen's size already.
 VipsPicture LoadOriented(std::shared_ptr<const std::vector<std::uint8_t>> bytes, const ScreenTarget& target,
-                         bool& asMade, std::string& error) {
-    VipsPicture header = LoadWithVips(bytes, {1, true}, error);
+                         const ImageLimits& limits, bool& asMade, std::string& error) {
+    VipsPicture header = LoadWithVips(bytes, {1, true, ImageLimits{kMostPixels}}, error);
     if (!header) return {};
     const int orientation = vips_image_get_orientation(header.get());
     int width = header.get()->Xsize, height = header.get()->Ysize;
@@ -39,7 +41,7 @@ VipsPicture LoadOriented(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
         HasJpegSignature(*bytes) ? JpegShrinkFor(width, height, ScaledPictureSize(width, height, target)) : 1;
     // Turning the picture reads it out of order, so it is then held whole
     // (at its reduced size, for a JPEG).
-    VipsPicture picture = LoadWithVips(bytes, {shrink, orientation == 1}, error);
+    VipsPicture picture = LoadWithVips(bytes, {shrink, orientation == 1, limits}, error);
     if (!picture || orientation == 1) return picture;
     VipsImage* turned = nullptr;
     if (vips_autorot(picture.get(), &turned, nullptr) != 0) {
@@ -52,8 +54,9 @@ VipsPicture LoadOriented(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
 // A picture of the other formats, through their own readers, as a libvips
 // image of its grey or RGB pixels; left in `opened` as read when it has
 // the screen's size.
-VipsPicture LoadThroughReaders(const std::string& path, const ScreenTarget& target, OpenedImage& opened) {
-    opened = OpenImage(path);
+VipsPicture LoadThroughReaders(const std::string& path, const ScreenTarget& target, const ImageLimits& limits,
+                               OpenedImage& opened) {
+    opened = OpenImage(path, limits);
     if (!opened.image) return {};
     ImageSource& source = *opened.image;
     const ImageFormat format = source.Format();  // kept past the source
@@ -140,7 +143,7 @@ std::optional<RgbImage> ShownAtAspect(const RgbImage& picture, double pixelAspec
     return RgbImage{target.width, target.height, {pixels.begin(), pixels.end()}};
 }
 
-OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target,
+OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target, const ImageLimits& limits,
                           const std::function<void(int done, int total)>& progress) {
     OpenedImage opened;
     try {
@@ -168,15 +171,15 @@ OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target,
                     return opened;
                 }
                 picture = LoadOriented(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)), target,
-                                       asMade, opened.error);
+                                       limits, asMade, opened.error);
             } else {
                 input.reset();
-                picture = LoadThroughReaders(path, target, opened);
+                picture = LoadThroughReaders(path, target, limits, opened);
             }
         }
         // A picture already made for the screen is decoded exactly, as
         // without a screen.
-        if (asMade) return OpenImage(path);
+        if (asMade) return OpenImage(path, limits);
         if (opened.image) return opened;
         if (picture) picture = FitToScreen(std::move(picture), target, opened.error);
         if (picture) opened.image = DecodeVipsPicture(picture, opened.error, progress);

@@ -44,8 +44,10 @@ int JpegShrinkFor(int sourceWidth, int sourceHeight, ScaledSize scaled);
 std::optional<RgbImage> ShownAtAspect(const RgbImage& picture, double pixelAspect, std::string& error);
 
 // The picture at `path`, made for `target`; `progress` hears the rows of
-// the screen picture done.  The failures are those of OpenImage.
-OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target,
+// the screen picture done.  The failures are those of OpenImage, with
+// `limits` held against the size the picture is decoded at (a JPEG's
+// scaled size).
+OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target, const ImageLimits& limits,
                           const std::function<void(int done, int total)>& progress);
 
 }  // namespace ham4q::host

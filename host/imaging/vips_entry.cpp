@@ -5,7 +5,9 @@
 extern "C" __attribute__((visibility("default"))) const ham4q::host::VipsEntries* ham4q_vips_entries() {
     using namespace ham4q::host;
     static const VipsEntries entries{
-        [](std::vector<std::uint8_t> bytes, std::string& error) { return DecodeWithVips(std::move(bytes), error); },
+        [](std::vector<std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
+            return DecodeWithVips(std::move(bytes), error, limits);
+        },
         OpenForScreen, ShownAtAspect};
     return &entries;
 }

@@ -58,20 +58,21 @@ const Loaded& Library() {
 
 }  // namespace
 
-std::unique_ptr<ImageSource> DecodeWithVips(std::vector<std::uint8_t> bytes, std::string& error) {
+std::unique_ptr<ImageSource> DecodeWithVips(std::vector<std::uint8_t> bytes, std::string& error,
+                                            const ImageLimits& limits) {
     const Loaded& library = Library();
     if (!library.entries) {
         error = library.error;
         return nullptr;
     }
-    return library.entries->decode(std::move(bytes), error);
+    return library.entries->decode(std::move(bytes), error, limits);
 }
 
-OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target,
+OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target, const ImageLimits& limits,
                           const std::function<void(int done, int total)>& progress) {
     const Loaded& library = Library();
     if (!library.entries) return {nullptr, OpenFailure::Unreadable, library.error};
-    return library.entries->openForScreen(path, target, progress);
+    return library.entries->openForScreen(path, target, limits, progress);
 }
 
 std::optional<RgbImage> ShownAtAspect(const RgbImage& picture, double pixelAspect, std::string& error) {

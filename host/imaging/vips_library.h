@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/image_source.h"
+#include "host/imaging/image_limits.h"
 #include "host/imaging/image_reader.h"
 #include "host/imaging/rgb_image.h"
 
@@ -23,14 +24,17 @@ namespace ham4q::host {
 struct ScreenTarget;
 
 // The whole file of one of libvips's formats decoded, for image_reader;
-// nullptr with `error` set when it is damaged or the module is missing.
-std::unique_ptr<ImageSource> DecodeWithVips(std::vector<std::uint8_t> bytes, std::string& error);
+// nullptr with `error` set when it is damaged, larger than `limits`, or
+// the module is missing.
+std::unique_ptr<ImageSource> DecodeWithVips(std::vector<std::uint8_t> bytes, std::string& error,
+                                            const ImageLimits& limits);
 
 // What the module offers: its own versions of the functions above and of
 // screen_scaler.h's.
 struct VipsEntries {
-    std::unique_ptr<ImageSource> (*decode)(std::vector<std::uint8_t> bytes, std::string& error);
-    OpenedImage (*openForScreen)(const std::string& path, const ScreenTarget& target,
+    std::unique_ptr<ImageSource> (*decode)(std::vector<std::uint8_t> bytes, std::string& error,
+                                           const ImageLimits& limits);
+    OpenedImage (*openForScreen)(const std::string& path, const ScreenTarget& target, const ImageLimits& limits,
                                  const std::function<void(int done, int total)>& progress);
     std::optional<RgbImage> (*shownAtAspect)(const RgbImage& picture, double pixelAspect, std::string& error);
 };

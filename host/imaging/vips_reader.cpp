@@ -154,6 +154,7 @@ VipsPicture LoadWithVips(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
         error = ImageSizeError(image->Xsize * scale, image->Ysize * scale);
         return {};
     }
+    if (!CheckImageSize(image->Xsize, image->Ysize, options.limits, error)) return {};
     if (ColourBands(image) == 0) {
         error = std::string(image->Type == VIPS_INTERPRETATION_CMYK ? "CMYK " : "multi-band ") + NameOf(format) +
                 " files are not supported";
@@ -212,9 +213,10 @@ std::unique_ptr<MemoryImage> DecodeVipsPicture(const VipsPicture& picture, std::
     return std::make_unique<MemoryImage>(format, std::move(pixels));
 }
 
-std::unique_ptr<ImageSource> DecodeWithVips(std::vector<std::uint8_t> bytes, std::string& error) {
+std::unique_ptr<ImageSource> DecodeWithVips(std::vector<std::uint8_t> bytes, std::string& error,
+                                            const ImageLimits& limits) {
     auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-    VipsPicture picture = LoadWithVips(std::move(held), {}, error);
+    VipsPicture picture = LoadWithVips(std::move(held), {.limits = limits}, error);
     if (!picture) return nullptr;
     return DecodeVipsPicture(picture, error);
 }

@@ -3,7 +3,8 @@
 // by a guess of libvips's), with every warning of damaged or missing data
 // taken as an error, and its size is checked before any pixel is decoded.
 // Pictures become 8-bit grayscale or RGB, alpha dropped, as `vips copy
-// FILE out.ppm` writes them (16-bit samples rounded as ImageMagick does).
+// FILE out.ppm` writes them (16-bit samples rounded exactly), and of at
+// most the command's pixel limit.
 // This code is the libvips module's (see vips_library.h).
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "host/image_source.h"
+#include "host/imaging/image_limits.h"
 #include "host/imaging/vips_library.h"
 
 using VipsImage = struct _VipsImage;
@@ -51,11 +53,12 @@ std::string TakeVipsError();
 struct VipsLoadOptions {
     int jpegShrink = 1;       // 1, 2, 4 or 8: libjpeg's DCT scaling
     bool sequential = false;  // rows are read once, top to bottom
+    ImageLimits limits;       // held against the decoded (scaled) size
 };
 
 // The picture's header, its pixels still in the file: nullptr-holding with
 // `error` set for a file of none of the formats, or whose header is
-// damaged or names a size past the limits.  JPEG too, for the scaled path.
+// damaged or names a size past the side limit or `options.limits`.  JPEG too, for the scaled path.
 VipsPicture LoadWithVips(std::shared_ptr<const std::vector<std::uint8_t>> bytes, const VipsLoadOptions& options,
                          std::string& error);
 

@@ -381,3 +381,54 @@ TEST_F(ScreenModes, APictureLargerThanAnyScreenGetsAHint) {
 }
 
 }  // namespace
+
+namespace {
+
+// --max-pixels holds for pictures read for a screen too, whichever path
+// reads them: their own reader (PNG), libvips's loader (TIFF), a picture
+// already of the screen's size, and a JPEG decoded at half its size, which
+// is measured at the size it is decoded at.
+TEST_F(ScreenModes, TheirPixelLimitHoldsForAScreen) {
+    Write("photo.png", Disc(400, 300, 200));
+    Write("screen.png", Disc(320, 256, 200));
+    Write("camera.png", Disc(1280, 1024, 900));
+    ASSERT_EQ(Shell("cd " + dir.path().string() +
+                    " && vips copy photo.png photo.tif && vips copy screen.png screen.tif"
+                    " && convert-im6.q16 camera.png -quality 90 camera.jpg"),
+              0);
+    auto refusal = [](const char* file, const char* size, const char* pixels, const char* limit) {
+        return std::string("ham4q: ") + file + ": image is " + size + " pixels (" + pixels +
+               "); the command reads at most " + limit +
+               " pixels (--max-pixels raises it up to the module's 32767 x 32767)\n";
+    };
+    struct Case {
+        const char* file;
+        const char* maxPixels;
+        std::string refused;  // empty: exported
+    } cases[] = {
+        {"photo.png", "119999", refusal("photo.png", "400 x 300", "120000", "119999")},
+        {"photo.png", "120000", ""},
+        {"photo.tif", "119999", refusal("photo.tif", "400 x 300", "120000", "119999")},
+        {"photo.tif", "120000", ""},
+        {"screen.png", "81919", refusal("screen.png", "320 x 256", "81920", "81919")},
+        {"screen.tif", "81919", refusal("screen.tif", "320 x 256", "81920", "81919")},
+        {"camera.jpg", "327679", refusal("camera.jpg", "640 x 512", "327680", "327679")},
+        {"camera.jpg", "327680", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " --max-pixels " + c.maxPixels);
+        fs::remove(dir / "out.ham");
+        CommandResult run = Ham4q({"export", c.file, "-o", "out.ham", "--yes", "--quiet", "--mode", "pal",
+                                   "--max-pixels", c.maxPixels});
+        if (c.refused.empty()) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(ReadHeader(dir / "out.ham").width, 320);
+        } else {
+            EXPECT_EQ(run.status, 2) << run.err;
+            EXPECT_EQ(run.err, c.refused);
+            EXPECT_FALSE(fs::exists(dir / "out.ham"));
+        }
+    }
+}
+
+}  // namespace

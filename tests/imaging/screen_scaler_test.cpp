@@ -94,7 +94,7 @@ TEST_F(ScreenScalerTest, LanczosAgreesWithImageMagick) {
                         "! -depth 8 ppm:ref.ppm"));
         const auto reference = ParsePpm(Read("ref.ppm"));
         ASSERT_TRUE(reference);
-        OpenedImage scaled = OpenForScreen(Path("in.png"), {c.width, c.height, 1.0, ScreenFit::Stretch}, {});
+        OpenedImage scaled = OpenForScreen(Path("in.png"), {c.width, c.height, 1.0, ScreenFit::Stretch}, {}, {});
         ASSERT_TRUE(scaled.image) << scaled.error;
         std::string error;
         const auto psnr = Psnr(ToRgb(*scaled.image), *reference, error);
@@ -107,7 +107,7 @@ TEST_F(ScreenScalerTest, LanczosAgreesWithImageMagick) {
 TEST_F(ScreenScalerTest, ProgressCountsTheScreensRows) {
     ASSERT_TRUE(Run("convert-im6.q16 -size 900x700 gradient:red-blue in.png"));
     int calls = 0, last = 0, total = 0;
-    OpenedImage scaled = OpenForScreen(Path("in.png"), {320, 256, 1.0, ScreenFit::Pad}, [&](int done, int of) {
+    OpenedImage scaled = OpenForScreen(Path("in.png"), {320, 256, 1.0, ScreenFit::Pad}, {}, [&](int done, int of) {
         EXPECT_GT(done, last);
         ++calls, last = done, total = of;
     });

@@ -153,13 +153,43 @@ TEST_F(VipsFormatsTest, ALyingHeaderIsRefusedBeforeDecoding) {
         SCOPED_TRACE(c.what);
         Write("lying.tif", WithTiffTag(tiff, c.tag, c.value));
         if (c.tag == kImageLength && c.value == 30000) Write("lying.tif", WithTiffTag(Read("lying.tif"), kImageWidth, 30000));
+        // Under the module's own limit, so that the missing data is what
+        // refuses the large picture, not the command's default limit.
         std::string error;
-        EXPECT_FALSE(OpenImage(Path("lying.tif"), error));
+        EXPECT_FALSE(OpenImage(Path("lying.tif"), error, ImageLimits{kMostPixels}));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         // Within a gigabyte of address space (AddressSanitizer's shadow
         // needs more): nothing of the claimed size is taken.
         const std::string cap = kAddressSanitizer ? "" : "ulimit -v 1000000; ";
-        EXPECT_TRUE(Run("(" + cap + Ham4q() + " export lying.tif -o out.ham --quiet 2>/dev/null; test $? -eq 2)"));
+        EXPECT_TRUE(Run("(" + cap + Ham4q() + " export lying.tif -o out.ham --quiet --max-pixels " +
+                        std::to_string(kMostPixels) + " 2>/dev/null; test $? -eq 2)"));
+    }
+}
+
+}  // namespace
+}  // namespace ham4q::host::testing
+
+namespace ham4q::host::testing {
+namespace {
+
+// The command's pixel limit holds for libvips's formats as for the
+// others: a 37 x 29 picture (1073 pixels) is refused under 1072, with
+// status 2 and nothing written, and read under 1073.
+TEST_F(VipsFormatsTest, ThePixelLimitIsCheckedFromTheHeader) {
+    const std::string refused = "image is 37 x 29 pixels (1073); the command reads at most 1072 pixels "
+                                "(--max-pixels raises it up to the module's 32767 x 32767)";
+    for (const Variant& v : kVariants) {
+        if (std::string(v.what) != "TIFF LZW" && std::string(v.what) != "WebP lossless") continue;
+        SCOPED_TRACE(v.what);
+        ASSERT_TRUE(Run(v.command));
+        std::string error;
+        EXPECT_FALSE(OpenImage(Path(v.file), error, ImageLimits{1072}));
+        EXPECT_EQ(error, refused);
+        EXPECT_TRUE(OpenImage(Path(v.file), error, ImageLimits{1073})) << error;
+        EXPECT_TRUE(Run(Ham4q() + " export " + v.file + " -o out.ham --quiet --max-pixels 1072 2>err.txt;"
+                                  " test $? -eq 2 && ! test -e out.ham"));
+        const std::vector<std::uint8_t> said = Read("err.txt");
+        EXPECT_EQ(std::string(said.begin(), said.end()), "ham4q: " + std::string(v.file) + ": " + refused + "\n");
     }
 }
 
