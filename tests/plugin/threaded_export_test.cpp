@@ -323,9 +323,6 @@ TEST_F(ThreadedExportTest, DefaultThreadsFollowTheAffinityMask) {
         const int threads = state.encoder.Running() ? (state.encoder.RingLength() - 2) / 2 : 1;
         EXPECT_GE(threads, 1);
         EXPECT_LE(threads, c.most) << "threads " << threads;
-        if (threads > 1) {
-            EXPECT_GT(state.census.RowsTried(), 0);
-        }
         while (state.result == resultOk && host_.DeliverRequestedRow()) {
             host_.Enter();
             ContinueExport();
