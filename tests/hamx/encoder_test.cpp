@@ -46,11 +46,12 @@ struct Encoded {
 
 // Both passes as a host drives them: the rows twice, one at a time.
 Encoded Encode(const Picture& picture, const EncoderSettings& settings) {
+    WorkerGroup workers;
     PaletteBuilder builder(settings, picture.height);
     for (int y = 0; y < picture.height; ++y) builder.AddRow(picture.Row(y));
-    const Palette palette = builder.Build();
+    const Palette palette = builder.Build(workers);
     Encoded out{palette.grid.display, palette.ColourMap(), {}};
-    RowEncoder encoder(settings, palette, picture.width);
+    RowEncoder encoder(settings, palette, picture.width, workers);
     for (int y = 0; y < picture.height; ++y) {
         encoder.PushRow(picture.Row(y));
         while (auto codes = encoder.PopCodes()) out.codes.push_back(std::move(*codes));
@@ -160,7 +161,8 @@ TEST(HamxEncoder, RowOfTheWrongWidthIsRefused) {
     const Picture picture = Photo(10, 2);
     Histogram histogram(HamMode::Ham6, ChipSet::Ocs);
     histogram.AddRow(picture.Row(0));
-    RowEncoder encoder({HamMode::Ham6, Quality::Fast, Dither::None, 1}, BuildPalette(histogram), 11);
+    WorkerGroup workers;
+    RowEncoder encoder({HamMode::Ham6, Quality::Fast, Dither::None, 1}, BuildPalette(histogram), 11, workers);
     EXPECT_THROW(encoder.PushRow(picture.Row(0)), std::invalid_argument);
 }
 

@@ -196,12 +196,13 @@ TEST_F(QualityModule, ControlsChooseTheFile) {
         EXPECT_EQ(static_cast<int>(file[30]), c.compress ? 1 : 0) << c.what;
 
         // The encoder on the same rows, packed as the module packs them.
+        WorkerGroup workers;
         PaletteBuilder builder(c.settings, rgb.height);
         const std::size_t rowBytes = 3 * static_cast<std::size_t>(rgb.width);
         auto row = [&](int y) { return std::span(rgb.pixels).subspan(rowBytes * static_cast<std::size_t>(y), rowBytes); };
         for (int y = 0; y < rgb.height; ++y) builder.AddRow(row(y));
-        const Palette palette = builder.Build();
-        RowEncoder encoder(c.settings, palette, rgb.width);
+        const Palette palette = builder.Build(workers);
+        RowEncoder encoder(c.settings, palette, rgb.width, workers);
         std::string body;
         auto take = [&] {
             while (auto codes = encoder.PopCodes()) {
