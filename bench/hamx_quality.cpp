@@ -56,7 +56,6 @@ Run Encode(const host::RgbImage& picture, const hamx::EncoderSettings& settings)
     const auto rowBytes = 3 * static_cast<std::size_t>(picture.width);
     auto row = [&](int y) { return std::span(picture.pixels).subspan(rowBytes * static_cast<std::size_t>(y), rowBytes); };
     hamx::WorkerGroup workers;
-    hamx::WorkerGroup workers;
     hamx::PaletteBuilder builder(settings, picture.height);
     for (int y = 0; y < picture.height; ++y) builder.AddRow(row(y));
     const hamx::Palette palette = builder.Build(workers);
