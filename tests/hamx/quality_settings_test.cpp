@@ -2,12 +2,12 @@
 // entry keeps to the limit both modules share, and without one follows
 // the affinity mask and the picture's size.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <string>
 
 #include "abi/thread_setting.h"
+#include "common/affinity_mask.h"
 #include "hamx/module/quality_block.h"
 #include "plugin/usable_cores.h"
 #include "win16/windows.h"
@@ -15,6 +15,7 @@
 namespace {
 
 using ham4q::hamx::Quality;
+using ham4q::testing::AffinityMask;
 using ham4q::hamx::QualityChoices;
 
 class QualitySettings : public ::testing::Test {
@@ -41,29 +42,6 @@ TEST_F(QualitySettings, ThreadsKeepToTheLimitBothModulesShare) {
         EXPECT_EQ(ham4q::hamx::SettingsOf({}, 1024, 768).threads, c.expected) << (c.entry ? c.entry : "no entry");
     }
 }
-
-// The processors of the calling thread's affinity mask, restored at the
-// end of the scope.
-class AffinityMask {
-  public:
-    AffinityMask() { sched_getaffinity(0, sizeof saved_, &saved_); }
-    ~AffinityMask() { sched_setaffinity(0, sizeof saved_, &saved_); }
-    int Count() const { return CPU_COUNT(&saved_); }
-    // Narrows the mask to the first `count` processors of the saved one.
-    bool Narrow(int count) {
-        cpu_set_t narrowed;
-        CPU_ZERO(&narrowed);
-        for (int cpu = 0; cpu < CPU_SETSIZE && count > 0; ++cpu)
-            if (CPU_ISSET(cpu, &saved_)) {
-                CPU_SET(cpu, &narrowed);
-                --count;
-            }
-        return sched_setaffinity(0, sizeof narrowed, &narrowed) == 0;
-    }
-
-  private:
-    cpu_set_t saved_;
-};
 
 // Without a Threads entry: one thread per processor of the mask, not of
 // the machine; a picture of up to 320 x 256 on one thread, unless its
