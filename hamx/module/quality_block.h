@@ -17,8 +17,8 @@ inline UiContext BlockUi() { return {quality.instance, *win16::FarTo<HWND>(Block
 // The encoder's settings from the dialog's choices for a picture of this
 // size; the threads from the profile entry [HAM4Q] Threads, never more
 // than kMostThreads.  Without one (or with 0): one per processor of the
-// affinity mask, but a single thread for a picture of at most 320 x 256
-// that is not refined (there starting threads costs more than they save).
+// affinity mask, but a single thread for the fast quality on a picture of
+// at most 320 x 256 (there waking threads costs more than they save).
 EncoderSettings SettingsOf(const QualityChoices& choices, std::int32_t width, std::int32_t height);
 
 // Writes the request for one row and records it (rowCount: the empty one).

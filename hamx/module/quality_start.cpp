@@ -17,7 +17,10 @@ namespace ham4q::hamx {
 namespace {
 
 constexpr int kCancel = 2;
-// Pixels up to which the rows stay on one thread by default.
+// Pixels up to which the fast quality stays on one thread by default: its
+// rows take microseconds, less than waking the workers.  The beams of good
+// and best pay for threads at any size (measured at 320 x 256: good on one
+// thread is 3 times slower than on 13).
 constexpr std::int64_t kSerialPixels = 320 * 256;
 
 }  // namespace
@@ -29,7 +32,7 @@ EncoderSettings SettingsOf(const QualityChoices& choices, std::int32_t width, st
     settings.dither = choices.dither;
     settings.chips = choices.chips;
     settings.threads = static_cast<int>(GetProfileInt(kThreadsSection, kThreadsKey, 0));
-    if (settings.threads <= 0 && settings.quality != Quality::Best &&
+    if (settings.threads <= 0 && settings.quality == Quality::Fast &&
         static_cast<std::int64_t>(width) * height <= kSerialPixels)
         settings.threads = 1;
     settings.threads = std::min(ThreadCount(settings), kMostThreads);

@@ -44,8 +44,8 @@ TEST_F(QualitySettings, ThreadsKeepToTheLimitBothModulesShare) {
 }
 
 // Without a Threads entry: one thread per processor of the mask, not of
-// the machine; a picture of up to 320 x 256 on one thread, unless its
-// palette is refined, whose time does not shrink with the picture.
+// the machine; the fast quality on a picture of up to 320 x 256 on one
+// thread, the beams of the others on all.
 TEST_F(QualitySettings, DefaultThreadsFollowTheAffinityMaskAndThePicture) {
     AffinityMask mask;
     if (mask.Count() < 3) GTEST_SKIP() << "needs three processors";
@@ -56,8 +56,8 @@ TEST_F(QualitySettings, DefaultThreadsFollowTheAffinityMaskAndThePicture) {
         int expected;
     } cases[] = {
         {2, Quality::Good, 1024, 1024, 2}, {1, Quality::Good, 1024, 1024, 1}, {2, Quality::Best, 1024, 1024, 2},
-        {3, Quality::Fast, 321, 256, 3},   {3, Quality::Good, 320, 256, 1},   {3, Quality::Fast, 100, 50, 1},
-        {3, Quality::Best, 320, 256, 3},
+        {3, Quality::Fast, 321, 256, 3},   {3, Quality::Fast, 320, 256, 1},   {3, Quality::Fast, 100, 50, 1},
+        {3, Quality::Good, 320, 256, 3},   {3, Quality::Best, 320, 256, 3},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(mask.Narrow(c.processors));
