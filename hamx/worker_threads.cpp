@@ -70,9 +70,4 @@ void WorkerGroup::Run(std::size_t shares, const Share& share) {
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
-void RunShares(std::size_t shares, const WorkerGroup::Share& share) {
-    WorkerGroup group;
-    group.Run(shares, share);
-}
-
 }  // namespace ham4q::hamx

@@ -1,4 +1,4 @@
-// Work shared out over threads: share t of n runs on a worker thread,
+// Work shared out over a group of threads: share t of n runs on a worker,
 // share 0 on the caller's.  Nothing a share throws (memory that could not
 // be had) escapes its thread: the first such exception is thrown again on
 // the caller's thread once every share has ended.  A thread the system
@@ -51,8 +51,5 @@ class WorkerGroup {
     std::size_t running_ = 0;  // workers still in this Run's shares
     std::exception_ptr failure_;
 };
-
-// The shares on a group of their own, for work done once.
-void RunShares(std::size_t shares, const WorkerGroup::Share& share);
 
 }  // namespace ham4q::hamx

@@ -27,10 +27,11 @@ TEST(WorkerThreads, EveryShareRunsOnceAndAFailureReachesTheCaller) {
             threads[t] = std::this_thread::get_id();
             if (static_cast<int>(t) == c.failing) throw std::bad_alloc();
         };
+        WorkerGroup group;
         if (c.failing >= 0) {
-            EXPECT_THROW(RunShares(c.shares, share), std::bad_alloc);
+            EXPECT_THROW(group.Run(c.shares, share), std::bad_alloc);
         } else {
-            EXPECT_NO_THROW(RunShares(c.shares, share));
+            EXPECT_NO_THROW(group.Run(c.shares, share));
         }
         for (std::size_t t = 0; t < c.shares; ++t) EXPECT_EQ(runs[t], 1) << "share " << t;
         if (c.shares > 0) {
