@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "common/affinity_mask.h"
 #include "common/file_contents.h"
@@ -287,6 +288,8 @@ TEST_F(QualityModule, OneWorkerUnderTwoProcessorsKeptUntilTheExportEnds) {
     for (const int abortAtRow : {0, 40 + 20}) {
         SCOPED_TRACE(abortAtRow ? "aborted in the second pass" : "complete");
         ThreadWatchingImage image(photo);
+        // A sanitizer's own thread starts with the first thread of ours.
+        std::thread([] {}).join();
         const int before = ProcessThreads();
         host::ExportReport report;
         const std::string file = Export(image, best, &report, [&] { return abortAtRow > 0 && image.rowsRead >= abortAtRow; });
