@@ -55,10 +55,11 @@ Run Encode(const host::RgbImage& picture, const hamx::EncoderSettings& settings)
     const double cpu0 = CpuSeconds(), wall0 = WallSeconds();
     const auto rowBytes = 3 * static_cast<std::size_t>(picture.width);
     auto row = [&](int y) { return std::span(picture.pixels).subspan(rowBytes * static_cast<std::size_t>(y), rowBytes); };
+    hamx::WorkerGroup workers;
     hamx::PaletteBuilder builder(settings, picture.height);
     for (int y = 0; y < picture.height; ++y) builder.AddRow(row(y));
-    const hamx::Palette palette = builder.Build();
-    hamx::RowEncoder encoder(settings, palette, picture.width);
+    const hamx::Palette palette = builder.Build(workers);
+    hamx::RowEncoder encoder(settings, palette, picture.width, workers);
     std::vector<std::vector<std::uint8_t>> codes;
     for (int y = 0; y < picture.height; ++y) {
         encoder.PushRow(row(y));

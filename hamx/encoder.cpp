@@ -1,11 +1,12 @@
 #include "hamx/encoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
-#include <thread>
 
+#include "abi/thread_setting.h"
 #include "hamx/palette_refiner.h"
-#include "hamx/worker_threads.h"
+#include "plugin/usable_cores.h"
 
 namespace ham4q::hamx {
 namespace {
@@ -44,7 +45,7 @@ std::vector<std::uint8_t> OrderedTarget(const LevelGrid& grid, std::span<const s
 
 int ThreadCount(const EncoderSettings& settings) {
     if (settings.threads > 0) return settings.threads;
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return std::min(UsableCores(), kMostThreads);
 }
 
 PaletteBuilder::PaletteBuilder(const EncoderSettings& settings, int height)
@@ -64,22 +65,23 @@ void PaletteBuilder::AddRow(std::span<const std::uint8_t> rgb) {
     ++row_;
 }
 
-Palette PaletteBuilder::Build() const {
+Palette PaletteBuilder::Build(WorkerGroup& workers) const {
     Palette palette = BuildPalette(histogram_);
     if (settings_.quality == Quality::Best) {
         // HAM8's 64 entries already cover what the candidates offer, at
         // 16 times the cost of trying them.
         const auto candidates = settings_.mode == HamMode::Ham6 ? CandidateColours(histogram_, kCandidateColours)
                                                                 : std::vector<Levels>{};
-        RefinePalette(palette, samples_, candidates, ThreadCount(settings_));
+        RefinePalette(palette, samples_, candidates, ThreadCount(settings_), workers);
     }
     return palette;
 }
 
-RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, int width)
+RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, int width, WorkerGroup& workers)
     : settings_(settings),
       width_(width),
       threads_(settings.dither == Dither::FloydSteinberg ? 1 : ThreadCount(settings)),
+      workers_(workers),
       palette_(std::make_unique<CoderPalette>(palette)) {
     if (settings.quality != Quality::Fast) {
         const BeamShape shape = BeamOf(settings.quality);
@@ -124,8 +126,12 @@ std::optional<std::vector<std::uint8_t>> RowEncoder::PopCodes() {
 void RowEncoder::EncodeBatch() {
     std::vector<std::vector<std::uint8_t>> codes(batch_.size(), std::vector<std::uint8_t>(static_cast<std::size_t>(width_)));
     const std::size_t used = std::min(batch_.size(), static_cast<std::size_t>(threads_));
-    RunShares(used, [&](std::size_t thread) {
-        for (std::size_t r = thread; r < batch_.size(); r += static_cast<std::size_t>(threads_))
+    // Each thread takes the next row not yet taken, so a thread that loses
+    // its core to other work holds up no more than the row it is on; a
+    // row's codes do not depend on the thread that codes it.
+    std::atomic<std::size_t> next = 0;
+    workers_.Run(used, [&](std::size_t thread) {
+        for (std::size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < batch_.size();)
             CodeRow(thread, batch_[r].target, codes[r]);
     });
     for (auto& row : codes) ready_.push_back(std::move(row));

@@ -1,16 +1,18 @@
 // The quality HAM encoder, fed by a host that delivers the picture one row
 // at a time and may deliver it more than once:
 //
+//   WorkerGroup workers;                            // kept for the export
 //   PaletteBuilder builder(settings, height);
 //   for each row y: builder.AddRow(row);           // first pass
-//   RowEncoder encoder(settings, builder.Build(), width);
+//   RowEncoder encoder(settings, builder.Build(workers), width, workers);
 //   for each row y: encoder.PushRow(row);          // second pass
 //       while (auto codes = encoder.PopCodes()) write row codes
 //   encoder.Finish(); while (auto codes = encoder.PopCodes()) write ...
 //
 // Neither keeps the picture: the builder holds the histogram (and, for the
 // best quality, a few sample rows), the encoder a batch of rows for its
-// threads. Codes come out in row order, and they are the same whatever the
+// threads. Both run their threads on the caller's group, started once
+// for the export. Codes come out in row order, and they are the same whatever the
 // number of threads. They are chosen for the display of `chips` (see
 // level_grid.h and display/ham_display.h).
 #pragma once
@@ -24,6 +26,7 @@
 
 #include "hamx/palette.h"
 #include "hamx/row_coder.h"
+#include "hamx/worker_threads.h"
 
 namespace ham4q::hamx {
 
@@ -39,10 +42,12 @@ struct EncoderSettings {
     HamMode mode = HamMode::Ham6;
     Quality quality = Quality::Good;
     Dither dither = Dither::None;
-    int threads = 0;  // 0: one per core
+    int threads = 0;  // 0: one per usable core, at most kMostThreads
     display::ChipSet chips = display::ChipSet::Ocs;  // HAM8 is always AGA
 };
 
+// The threads given, or for 0 one per processor of the affinity mask, at
+// most kMostThreads.
 int ThreadCount(const EncoderSettings& settings);
 
 class PaletteBuilder {
@@ -50,7 +55,7 @@ class PaletteBuilder {
     PaletteBuilder(const EncoderSettings& settings, int height);
     // Rows 0 to height - 1 in order, three bytes per pixel.
     void AddRow(std::span<const std::uint8_t> rgb);
-    Palette Build() const;
+    Palette Build(WorkerGroup& workers) const;
 
   private:
     EncoderSettings settings_;
@@ -63,7 +68,7 @@ class PaletteBuilder {
 
 class RowEncoder {
   public:
-    RowEncoder(const EncoderSettings& settings, const Palette& palette, int width);
+    RowEncoder(const EncoderSettings& settings, const Palette& palette, int width, WorkerGroup& workers);
     ~RowEncoder();
     RowEncoder(const RowEncoder&) = delete;
     RowEncoder& operator=(const RowEncoder&) = delete;
@@ -88,6 +93,7 @@ class RowEncoder {
     EncoderSettings settings_;
     int width_;
     int threads_;
+    WorkerGroup& workers_;
     int row_ = 0;
     std::unique_ptr<CoderPalette> palette_;
     std::vector<std::unique_ptr<BeamCoder>> beams_;  // one per thread; none for the fast quality

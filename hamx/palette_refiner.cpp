@@ -1,75 +1,164 @@
 #include "hamx/palette_refiner.h"
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 
 #include "hamx/row_coder.h"
-#include "hamx/worker_threads.h"
 
 namespace ham4q::hamx {
 namespace {
 
-// The error over all sample rows; each thread sums its own rows, and the
-// integer sums make the total independent of the split.
-std::int64_t Score(const Palette& palette, const std::vector<std::vector<std::uint8_t>>& rows, int threads) {
+using Rows = std::vector<std::vector<std::uint8_t>>;
+
+// The error over all sample rows.
+std::int64_t Score(const Palette& palette, const Rows& rows) {
     const CoderPalette coder(palette);
-    std::vector<std::int64_t> sums(static_cast<std::size_t>(threads), 0);
-    RunShares(sums.size(), [&](std::size_t t) {
-        std::vector<std::uint8_t> codes;
-        for (std::size_t r = t; r < rows.size(); r += static_cast<std::size_t>(threads)) {
-            codes.resize(rows[r].size() / 3);
-            sums[t] += CodeRowGreedy(coder, rows[r], codes);
-        }
-    });
+    std::vector<std::uint8_t> codes;
     std::int64_t total = 0;
-    for (const auto sum : sums) total += sum;
+    for (const auto& row : rows) {
+        codes.resize(row.size() / 3);
+        total += CodeRowGreedy(coder, row, codes);
+    }
     return total;
+}
+
+// Scores palettes side by side: each is the palette given with one entry
+// changed, and each is scored whole on one thread.
+class Scorer {
+  public:
+    Scorer(const Rows& rows, int threads, WorkerGroup& workers)
+        : rows_(rows), threads_(static_cast<std::size_t>(std::max(threads, 1))), workers_(workers) {}
+
+    struct Change {
+        std::size_t entry;
+        Levels levels;
+    };
+    std::vector<std::int64_t> Scores(const Palette& palette, const std::vector<Change>& changes) {
+        std::vector<std::int64_t> scores(changes.size());
+        std::atomic<std::size_t> next = 0;
+        workers_.Run(std::min(threads_, changes.size()), [&](std::size_t) {
+            Palette changed = palette;
+            for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < changes.size();) {
+                changed.entries[changes[i].entry] = changes[i].levels;
+                scores[i] = Score(changed, rows_);
+                changed.entries[changes[i].entry] = palette.entries[changes[i].entry];
+            }
+        });
+        return scores;
+    }
+    // How many palettes to score at once when most are wasted if an
+    // earlier one is kept: one per thread.
+    std::size_t Width() const { return threads_; }
+
+  private:
+    const Rows& rows_;
+    std::size_t threads_;
+    WorkerGroup& workers_;
+};
+
+// Each entry in place of the best candidate, taken in the order a single
+// pass over them would: the first score below the best so far wins.
+bool TryCandidates(Palette& palette, const std::vector<Levels>& candidates, std::int64_t& best, Scorer& scorer) {
+    bool improved = false;
+    for (std::size_t e = 0; e < palette.entries.size(); ++e) {
+        std::vector<Scorer::Change> changes;
+        for (const Levels& candidate : candidates) changes.push_back({e, candidate});
+        const auto scores = scorer.Scores(palette, changes);
+        for (std::size_t i = 0; i < scores.size(); ++i)
+            if (scores[i] < best) {
+                best = scores[i];
+                palette.entries[e] = candidates[i];
+                improved = true;
+            }
+    }
+    return improved;
+}
+
+// One level up or down of one component of one entry.
+struct Move {
+    std::size_t entry, component;
+    int step;
+};
+
+// The entry with the move made once more, or nothing at the grid's edge.
+std::optional<Levels> Moved(const Levels& levels, const Move& move, int maxLevel) {
+    const int level = levels[move.component] + move.step;
+    if (level < 0 || level > maxLevel) return std::nullopt;
+    Levels moved = levels;
+    moved[move.component] = static_cast<std::uint8_t>(level);
+    return moved;
+}
+
+// Keeps walking in the move's direction while each step helps; the next
+// steps are scored side by side.
+bool Walk(Palette& palette, const Move& move, int maxLevel, std::int64_t& best, Scorer& scorer) {
+    bool improved = false;
+    for (;;) {
+        std::vector<Scorer::Change> steps;
+        Levels at = palette.entries[move.entry];
+        while (steps.size() < scorer.Width()) {
+            const auto moved = Moved(at, move, maxLevel);
+            if (!moved) break;
+            steps.push_back({move.entry, at = *moved});
+        }
+        if (steps.empty()) return improved;
+        // Step k holds all k steps: the palette it would be tried on once
+        // the steps before it are kept.
+        const auto scores = scorer.Scores(palette, steps);
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            if (scores[k] >= best) return improved;
+            best = scores[k];
+            palette.entries[move.entry] = steps[k].levels;
+            improved = true;
+        }
+    }
+}
+
+// Coordinate descent over every move in order; the moves after the next
+// are scored as if it is refused, and scored again once one is kept.
+bool Descend(Palette& palette, std::int64_t& best, Scorer& scorer) {
+    const int maxLevel = palette.grid.format.MaxLevel();
+    std::vector<Move> moves;
+    for (std::size_t e = 0; e < palette.entries.size(); ++e)
+        for (std::size_t c = 0; c < 3; ++c)
+            for (const int step : {-1, 1}) moves.push_back({e, c, step});
+    bool improved = false;
+    for (std::size_t next = 0; next < moves.size();) {
+        std::vector<std::size_t> tried;
+        std::vector<Scorer::Change> changes;
+        for (std::size_t m = next; m < moves.size() && changes.size() < scorer.Width(); ++m)
+            if (const auto moved = Moved(palette.entries[moves[m].entry], moves[m], maxLevel)) {
+                tried.push_back(m);
+                changes.push_back({moves[m].entry, *moved});
+            }
+        if (changes.empty()) break;
+        const auto scores = scorer.Scores(palette, changes);
+        next = tried.back() + 1;
+        for (std::size_t i = 0; i < scores.size(); ++i)
+            if (scores[i] < best) {
+                best = scores[i];
+                palette.entries[changes[i].entry] = changes[i].levels;
+                improved = true;
+                Walk(palette, moves[tried[i]], maxLevel, best, scorer);
+                next = tried[i] + 1;
+                break;
+            }
+    }
+    return improved;
 }
 
 }  // namespace
 
-void RefinePalette(Palette& palette, const std::vector<std::vector<std::uint8_t>>& rows,
-                   const std::vector<Levels>& candidates, int threads) {
-    // A thread per evaluation only pays for a few thousand pixels.
-    constexpr std::size_t kPixelsPerThread = 8192;
-    std::size_t pixels = 0;
-    for (const auto& row : rows) pixels += row.size() / 3;
-    threads = static_cast<int>(std::clamp<std::size_t>(pixels / kPixelsPerThread, 1, static_cast<std::size_t>(threads)));
+void RefinePalette(Palette& palette, const Rows& rows, const std::vector<Levels>& candidates, int threads,
+                   WorkerGroup& workers) {
     constexpr int kRounds = 4;
-    const int maxLevel = palette.grid.format.MaxLevel();
-    std::int64_t best = Score(palette, rows, threads);
+    Scorer scorer(rows, threads, workers);
+    std::int64_t best = Score(palette, rows);
     for (int round = 0; round < kRounds && best > 0; ++round) {
-        bool improved = false;
-        for (auto& entry : palette.entries) {
-            const Levels kept = entry;
-            Levels chosen = kept;
-            for (const Levels& candidate : candidates) {
-                entry = candidate;
-                const std::int64_t score = Score(palette, rows, threads);
-                if (score < best) {
-                    best = score;
-                    chosen = candidate;
-                    improved = true;
-                }
-            }
-            entry = chosen;
-        }
-        for (auto& entry : palette.entries)
-            for (std::size_t c = 0; c < 3; ++c)
-                for (const int step : {-1, 1}) {
-                    // Keep walking while each step helps.
-                    while (entry[c] + step >= 0 && entry[c] + step <= maxLevel) {
-                        entry[c] = static_cast<std::uint8_t>(entry[c] + step);
-                        const std::int64_t score = Score(palette, rows, threads);
-                        if (score < best) {
-                            best = score;
-                            improved = true;
-                            continue;
-                        }
-                        entry[c] = static_cast<std::uint8_t>(entry[c] - step);
-                        break;
-                    }
-                }
-        if (!improved) break;
+        const bool replaced = TryCandidates(palette, candidates, best, scorer);
+        const bool moved = Descend(palette, best, scorer);
+        if (!replaced && !moved) break;
     }
 }
 

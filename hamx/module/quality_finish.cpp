@@ -1,5 +1,6 @@
-// The end of a quality export: the encoder's state is given back and the
-// file closed; only a complete file takes the target's place.
+// The end of a quality export: the encoder's state is given back, its
+// threads joined and the file closed; only a complete file takes the
+// target's place.
 #include "hamx/module/quality_block.h"
 #include "resources/string_ids.h"
 
@@ -12,6 +13,7 @@ void ReleaseState() {
     ++quality.exportSerial;
     quality.builder.reset();
     quality.encoder.reset();
+    quality.workers.reset();  // joins the threads
     quality.rgbRow = {};
 }
 

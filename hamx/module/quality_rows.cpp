@@ -31,7 +31,7 @@ void ReadDeliveredRow() {
 
 // Between the passes: the palette, the header, and row 0 again.
 bool SwitchToEncodingPass() {
-    const Palette palette = quality.builder->Build();
+    const Palette palette = quality.builder->Build(*quality.workers);
     quality.builder.reset();
     const std::vector<std::uint8_t> colourMap = palette.ColourMap();
     quality.paletteRed.clear();
@@ -42,7 +42,8 @@ bool SwitchToEncodingPass() {
         quality.paletteGreen.push_back(colourMap[i + 1]);
         quality.paletteBlue.push_back(colourMap[i + 2]);
     }
-    quality.encoder = std::make_unique<RowEncoder>(SettingsOf(quality.choices), palette, quality.width);
+    quality.encoder = std::make_unique<RowEncoder>(SettingsOf(quality.choices, quality.width, quality.height),
+                                                   palette, quality.width, *quality.workers);
     if (!WriteIlbmHeader(quality.output, quality.outputPath, quality.tempPath, QualityHeader())) return false;
     quality.pass = passEncode;
     RequestQualityRow(0);

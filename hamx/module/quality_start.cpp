@@ -17,16 +17,24 @@ namespace ham4q::hamx {
 namespace {
 
 constexpr int kCancel = 2;
+// Pixels up to which the fast quality stays on one thread by default: its
+// rows take microseconds, less than waking the workers.  The beams of good
+// and best pay for threads at any size (measured at 320 x 256: good on one
+// thread is 3 times slower than on 13).
+constexpr std::int64_t kSerialPixels = 320 * 256;
 
 }  // namespace
 
-EncoderSettings SettingsOf(const QualityChoices& choices) {
+EncoderSettings SettingsOf(const QualityChoices& choices, std::int32_t width, std::int32_t height) {
     EncoderSettings settings;
     settings.mode = choices.mode;
     settings.quality = choices.quality;
     settings.dither = choices.dither;
     settings.chips = choices.chips;
     settings.threads = static_cast<int>(GetProfileInt(kThreadsSection, kThreadsKey, 0));
+    if (settings.threads <= 0 && settings.quality == Quality::Fast &&
+        static_cast<std::int64_t>(width) * height <= kSerialPixels)
+        settings.threads = 1;
     settings.threads = std::min(ThreadCount(settings), kMostThreads);
     return settings;
 }
@@ -72,7 +80,9 @@ void StartQualityExport() {
         return;
     }
 
-    quality.builder = std::make_unique<PaletteBuilder>(SettingsOf(quality.choices), quality.height);
+    quality.workers = std::make_unique<WorkerGroup>();
+    quality.builder = std::make_unique<PaletteBuilder>(SettingsOf(quality.choices, quality.width, quality.height),
+                                                       quality.height);
     quality.rgbRow.assign(3 * static_cast<std::size_t>(quality.width), 0);
     quality.pass = passPalette;
     quality.rowsWritten = 0;

@@ -1,7 +1,8 @@
 // The quality module's one global state record, from load to unload.  It
 // holds what an export needs between the host's calls: the choices made in
 // the save dialog, the palette pass's histogram, the palette, the
-// encoder's search state and the rows it is coding, and the output file;
+// encoder's search state and the rows it is coding, the threads both use,
+// and the output file;
 // never the whole picture.
 #pragma once
 
@@ -49,6 +50,7 @@ struct QualityExport {
     std::uint32_t exportSerial = 0;  // every Start and Finish
     bool inContinue = false;
 
+    std::unique_ptr<WorkerGroup> workers;  // the export's threads, for the refinement and the rows
     std::unique_ptr<PaletteBuilder> builder;
     std::unique_ptr<RowEncoder> encoder;
     std::vector<std::uint16_t> paletteRed, paletteGreen, paletteBlue;  // the CMAP, 8-bit levels

@@ -46,11 +46,12 @@ struct Encoded {
 
 // Both passes as a host drives them: the rows twice, one at a time.
 Encoded Encode(const Picture& picture, const EncoderSettings& settings) {
+    WorkerGroup workers;
     PaletteBuilder builder(settings, picture.height);
     for (int y = 0; y < picture.height; ++y) builder.AddRow(picture.Row(y));
-    const Palette palette = builder.Build();
+    const Palette palette = builder.Build(workers);
     Encoded out{palette.grid.display, palette.ColourMap(), {}};
-    RowEncoder encoder(settings, palette, picture.width);
+    RowEncoder encoder(settings, palette, picture.width, workers);
     for (int y = 0; y < picture.height; ++y) {
         encoder.PushRow(picture.Row(y));
         while (auto codes = encoder.PopCodes()) out.codes.push_back(std::move(*codes));
@@ -156,11 +157,28 @@ TEST(HamxEncoder, PictureThePaletteHoldsIsLossless) {
         }
 }
 
+// A best export on N threads starts N - 1 workers in all, for the palette's
+// refinement and every batch of rows, however many steps it takes.
+TEST(HamxEncoder, BestStartsOnlyTheThreadsItUses) {
+    const Picture picture = Photo(45, 70);
+    for (const int threads : {1, 2, 5}) {
+        WorkerGroup workers;
+        const EncoderSettings settings{HamMode::Ham6, Quality::Best, Dither::None, threads, ChipSet::Ocs};
+        PaletteBuilder builder(settings, picture.height);
+        for (int y = 0; y < picture.height; ++y) builder.AddRow(picture.Row(y));
+        RowEncoder encoder(settings, builder.Build(workers), picture.width, workers);
+        for (int y = 0; y < picture.height; ++y) encoder.PushRow(picture.Row(y));
+        encoder.Finish();
+        EXPECT_EQ(workers.ThreadsStarted(), static_cast<std::size_t>(threads - 1)) << threads << " threads";
+    }
+}
+
 TEST(HamxEncoder, RowOfTheWrongWidthIsRefused) {
     const Picture picture = Photo(10, 2);
     Histogram histogram(HamMode::Ham6, ChipSet::Ocs);
     histogram.AddRow(picture.Row(0));
-    RowEncoder encoder({HamMode::Ham6, Quality::Fast, Dither::None, 1}, BuildPalette(histogram), 11);
+    WorkerGroup workers;
+    RowEncoder encoder({HamMode::Ham6, Quality::Fast, Dither::None, 1}, BuildPalette(histogram), 11, workers);
     EXPECT_THROW(encoder.PushRow(picture.Row(0)), std::invalid_argument);
 }
 

@@ -4,10 +4,14 @@
 // coming back exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <random>
+#include <thread>
 
+#include "common/affinity_mask.h"
 #include "common/file_contents.h"
 #include "common/temp_dir.h"
 #include "hamx/encoder.h"
@@ -38,6 +42,29 @@ host::MemoryImage Photo(int width, int height) {
     format.width = width, format.height = height;
     return host::MemoryImage(format, std::move(rgb));
 }
+
+// The threads of this process now.
+int ProcessThreads() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<int>(std::distance(begin(tasks), end(tasks)));
+}
+
+// The most threads the process has while the module asks for the rows of
+// its second pass.
+class ThreadWatchingImage final : public host::ImageSource {
+  public:
+    explicit ThreadWatchingImage(host::ImageSource& inner) : inner_(inner) {}
+    const host::ImageFormat& Format() const override { return inner_.Format(); }
+    void ReadRow(int row, std::span<std::uint8_t> out) override {
+        if (++rowsRead > Format().height) mostInSecondPass = std::max(mostInSecondPass, ProcessThreads());
+        inner_.ReadRow(row, out);
+    }
+    int rowsRead = 0;
+    int mostInSecondPass = 0;
+
+  private:
+    host::ImageSource& inner_;
+};
 
 // Counts the rows the module asks for.
 class CountingImage final : public host::ImageSource {
@@ -96,7 +123,7 @@ class QualityModule : public ::testing::Test {
     // One export with these dialog actions; the file's bytes, empty when
     // none was written.
     std::string Export(host::ImageSource& image, std::vector<win16::UserAction> actions,
-                       host::ExportReport* reportOut = nullptr) {
+                       host::ExportReport* reportOut = nullptr, std::function<bool()> abort = {}) {
         const std::string path = dir / "out.ham";
         std::filesystem::remove(path);
         actions.insert(actions.begin(), win16::TypeText(edt1, path));
@@ -108,6 +135,7 @@ class QualityModule : public ::testing::Test {
         host::HostWindow window;
         host::ExportRequest request;
         request.documentName = dir / "picture.png";
+        request.abortRequested = std::move(abort);
         host::ExportReport report = host::RunExport(*module, window, image, request);
         win16::SetUiBackend(nullptr);
         if (reportOut) *reportOut = report;
@@ -196,12 +224,13 @@ TEST_F(QualityModule, ControlsChooseTheFile) {
         EXPECT_EQ(static_cast<int>(file[30]), c.compress ? 1 : 0) << c.what;
 
         // The encoder on the same rows, packed as the module packs them.
+        WorkerGroup workers;
         PaletteBuilder builder(c.settings, rgb.height);
         const std::size_t rowBytes = 3 * static_cast<std::size_t>(rgb.width);
         auto row = [&](int y) { return std::span(rgb.pixels).subspan(rowBytes * static_cast<std::size_t>(y), rowBytes); };
         for (int y = 0; y < rgb.height; ++y) builder.AddRow(row(y));
-        const Palette palette = builder.Build();
-        RowEncoder encoder(c.settings, palette, rgb.width);
+        const Palette palette = builder.Build(workers);
+        RowEncoder encoder(c.settings, palette, rgb.width, workers);
         std::string body;
         auto take = [&] {
             while (auto codes = encoder.PopCodes()) {
@@ -243,6 +272,30 @@ TEST_F(QualityModule, SameFileForOneThreadAndMany) {
             WriteProfileString("HAM4Q", "Threads", threads);
             EXPECT_EQ(Export(image, settings[i]), one) << "setting " << i << ", " << threads << " threads";
         }
+    }
+}
+
+// Under a mask of two processors an export without a Threads entry keeps
+// one worker beside the host's thread from the palette's refinement to
+// the end: the same one serves every batch of rows, none is left once the
+// export ends, whether it completes or is aborted.
+TEST_F(QualityModule, OneWorkerUnderTwoProcessorsKeptUntilTheExportEnds) {
+    ham4q::testing::AffinityMask mask;
+    if (mask.Count() < 2) GTEST_SKIP() << "needs two processors";
+    ASSERT_TRUE(mask.Narrow(2));
+    host::MemoryImage photo = Photo(61, 40);
+    const std::vector<win16::UserAction> best = {win16::SelectItem(kQualityList, 2), win16::SelectItem(kDitherList, 0)};
+    for (const int abortAtRow : {0, 40 + 20}) {
+        SCOPED_TRACE(abortAtRow ? "aborted in the second pass" : "complete");
+        ThreadWatchingImage image(photo);
+        // A sanitizer's own thread starts with the first thread of ours.
+        std::thread([] {}).join();
+        const int before = ProcessThreads();
+        host::ExportReport report;
+        const std::string file = Export(image, best, &report, [&] { return abortAtRow > 0 && image.rowsRead >= abortAtRow; });
+        EXPECT_EQ(file.empty(), abortAtRow > 0);
+        EXPECT_EQ(image.mostInSecondPass, before + 1);
+        EXPECT_EQ(ProcessThreads(), before);
     }
 }
 

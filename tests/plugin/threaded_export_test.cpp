@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/affinity_mask.h"
 #include "common/file_contents.h"
 #include "common/picture.h"
 #include "plugin/export_control.h"
@@ -268,29 +269,6 @@ TEST_F(ThreadedExportTest, AbortWhileBatchesAreTriedAgainStopsThere) {
     }
     ExpectWholeExport(image);
 }
-
-// The processors of the affinity mask of the calling thread, restored at
-// the end of the scope.
-class AffinityMask {
-  public:
-    AffinityMask() { sched_getaffinity(0, sizeof saved_, &saved_); }
-    ~AffinityMask() { sched_setaffinity(0, sizeof saved_, &saved_); }
-    int Count() const { return CPU_COUNT(&saved_); }
-    // Narrows the mask to the first `count` processors of the saved one.
-    bool Narrow(int count) {
-        cpu_set_t narrowed;
-        CPU_ZERO(&narrowed);
-        for (int cpu = 0; cpu < CPU_SETSIZE && count > 0; ++cpu)
-            if (CPU_ISSET(cpu, &saved_)) {
-                CPU_SET(cpu, &narrowed);
-                --count;
-            }
-        return sched_setaffinity(0, sizeof narrowed, &narrowed) == 0;
-    }
-
-  private:
-    cpu_set_t saved_;
-};
 
 // Without a Threads entry the thread count comes from the processors the
 // export may run on, not from those the machine has: under a mask of two
