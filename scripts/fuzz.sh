@@ -34,12 +34,15 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # Inputs: up to 64 KiB (pictures: 1 MiB); 2 GiB of memory or 10 s on one
 # input is a finding, so a decompression bomb the readers let through is
-# one too.
+# one too.  A quality export is two whole exports of up to 32 x 32 pixels;
+# in this instrumented build a HAM8 `best` one refines its palette for
+# 15-40 s, so that target's limit is 90 s.
 run_target() {
-  local target=$1 max_len=65536
+  local target=$1 max_len=65536 timeout=10
   [ "$target" = picture_reader_fuzz ] && max_len=1048576
+  [ "$target" = quality_export_fuzz ] && timeout=90
   mkdir -p "$out/corpus/$target" "$out/findings/$target" "$out/logs"
-  "$out/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=10 \
+  "$out/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout="$timeout" \
     -print_final_stats=1 -artifact_prefix="$PWD/$out/findings/$target/" \
     "$PWD/$out/corpus/$target" "$PWD/fuzz/regressions/$target" "$PWD/$out/seeds/$target" \
     >"$out/logs/$target.log" 2>&1
