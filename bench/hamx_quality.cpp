@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
         for (const ChipSet chips : {ChipSet::Ocs, ChipSet::Aga}) {
             const auto decoded = host::ReadHamPicture(arg.substr(eq + 1), chips, error);
             if (!decoded) continue;  // OCS has no HAM8
-            const bool ham6 = decoded->shownOn.planes == 6;
+            const bool ham6 = decoded->shownOn.planes == kHam6Planes;
             print(arg.substr(0, eq) + (ham6 ? chips == ChipSet::Ocs ? "-ocs" : "-aga" : ""), psnrOf(decoded->image), 0, 0);
         }
     }
