@@ -26,6 +26,7 @@
 #include "host/imaging/byterun1.h"
 #include "host/imaging/file_bytes.h"
 #include "ilbm/body_rows.h"
+#include "ilbm/ilbm_format.h"
 #include "host/imaging/ham_ilbm_decoder.h"
 #include "host/imaging/image_reader.h"
 #include "host/imaging/psnr.h"
@@ -113,17 +114,17 @@ int Repack(const std::string& path) {
     int width = 0, height = 0, planes = 0, compression = 0;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
         const std::uint32_t length = Big(bytes, at + 4, 4);
-        if (std::memcmp(&bytes[at], "BMHD", 4) == 0) {
+        if (std::memcmp(&bytes[at], kChunkBmhd.data(), 4) == 0) {
             width = static_cast<int>(Big(bytes, at + 8, 2));
             height = static_cast<int>(Big(bytes, at + 10, 2));
             planes = bytes[at + 16];
             compression = bytes[at + 18];
-        } else if (std::memcmp(&bytes[at], "BODY", 4) == 0) {
+        } else if (std::memcmp(&bytes[at], kChunkBody.data(), 4) == 0) {
             const auto body = bytes.subspan(at + 8, std::min<std::size_t>(length, bytes.size() - at - 8));
             std::vector<std::uint8_t> plane(PlaneRowBytes(width));
             std::size_t offset = 0, repacked = 0;
             for (int row = 0; row < height * planes; ++row) {
-                if (compression == 1) {
+                if (compression == kCompressionByteRun1) {
                     if (host::UnpackByteRun1(body, offset, plane) != host::UnpackResult::Ok) return 1;
                 } else {
                     std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(offset), plane.size(), plane.begin());
@@ -200,7 +201,7 @@ int main(int argc, char** argv) {
         for (const ChipSet chips : {ChipSet::Ocs, ChipSet::Aga}) {
             const auto decoded = host::ReadHamPicture(arg.substr(eq + 1), chips, error);
             if (!decoded) continue;  // OCS has no HAM8
-            const bool ham6 = decoded->shownOn.planes == 6;
+            const bool ham6 = decoded->shownOn.planes == kHam6Planes;
             print(arg.substr(0, eq) + (ham6 ? chips == ChipSet::Ocs ? "-ocs" : "-aga" : ""), psnrOf(decoded->image), 0, 0);
         }
     }

@@ -2,7 +2,8 @@
 # with PUBLIC or INTERFACE whatever links it, include "FOLDER/name.h".
 # Each folder is reached through a directory of its own in the build tree
 # that holds only a link named FOLDER, so that a source can include the
-# headers of the folders it links and of no others.
+# headers of the folders it links and of no others.  FOLDER may also be one
+# header ("ilbm/ilbm_format.h"): then that header alone is reached.
 function(ham4q_expose target folder scope)
   string(REPLACE "/" "_" key "${folder}")
   set(root ${CMAKE_BINARY_DIR}/include/${key})

@@ -10,9 +10,9 @@ constexpr int kOcsLevelScale = 17;  // 255 / 15: level l of 4 bits is l/15 of fu
 
 }  // namespace
 
-ChipSet DefaultChipSet(int planes) { return planes == 8 ? ChipSet::Aga : ChipSet::Ocs; }
+ChipSet DefaultChipSet(int planes) { return planes == kHam8Planes ? ChipSet::Aga : ChipSet::Ocs; }
 
-bool Shows(ChipSet chips, int planes) { return chips == ChipSet::Aga || planes == 6; }
+bool Shows(ChipSet chips, int planes) { return chips == ChipSet::Aga || planes == kHam6Planes; }
 
 std::string_view ChipSetName(ChipSet chips) { return chips == ChipSet::Ocs ? "OCS" : "AGA"; }
 
@@ -42,12 +42,12 @@ std::vector<std::uint8_t> Registers(const HamDisplay& display, std::span<const s
 }
 
 Rgb8 ApplyCode(const HamDisplay& display, Rgb8 held, std::uint8_t code, std::span<const std::uint8_t> registers) {
-    const int data = code & ((1 << display.DataBits()) - 1);
-    switch (static_cast<Control>(code >> display.DataBits())) {
-    case Control::Base: std::copy_n(registers.begin() + 3 * data, 3, held.begin()); break;
-    case Control::Blue: held[2] = Modified(display, held[2], data); break;
-    case Control::Red: held[0] = Modified(display, held[0], data); break;
-    case Control::Green: held[1] = Modified(display, held[1], data); break;
+    const int data = DataOf(code, display.DataBits());
+    switch (ControlOf(code, display.DataBits())) {
+    case HamControl::Base: std::copy_n(registers.begin() + 3 * data, 3, held.begin()); break;
+    case HamControl::Blue: held[2] = Modified(display, held[2], data); break;
+    case HamControl::Red: held[0] = Modified(display, held[0], data); break;
+    case HamControl::Green: held[1] = Modified(display, held[1], data); break;
     }
     return held;
 }

@@ -1,13 +1,6 @@
-// How an Amiga shows a HAM picture: the code byte and the rules of the two
-// chip sets, in one place for the encoders, the view decoder and the
-// benchmark.
-//
-// The code: a pixel's bitplanes, plane p in bit p, give one code. Its top
-// two bits are the control, the others its data (HAM6: 4 bits, HAM8: 6):
-//   0  base colour: the colour register `data` (0 to 15, or 0 to 63)
-//   1  modify blue  }  that one gun gets level `data`, the other two
-//   2  modify red   }  keep what the pixel to the left shows
-//   3  modify green }
+// How an Amiga shows a HAM picture: the rules of the two chip sets, in one
+// place for the encoders, the view decoder and the benchmark.  The code
+// byte they apply to (control and data) is laid out in ilbm/ilbm_format.h.
 //
 // OCS (and ECS), HAM6 only: colour registers hold 4 bits a gun (12-bit
 // colour). Level l is l/15 of full scale: in 8 bits 17·l (0 -> 0,
@@ -40,11 +33,11 @@
 #include <string_view>
 #include <vector>
 
+#include "ilbm/ilbm_format.h"
+
 namespace ham4q::display {
 
 enum class ChipSet { Ocs, Aga };
-
-enum class Control { Base = 0, Blue = 1, Red = 2, Green = 3 };
 
 using Rgb8 = std::array<std::uint8_t, 3>;  // red, green, blue
 
@@ -52,7 +45,7 @@ using Rgb8 = std::array<std::uint8_t, 3>;  // red, green, blue
 struct HamDisplay {
     ChipSet chips;
     int planes;
-    int DataBits() const { return planes - 2; }
+    int DataBits() const { return HamDataBits(planes); }
     int BaseColours() const { return 1 << DataBits(); }
 };
 

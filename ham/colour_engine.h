@@ -7,12 +7,13 @@
 #include <cstdint>
 
 #include "ham/candidate_search.h"
+#include "ilbm/ilbm_format.h"
 
 namespace ham4q {
 
 inline constexpr int kCandidateCapacity = 999;  // indices 0 to 998
 inline constexpr int kCandidateSlots = 1000;    // slot 999 stays empty, count 0
-inline constexpr int kBaseColours = 16;
+inline constexpr int kBaseColours = kHam6BaseColours;
 inline constexpr int kNearestKeys = 4096;
 
 // One pixel handed to the engine, 0 to 255 per component.

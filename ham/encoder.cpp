@@ -8,9 +8,6 @@ namespace ham4q {
 
 namespace {
 
-constexpr std::uint8_t kModifyBlue = 0x10;
-constexpr std::uint8_t kModifyRed = 0x20;
-constexpr std::uint8_t kModifyGreen = 0x30;
 constexpr int kModifyThreshold = 16;    // a modify code this close stands without a look at the base colours
 constexpr int kFirstColumnCost = 2048;  // above any base-colour distance: column 0 takes a base colour
 
@@ -51,15 +48,15 @@ std::uint16_t ChooseModifyCode(ColourEngine& engine, Pixel pixel, std::int16_t c
     const int dBlue = Difference(pixel.blue, engine.heldBlue);
     if (dGreen < dRed && dBlue < dRed) {
         engine.heldRed = static_cast<std::uint32_t>(pixel.red & 0xF0);
-        return kModifyRed + (pixel.red >> 4);
+        return kHam6ModifyRed + (pixel.red >> 4);
     }
     if (dGreen > dRed && dBlue < dGreen) {
         engine.heldGreen = static_cast<std::uint32_t>(pixel.green & 0xF0);
-        return kModifyGreen + (pixel.green >> 4);
+        return kHam6ModifyGreen + (pixel.green >> 4);
     }
     if (dBlue > dGreen && dBlue > dRed) {
         engine.heldBlue = static_cast<std::uint32_t>(pixel.blue & 0xF0);
-        return kModifyBlue + (pixel.blue >> 4);
+        return kHam6ModifyBlue + (pixel.blue >> 4);
     }
     return engine.prevCode;
 }

@@ -69,15 +69,15 @@ inline void EncodeOne(const ColourEngine& engine, EncodingRow& row, std::int32_t
         // modified, which leaves its low nibble as its part of the cost.
         if (dGreen < dRed && dBlue < dRed) {
             s.heldRed = red & 0xF0;
-            code = static_cast<std::uint8_t>(0x20 + (red >> 4));
+            code = static_cast<std::uint8_t>(kHam6ModifyRed + (red >> 4));
             cost = (red & 15) + dGreen + dBlue;
         } else if (dGreen > dRed && dBlue < dGreen) {
             s.heldGreen = green & 0xF0;
-            code = static_cast<std::uint8_t>(0x30 + (green >> 4));
+            code = static_cast<std::uint8_t>(kHam6ModifyGreen + (green >> 4));
             cost = dRed + (green & 15) + dBlue;
         } else if (dBlue > dGreen && dBlue > dRed) {
             s.heldBlue = blue & 0xF0;
-            code = static_cast<std::uint8_t>(0x10 + (blue >> 4));
+            code = static_cast<std::uint8_t>(kHam6ModifyBlue + (blue >> 4));
             cost = dRed + dGreen + (blue & 15);
         } else {
             code = s.prevCode;

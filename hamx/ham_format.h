@@ -1,17 +1,15 @@
 // The two HAM display modes the quality encoder writes, and the code byte
-// (its layout is in display/ham_display.h): the top two bits the control,
+// (its layout is in ilbm/ilbm_format.h): the top two bits the control,
 // the others a base colour number or a gun's new level.
 #pragma once
 
 #include <cstdint>
 
-#include "display/ham_display.h"
+#include "ilbm/ilbm_format.h"
 
 namespace ham4q::hamx {
 
 enum class HamMode { Ham6, Ham8 };
-
-using display::Control;
 
 struct HamFormat {
     int planes;       // 6 or 8
@@ -23,11 +21,12 @@ struct HamFormat {
 };
 
 constexpr HamFormat FormatOf(HamMode mode) {
-    return mode == HamMode::Ham6 ? HamFormat{6, 4, 16} : HamFormat{8, 6, 64};
+    const int planes = mode == HamMode::Ham6 ? kHam6Planes : kHam8Planes;
+    return HamFormat{planes, HamDataBits(planes), 1 << HamDataBits(planes)};
 }
 
-constexpr std::uint8_t MakeCode(const HamFormat& format, Control control, int data) {
-    return static_cast<std::uint8_t>((static_cast<int>(control) << format.levelBits) | data);
+constexpr std::uint8_t MakeCode(const HamFormat& format, HamControl control, int data) {
+    return HamCode(control, format.levelBits, data);
 }
 
 }  // namespace ham4q::hamx

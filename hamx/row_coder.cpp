@@ -7,7 +7,7 @@ namespace ham4q::hamx {
 namespace {
 
 // Component c (red, green, blue) is set by the control of this number.
-constexpr Control kControlOf[3] = {Control::Red, Control::Green, Control::Blue};
+constexpr HamControl kControlOf[3] = {HamControl::Red, HamControl::Green, HamControl::Blue};
 
 // Squared errors of every level of each component against one target.
 struct LevelErrors {
@@ -92,12 +92,12 @@ std::int64_t CodeRowGreedy(const CoderPalette& palette, std::span<const std::uin
 }
 
 void ReplayCode(const CoderPalette& palette, std::uint8_t code, Levels& held) {
-    const int data = code & palette.format.MaxLevel();
-    switch (static_cast<Control>(code >> palette.format.levelBits)) {
-    case Control::Base: held = palette.entries[static_cast<std::size_t>(data)]; break;
-    case Control::Red: held[0] = static_cast<std::uint8_t>(data); break;
-    case Control::Green: held[1] = static_cast<std::uint8_t>(data); break;
-    case Control::Blue: held[2] = static_cast<std::uint8_t>(data); break;
+    const int data = DataOf(code, palette.format.levelBits);
+    switch (ControlOf(code, palette.format.levelBits)) {
+    case HamControl::Base: held = palette.entries[static_cast<std::size_t>(data)]; break;
+    case HamControl::Red: held[0] = static_cast<std::uint8_t>(data); break;
+    case HamControl::Green: held[1] = static_cast<std::uint8_t>(data); break;
+    case HamControl::Blue: held[2] = static_cast<std::uint8_t>(data); break;
     }
 }
 

@@ -7,8 +7,6 @@
 
 namespace ham4q {
 
-std::size_t PlaneRowBytes(int width) { return 2 * ((static_cast<std::size_t>(width) + 15) / 16); }
-
 std::vector<std::uint8_t> PackPlanes(int planeCount, std::span<const std::uint8_t> codes) {
     const std::size_t planeBytes = PlaneRowBytes(static_cast<int>(codes.size()));
     std::vector<std::uint8_t> planes(planeBytes * static_cast<std::size_t>(planeCount), 0);

@@ -7,10 +7,9 @@
 #include <span>
 #include <vector>
 
-namespace ham4q {
+#include "ilbm/ilbm_format.h"
 
-// Bytes of one plane row: whole 16-bit words.
-std::size_t PlaneRowBytes(int width);
+namespace ham4q {
 
 // The row's planes 0 to planes - 1 one after the other; bit p of each code
 // goes to plane p, the leftmost pixel in bit 7 of a plane row's first byte,

@@ -58,13 +58,6 @@
 namespace ham4q {
 namespace {
 
-constexpr std::uint32_t ChunkId(const char (&id)[5]) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(id[0])) << 24 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(id[1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(id[2])) << 8 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(id[3]));
-}
-
 constexpr char kAnnotation[] = "Written by Kelvo Vandrelle HAM export (V2.5)";
 constexpr std::uint16_t kAnnotationLength = sizeof kAnnotation - 1;
 static_assert(kAnnotationLength == 44);
@@ -72,8 +65,6 @@ static_assert(kAnnotationLength == 44);
 // Everything after the FORM length up to the rows, less the colour map
 // and the annotation's text.
 constexpr std::uint32_t kHeaderWithoutColoursAndText = 68;
-constexpr std::uint32_t kCamgHam = 0x800;
-constexpr std::uint32_t kCamgLace = 0x4;
 
 // The annotation chunk's bytes after its header, with the pad byte of an
 // odd text.
@@ -110,13 +101,13 @@ bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> t
     const auto annotationLength = static_cast<std::uint16_t>(annotation.size());
     const std::uint32_t annotationPad = annotationLength & 1;
 
-    WriteLong(file, ChunkId("FORM"));
+    WriteLong(file, ChunkIdWord(kChunkForm));
     if (GroupFailed()) return false;
     WriteLong(file, FormLength(header, bodyLength));
     if (GroupFailed()) return false;
-    WriteLong(file, ChunkId("ILBM"));
-    WriteLong(file, ChunkId("BMHD"));
-    WriteLong(file, 20);
+    WriteLong(file, ChunkIdWord(kFormTypeIlbm));
+    WriteLong(file, ChunkIdWord(kChunkBmhd));
+    WriteLong(file, kBmhdBytes);
     if (GroupFailed()) return false;
     WriteWord(file, width);
     WriteWord(file, height);
@@ -124,7 +115,7 @@ bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> t
     WriteWord(file, 0);
     if (GroupFailed()) return false;
     WriteByte(file, header.planes);
-    WriteByte(file, 0);  // masking
+    WriteByte(file, kMaskingNone);
     WriteByte(file, header.compression);
     WriteByte(file, 0);  // pad
     if (GroupFailed()) return false;
@@ -136,19 +127,19 @@ bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> t
     WriteWord(file, header.screen ? static_cast<std::uint16_t>(header.screen->pageWidth) : width);
     WriteWord(file, header.screen ? static_cast<std::uint16_t>(header.screen->pageHeight) : height);
     if (GroupFailed()) return false;
-    WriteLong(file, ChunkId("ANNO"));
+    WriteLong(file, ChunkIdWord(kChunkAnno));
     if (GroupFailed()) return false;
     WriteLong(file, annotationLength);
     if (GroupFailed()) return false;
     WriteBytes(file, annotation.data(), annotationLength);
     if (annotationPad) WriteByte(file, 0);
     if (GroupFailed()) return false;
-    WriteLong(file, ChunkId("CAMG"));
-    WriteLong(file, 4);
+    WriteLong(file, ChunkIdWord(kChunkCamg));
+    WriteLong(file, kCamgBytes);
     if (GroupFailed()) return false;
     WriteLong(file, header.screen ? header.screen->modeId : interlaced ? kCamgHam | kCamgLace : kCamgHam);
     if (GroupFailed()) return false;
-    WriteLong(file, ChunkId("CMAP"));
+    WriteLong(file, ChunkIdWord(kChunkCmap));
     if (GroupFailed()) return false;
     WriteLong(file, 3 * colours);
     if (GroupFailed()) return false;
@@ -158,15 +149,11 @@ bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> t
         WriteByte(file, header.paletteBlue[colour]);
         if (GroupFailed()) return false;
     }
-    WriteLong(file, ChunkId("BODY"));
+    WriteLong(file, ChunkIdWord(kChunkBody));
     if (GroupFailed()) return false;
     WriteLong(file, bodyLength);
     return !GroupFailed();
 }
-
-}  // namespace ham4q
-
-namespace ham4q {
 
 bool FinishIlbmBody(OutputFile& file, const IlbmHeader& header, std::uint32_t bodyBytes) {
     file.shortWrite = false;

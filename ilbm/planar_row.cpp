@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstring>
 
+#include "ilbm/ilbm_format.h"
+
 namespace ham4q {
 namespace {
 
@@ -37,8 +39,8 @@ void Pack(const std::uint8_t* codes, std::int32_t planeBytes, int planes, std::i
 // Six planes, as every HAM6 row has, with the plane loop unrolled.
 void PackPlanes(const std::uint8_t* codes, std::int32_t planeBytes, int planes, std::int32_t planeStride,
                 std::uint8_t* row) {
-    if (planes == 6)
-        Pack<6>(codes, planeBytes, planes, planeStride, row);
+    if (planes == kHam6Planes)
+        Pack<kHam6Planes>(codes, planeBytes, planes, planeStride, row);
     else
         Pack<0>(codes, planeBytes, planes, planeStride, row);
 }

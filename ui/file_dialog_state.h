@@ -47,8 +47,3 @@ void ReplaceExtension(char* oldExtension, std::size_t size);
 void UpdateDefaultExtension(HWND dialog);
 
 }  // namespace ham4q
-
-extern "C" __attribute__((visibility("default"))) std::uint16_t IOHOOKPROC(std::uint16_t dialog,
-                                                                          std::uint16_t message,
-                                                                          std::uint16_t wParam,
-                                                                          std::int32_t lParam);

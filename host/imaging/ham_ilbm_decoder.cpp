@@ -7,14 +7,10 @@
 #include "host/imaging/byterun1.h"
 #include "host/imaging/file_bytes.h"
 #include "host/imaging/image_limits.h"
+#include "ilbm/ilbm_format.h"
 
 namespace ham4q::host {
 namespace {
-
-constexpr std::uint32_t kHamFlag = 0x800;
-constexpr int kHam6Planes = 6;
-constexpr int kHam8Planes = 8;
-constexpr int kMaskPlaneStored = 1;  // BMHD masking value: a mask plane follows the picture planes
 
 std::uint32_t Be32(std::span<const std::uint8_t> bytes, std::size_t at) {
     return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) | (std::uint32_t{bytes[at + 2]} << 8) |
@@ -43,7 +39,7 @@ struct IlbmChunks {
 };
 
 bool FindChunks(std::span<const std::uint8_t> file, IlbmChunks& chunks, std::string& error) {
-    if (file.size() < 12 || std::memcmp(file.data(), "FORM", 4) != 0) {
+    if (file.size() < 12 || std::memcmp(file.data(), kChunkForm.data(), 4) != 0) {
         error = "not an IFF file";
         return false;
     }
@@ -53,7 +49,7 @@ bool FindChunks(std::span<const std::uint8_t> file, IlbmChunks& chunks, std::str
                 std::to_string(file.size() - 8) + " after its header (truncated file)";
         return false;
     }
-    if (formLength < 4 || std::memcmp(file.data() + 8, "ILBM", 4) != 0) {
+    if (formLength < 4 || std::memcmp(file.data() + 8, kFormTypeIlbm.data(), 4) != 0) {
         error = "not an ILBM picture (form type '" + (formLength < 4 ? std::string() : ChunkId(file, 8)) + "')";
         return false;
     }
@@ -67,22 +63,22 @@ bool FindChunks(std::span<const std::uint8_t> file, IlbmChunks& chunks, std::str
             return false;
         }
         const auto data = file.subspan(at + 8, length);
-        if (id == "BMHD") {
-            if (length < 20) {
+        if (id == kChunkBmhd) {
+            if (length < kBmhdBytes) {
                 error = "BMHD chunk is " + std::to_string(length) + " bytes; it needs 20";
                 return false;
             }
             chunks.header = BitmapHeader{Be16(data, 0), Be16(data, 2), data[8], data[9], data[10],
                                          data[14],   data[15],   Be16(data, 16), Be16(data, 18)};
-        } else if (id == "CAMG") {
-            if (length < 4) {
+        } else if (id == kChunkCamg) {
+            if (length < kCamgBytes) {
                 error = "CAMG chunk is " + std::to_string(length) + " bytes; it needs 4";
                 return false;
             }
             chunks.displayMode = Be32(data, 0);
-        } else if (id == "CMAP") {
+        } else if (id == kChunkCmap) {
             chunks.colorMap = data;
-        } else if (id == "BODY") {
+        } else if (id == kChunkBody) {
             chunks.body = data;
             return true;
         }
@@ -115,11 +111,11 @@ bool CheckPicture(const IlbmChunks& chunks, std::string& error) {
         error = "not a HAM picture (no CAMG chunk)";
         return false;
     }
-    if ((*chunks.displayMode & kHamFlag) == 0) {
+    if ((*chunks.displayMode & kCamgHam) == 0) {
         error = "not a HAM picture (no HAM flag in CAMG)";
         return false;
     }
-    if (header.compression > 1) {
+    if (header.compression > kCompressionByteRun1) {
         error = "unknown compression type " + std::to_string(header.compression);
         return false;
     }
@@ -143,7 +139,7 @@ bool RenderRow(std::span<const std::uint8_t> planes, std::size_t planeBytes, con
         const int shift = 7 - (x & 7);
         int code = 0;
         for (int p = 0; p < planeCount; ++p) code |= ((planes[p * planeBytes + byte] >> shift) & 1) << p;
-        if (code >> dataBits == static_cast<int>(display::Control::Base) &&
+        if (ControlOf(code, dataBits) == HamControl::Base &&
             static_cast<std::size_t>(code) >= colorCount) {
             error = "colour index " + std::to_string(code) + " past the " + std::to_string(colorCount) +
                     " entries of the colour map";
@@ -168,8 +164,8 @@ std::vector<std::uint8_t> ColourMapBytes(const IlbmChunks& chunks, int dataBits)
 std::optional<RgbImage> Render(const IlbmChunks& chunks, const display::HamDisplay& shownOn, std::string& error) {
     const BitmapHeader& header = *chunks.header;
     const std::span<const std::uint8_t> body = *chunks.body;
-    const std::size_t planeBytes = 2 * ((static_cast<std::size_t>(header.width) + 15) / 16);
-    const std::size_t storedPlanes = static_cast<std::size_t>(header.planes) + (header.masking == kMaskPlaneStored ? 1 : 0);
+    const std::size_t planeBytes = PlaneRowBytes(header.width);
+    const std::size_t storedPlanes = static_cast<std::size_t>(header.planes) + (header.masking == kMaskingHasMask ? 1 : 0);
     const std::size_t rowBytes = planeBytes * storedPlanes;
     const auto height = static_cast<std::size_t>(header.height);
 
@@ -177,7 +173,7 @@ std::optional<RgbImage> Render(const IlbmChunks& chunks, const display::HamDispl
     // one two-byte run per 128 bytes of each plane row. Checked before the
     // picture is allocated.
     const std::size_t needed =
-        header.compression == 0 ? rowBytes * height : storedPlanes * height * 2 * ((planeBytes + 127) / 128);
+        header.compression == kCompressionNone ? rowBytes * height : storedPlanes * height * 2 * ((planeBytes + 127) / 128);
     if (body.size() < needed) {
         error = "BODY chunk of " + std::to_string(body.size()) + " bytes is too short for " +
                 std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels";
@@ -190,7 +186,7 @@ std::optional<RgbImage> Render(const IlbmChunks& chunks, const display::HamDispl
     std::vector<std::uint8_t> row(rowBytes);
     std::size_t offset = 0;
     for (std::size_t y = 0; y < height; ++y) {
-        if (header.compression == 0) {
+        if (header.compression == kCompressionNone) {
             std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(y * rowBytes), rowBytes, row.begin());
         } else {
             for (std::size_t p = 0; p < storedPlanes; ++p) {

@@ -1,18 +1,22 @@
 // GetSaveFileName: checks the caller's record, picks the template and the
-// start directory, and runs the Save dialog modally.
+// start directory, and runs the Save dialog modally; CommDlgExtendedError:
+// why its last call returned FALSE.
 #include <filesystem>
 #include <new>
 #include <optional>
 #include <system_error>
 
 #include "../user/dialog_manager.h"
-#include "extended_error.h"
 #include "save_dialog.h"
 #include "save_template.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+DWORD lastError = 0;
+
+void SetExtendedError(DWORD error) { lastError = error; }
 
 // Where the last showing ended: the next one starts there unless the caller
 // names an existing start directory.  Begins as the process's directory.
@@ -97,3 +101,5 @@ extern "C" BOOL GetSaveFileName(OPENFILENAME* ofn) {
         return FALSE;
     }
 }
+
+extern "C" DWORD CommDlgExtendedError(void) { return lastError; }

@@ -5,7 +5,6 @@
 #include <type_traits>
 
 #include "control_text.h"
-#include "extended_error.h"
 #include "win16/far.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
-// Shared inside the dialog manager: the record of a running dialog, the
-// view shown to the UI backend and the user actions it answers with.
+// Shared inside the dialog manager: the record of a running dialog, its
+// base units, and the user actions the UI backend answers with.
 #pragma once
 
 #include <memory>
@@ -24,8 +24,6 @@ struct BaseUnits {
 };
 BaseUnits BaseUnitsOf(const DialogTemplate& dialog);
 
-// The dialog as it stands, for the backend.
-DialogView ViewOf(HWND dialog, HWND owner, int showing);
 // Does what the user's action does in the dialog: the control changes and
 // the dialog procedure gets the notifications a real one would send.
 void ApplyAction(HWND dialog, const UserAction& action);

@@ -14,6 +14,26 @@ namespace {
 // A backend that never ends a dialog must not hang the host.
 constexpr int kActionLimit = 1000;
 
+// The view of a dialog that the UI backend is shown.
+DialogView ViewOf(HWND dialog, HWND owner, int showing) {
+    DialogView view;
+    view.dialog = dialog;
+    view.owner = owner;
+    view.showing = showing;
+    const Window* window = Find(dialog);
+    if (!window) return view;
+    view.caption = window->text;
+    view.rect = ScreenRect(dialog);
+    for (HWND child : Children(dialog)) {
+        const Window* control = Find(child);
+        if (!control) continue;
+        view.controls.push_back(ControlView{control->id, control->className, control->style,
+                                            control->text, control->visible, control->checked,
+                                            control->items, control->selection, ScreenRect(child)});
+    }
+    return view;
+}
+
 int ToPixelsX(int units, BaseUnits base) { return (units * base.x + 2) / 4; }
 int ToPixelsY(int units, BaseUnits base) { return (units * base.y + 4) / 8; }
 

@@ -1,9 +1,7 @@
 // Big-endian writes into the output file.  Each routine makes exactly one
 // _lwrite; anything but the full count (a short write or HFILE_ERROR)
 // latches shortWrite, so a run of writes is checked once at its end.
-#include <cstdint>
-
-#include "ilbm/ilbm_writer.h"
+#include "ilbm/output_file.h"
 
 namespace ham4q {
 namespace {
@@ -34,6 +32,19 @@ void WriteLong(OutputFile& file, std::uint32_t value) {
 
 void WriteBytes(OutputFile& file, const void* bytes, std::uint16_t count) {
     WriteAll(file, bytes, count);
+}
+
+bool CloseOutputFile(OutputFile& file, std::span<char> tempPath, const char* target, bool complete) {
+    const bool flushed = !complete || _lcommit(file.handle) != HFILE_ERROR;
+    const bool closed = _lclose(file.handle) != HFILE_ERROR;
+    file.handle = 0;
+    bool ok = flushed && closed;
+    // Puts the file in place, or removes it when it is not to be kept.
+    const bool keep = complete && ok;
+    const bool placed = ReplaceWithTempFile(tempPath.data(), keep ? target : nullptr) != HFILE_ERROR;
+    if (keep) ok = placed;
+    tempPath[0] = '\0';
+    return ok;
 }
 
 }  // namespace ham4q

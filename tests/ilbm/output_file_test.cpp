@@ -1,4 +1,4 @@
-// The big-endian write routines and their latched result.
+// The output file's big-endian writes and their latched result.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.h"
-#include "ilbm/ilbm_writer.h"
+#include "ilbm/output_file.h"
 #include "win16/testing.h"
 #include "common/file_contents.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class WriteRoutinesTest : public ::testing::Test {
+class OutputFileWritesTest : public ::testing::Test {
   protected:
     void SetUp() override { Reopen(); }
     // A fresh, empty output file.
@@ -51,7 +51,7 @@ struct WriteCase {
     Bytes expected;
 };
 
-TEST_F(WriteRoutinesTest, WritesValuesMostSignificantByteFirst) {
+TEST_F(OutputFileWritesTest, WritesValuesMostSignificantByteFirst) {
     const std::uint8_t raw[] = {0x10, 0x00, 0xFF};
     const std::vector<WriteCase> cases = {
         {"WriteByte keeps the low byte", [](ham4q::OutputFile& f) { ham4q::WriteByte(f, 0x1234); }, {0x34}},
@@ -72,7 +72,7 @@ TEST_F(WriteRoutinesTest, WritesValuesMostSignificantByteFirst) {
 
 // Anything but the full count latches shortWrite, and a later full write
 // leaves it set.
-TEST_F(WriteRoutinesTest, ShortWritesLatch) {
+TEST_F(OutputFileWritesTest, ShortWritesLatch) {
     struct Case {
         const char* name;
         UINT shortBytes;  // what the failing _lwrite writes
