@@ -1,6 +1,6 @@
 // The start of a quality export: the shared host check, size warning, mode
-// check and save dialog (with this module's controls), then
-// the palette pass's histogram and the request for row 0.
+// check and save dialog (with this module's controls), then the palette
+// pass's histogram and the request for row 0.
 #include "hamx/module/quality_start.h"
 
 #include <algorithm>
