@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "abi/module_settings.h"
 #include "win16/testing.h"
 #include "win16/windows.h"
 
@@ -73,7 +74,7 @@ void EmptyScratchDirectory() {
 }
 
 void UseThreads(int threads) {
-    WriteProfileString("HAM4Q", "Threads", threads == 0 ? nullptr : std::to_string(threads).c_str());
+    WriteProfileString(kThreadsSection, kThreadsKey, threads == 0 ? nullptr : std::to_string(threads).c_str());
 }
 
 void ExpectNothingHeld(std::size_t before) {

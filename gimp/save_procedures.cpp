@@ -1,6 +1,7 @@
 #include "gimp/save_procedures.h"
 
-#include "resources/quality_controls.h"
+#include "abi/module_settings.h"
+#include "resources/quality_controls.h"  // the lists' lengths
 #include "win16/windows.h"
 
 namespace ham4q::gimp {

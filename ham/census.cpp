@@ -4,7 +4,7 @@
 #include "ham/candidate_search.h"
 #include "ham/census_steps.h"
 #include "ham/colour_engine.h"
-#include "memory/memory_blocks.h"
+#include "ham/memory_blocks.h"
 
 namespace ham4q {
 

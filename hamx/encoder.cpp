@@ -4,9 +4,9 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "abi/thread_setting.h"
+#include "abi/module_settings.h"
 #include "hamx/palette_refiner.h"
-#include "plugin/usable_cores.h"
+#include "module/usable_cores.h"
 
 namespace ham4q::hamx {
 namespace {

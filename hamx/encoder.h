@@ -26,7 +26,7 @@
 
 #include "hamx/palette.h"
 #include "hamx/row_coder.h"
-#include "hamx/worker_threads.h"
+#include "module/worker_threads.h"
 
 namespace ham4q::hamx {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "hamx/palette.h"
-#include "hamx/worker_threads.h"
+#include "module/worker_threads.h"
 
 namespace ham4q::hamx {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "abi/param_block.h"
+#include "abi/module_settings.h"
 #include "abi/selectors.h"
 #include "host/host_services.h"
 
@@ -14,7 +15,7 @@ namespace ham4q::host {
 
 namespace {
 
-constexpr int kLargestSide = 32767;
+constexpr int kLargestSide = kLargestPictureSide;
 
 // The host's modes are the contract's colour modes.
 static_assert(static_cast<std::int16_t>(ColorMode::Grayscale) == colorGrayscale);

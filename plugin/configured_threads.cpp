@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "plugin/usable_cores.h"
+#include "module/usable_cores.h"
 #include "win16/windows.h"
 
 namespace ham4q {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "abi/thread_setting.h"
+#include "abi/module_settings.h"
 
 namespace ham4q {
 

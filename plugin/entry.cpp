@@ -1,22 +1,23 @@
 // The module's entry points: the initialisation procedure the loader calls,
 // WEP at unload, and ENTRYPOINT1, through which the host reaches
-// everything else.
+// everything else.  The module's one state record lives here.
 #include <cstdint>
 
-#include "plugin/export_control.h"
+#include "module/dispatch.h"
 #include "plugin/export_state.h"
-#include "plugin/host_block.h"
-#include "ui/message_boxes.h"
+#include "plugin/finish_export.h"
+#include "plugin/row_driver.h"
+#include "plugin/start_export.h"
 #include "win16/windows.h"
 
 using namespace ham4q;
 
 namespace {
 
-// With selectorAbout the block is the About record.
-UiContext AboutUi() {
-    return {state.instance, OwnerWindow(static_cast<AboutRecord*>(state.params)->ownerInfo)};
-}
+ExportState state;
+
+constexpr ModuleHandlers<ExportState> kHandlers = {StartExport, PrepareExport, ContinueExport, FinishExport,
+                                                   DiscardExport};
 
 }  // namespace
 
@@ -24,9 +25,7 @@ extern "C" {
 
 __attribute__((visibility("default"))) std::int16_t LibMain(HINSTANCE instance, WORD /*dataSegment*/,
                                                             WORD heapSize, LPSTR /*commandLine*/) {
-    // The heap's set-up leaves the data segment locked; it need not be.
-    if (heapSize != 0) UnlockSegment(static_cast<UINT>(-1));
-    state.instance = instance;
+    ModuleLoaded(state, instance, heapSize);
     return 1;
 }
 
@@ -35,27 +34,7 @@ __attribute__((visibility("default"))) std::int16_t WEP(std::int16_t /*exitCode*
 __attribute__((visibility("default"))) std::int16_t ENTRYPOINT1(std::int16_t selector, void* params,
                                                                 void* /*reserved*/,
                                                                 std::int16_t* result) {
-    state.params = params;
-    state.result = resultOk;
-    // Nothing is thrown back to the host: what the module's C++ code
-    // throws is memory (or a thread) the system could not give, and the
-    // export then ends as when a block cannot be had, holding nothing.
-    try {
-        switch (selector) {
-            case selectorAbout: ShowAboutBox(AboutUi()); break;
-            case selectorStart: StartExport(); break;
-            case selectorContinue: ContinueExport(); break;
-            case selectorFinish: FinishExport(); break;
-            case selectorPrepare: PrepareExport(); break;
-            default: state.result = errUnknownSelector; break;
-        }
-    } catch (...) {
-        state.inContinue = false;
-        DiscardExport();
-        state.result = errOutOfMemory;
-    }
-    *result = state.result;
-    return state.result;
+    return Dispatch(state, kHandlers, selector, params, result);
 }
 
 }  // extern "C"

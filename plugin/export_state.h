@@ -1,43 +1,27 @@
-// The module's one global state record.  It lives from load to unload and
-// nothing resets it between exports: a field keeps its value until a step
-// of an export sets it again.  It owns the colour engine and the output
-// file; the row driver hands them pixels and rows as values.
+// The classic module's state record.  Its one instance, the entry's, lives
+// from load to unload and nothing resets it between exports: a field keeps
+// its value until a step of an export sets it again.  It owns the colour
+// engine and, through the shared part, the output file; the handlers get
+// it passed, and the row driver hands the engine pixels and rows as values.
 #pragma once
 
-#include <climits>
 #include <cstdint>
 #include <vector>
 
 #include "abi/selectors.h"
 #include "ham/colour_engine.h"
-#include "ilbm/ilbm_writer.h"
+#include "module/module_state.h"
 #include "plugin/engine_steps.h"
 #include "plugin/parallel_census.h"
 #include "plugin/parallel_encoder.h"
-#include "win16/windows.h"
 
 namespace ham4q {
 
-struct ExportState {
-    // Host link and result.
-    HINSTANCE instance = 0;
-    void* params = nullptr;  // ExportParamBlock, or AboutRecord for About
-    std::int16_t result = 0;
-
-    // Export settings.
-    char* outputPath = nullptr;  // the save dialog's own buffer
-    std::uint16_t interlace = 0;
-    // The colour mode accepted at Start: rows are read by it until the
-    // export ends, whatever the host writes into its block meanwhile.
-    std::int16_t colorMode = 0;
-
-    // Image geometry and pass control.
-    std::int32_t width = 0;
-    std::int32_t height = 0;
+struct ExportState : ModuleState {
+    // Row sizes.
     std::int32_t planeRowBytes = 0;
     std::int32_t planeStride = 0;
     std::int32_t rowBytes = 0;
-    std::uint16_t pass = 0;
 
     // The PlanarRow (a block from AllocBlock); the ErrorRows are the
     // engine's.
@@ -61,27 +45,6 @@ struct ExportState {
     // The census pass on worker threads, running from its first row to its
     // last, Abort or Finish.
     ParallelCensus census;
-
-    // The output is written to a temporary file beside outputPath and
-    // renamed over it only when the export is complete.
-    OutputFile output;
-    char tempPath[PATH_MAX] = {};
-    bool fileComplete = false;  // the last encoding row has been written
-
-    // Where the export stands: Continue processes a row only while rows are
-    // wanted, and only the row the module itself asked for last.
-    std::uint16_t exportPhase = 0;  // phaseNoRows or phaseRows
-    std::int16_t requestedRow = 0;
-    // Counts every Start and Finish, so that a Continue can tell when a host
-    // function it called has started or ended an export meanwhile.
-    std::uint32_t exportSerial = 0;
-    bool inContinue = false;  // a Continue is waiting for a host function
 };
-
-extern ExportState state;
-
-// Export phases.
-inline constexpr std::uint16_t phaseNoRows = 0;  // no export, or it has ended
-inline constexpr std::uint16_t phaseRows = 1;    // between Start and the last row
 
 }  // namespace ham4q

@@ -1,34 +1,29 @@
 // The start of an export: host check, size warning, mode check, the save
-// dialog, the row buffers, the first row request and the candidate table.
+// dialog, the row buffers, the first row request and the candidate table;
+// and the memory need reported before it.
+#include "plugin/start_export.h"
+
 #include <cstdint>
 #include <cstring>
 #include <new>
 
-#include "memory/memory_blocks.h"
-#include "plugin/default_name.h"
-#include "plugin/export_checks.h"
-#include "plugin/export_control.h"
-#include "plugin/export_state.h"
-#include "plugin/host_block.h"
-#include "resources/string_ids.h"
-#include "ui/file_dialog.h"
-#include "ui/message_boxes.h"
+#include "ham/memory_blocks.h"
+#include "module/row_protocol.h"
+#include "module/start_steps.h"
+#include "plugin/finish_export.h"
 
 namespace ham4q {
-namespace {
-
-constexpr int kCancel = 2;
-
-}  // namespace
 
 RowGeometry GeometryFor(std::int32_t width) {
     const std::int32_t planeRowBytes = 2 * ((width + 15) / 16);
     return {planeRowBytes, planeRowBytes, 6 * planeRowBytes};
 }
 
+namespace {
+
 // The row as triples and its codes; false, holding neither, when their
 // memory cannot be had.
-bool AllocRowScratch() {
+bool AllocRowScratch(ExportState& state) {
     try {
         state.rows.rgb.assign(3 * static_cast<std::size_t>(state.width), 0);
         state.rows.codes.assign(8 * static_cast<std::size_t>(state.planeRowBytes), 0);
@@ -39,9 +34,11 @@ bool AllocRowScratch() {
     }
 }
 
+}  // namespace
+
 // The planar row, the three error rows and the row scratch; on a failure
 // everything taken here is given back, the planar row first.
-bool AllocRowBuffers() {
+bool AllocRowBuffers(ExportState& state) {
     const RowGeometry geometry = GeometryFor(state.width);
     state.planeRowBytes = geometry.planeRowBytes;
     state.rowBytes = geometry.rowBytes;
@@ -63,7 +60,7 @@ bool AllocRowBuffers() {
         }
         return false;
     }
-    if (!AllocRowScratch()) {
+    if (!AllocRowScratch(state)) {
         ReleaseBlock(state.planarRow);
         for (std::int16_t** taken : errorRows) ReleaseBlock(*taken);
         return false;
@@ -77,60 +74,33 @@ bool AllocRowBuffers() {
     return true;
 }
 
-void StartExport() {
+void StartExport(ExportState& state) {
     // A Start while an export still holds its buffers or its file (the
     // host never finished it) first gives all of that back.
-    DiscardExport();
-    ++state.exportSerial;
-    state.exportPhase = phaseNoRows;
-    if (!VerifyHost()) {
-        state.result = resultReported;
-        return;
-    }
-    ExportParamBlock& block = Block();
-    state.height = block.rowCount;
-    state.width = block.columnCount;
-
-    if (!IsStandardSize(state.width, state.height) && AskOkCancel(BlockUi(), idsSizeWarning) == kCancel) {
-        state.result = resultReported;
-        return;
-    }
-    // An unconvertible size is refused here too, so that it also comes
-    // after the size warning and before anything is held.
-    if (!CanConvert(block.colorMode, state.width, state.height)) {
-        state.result = errBadMode;
-        return;
-    }
-    state.colorMode = block.colorMode;
-    state.interlace = state.width < state.height ? 1 : 0;
-
-    // The document name field is 256 bytes; a name the host left without
-    // its NUL is cut at 255 characters.
-    char defaultName[256];
-    std::memcpy(defaultName, block.documentName, sizeof defaultName - 1);
-    defaultName[sizeof defaultName - 1] = '\0';
-    CutExtension(defaultName);
-
-    state.outputPath = RunFileDialog(state.instance, OwnerWindow(block.ownerInfo), defaultName, state.interlace);
-    if (state.outputPath == nullptr) {
-        state.result = resultReported;
-        return;
-    }
+    DiscardExport(state);
+    if (!AcceptPicture(state) || !AskOutputPath(state)) return;
 
     state.pass = 0;
-    if (!AllocRowBuffers()) {
+    if (!AllocRowBuffers(state)) {
         state.result = errOutOfMemory;
         return;
     }
 
     state.fileComplete = false;
-    RequestRow(0);
+    RequestRow(state, 0);
     if (!state.engineSteps->allocCandidateTable(state.engine)) {
         state.result = errOutOfMemory;
         return;  // the row buffers stay held until Finish
     }
     // A picture without rows is done already: the request is empty.
     if (state.height > 0) state.exportPhase = phaseRows;
+}
+
+// 5000 bytes of candidate table, and per column 12 bytes of error rows
+// plus its share of the planar row (6/8 byte, counted as 1).
+void PrepareExport(ExportState& state) {
+    ExportParamBlock& block = Block(state);
+    block.moduleMemory = 13 * static_cast<std::int32_t>(block.columnCount) + 5000;
 }
 
 }  // namespace ham4q

@@ -13,7 +13,7 @@ flags="-O1 -g -fno-omit-frame-pointer -fsanitize=thread"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAM4Q_WERROR=ON -DHAM4Q_BENCH=OFF \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-cmake --build "$build" -j "$jobs" --target export_flow_test hamx_tests hamx_module_test -- --no-print-directory \
+cmake --build "$build" -j "$jobs" --target export_flow_test hamx_tests hamx_module_test module_tests -- --no-print-directory \
   >/dev/null
 export TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs" \

@@ -9,8 +9,7 @@ namespace ham4q::hamx {
 namespace {
 
 // The list's entries from the module's strings, and the entry selected.
-void FillList(HWND dialog, int control, unsigned firstString, int count, int selected) {
-    const HINSTANCE instance = quality.instance;
+void FillList(HINSTANCE instance, HWND dialog, int control, unsigned firstString, int count, int selected) {
     SendDlgItemMessage(dialog, control, CB_RESETCONTENT, 0, 0);
     for (int i = 0; i < count; ++i) {
         char text[64];
@@ -30,17 +29,19 @@ int Selected(HWND dialog, int control, int fallback) {
 }
 
 void Show(HWND dialog, void* data) {
-    const auto& choices = *static_cast<QualityChoices*>(data);
+    const auto& quality = *static_cast<QualityExport*>(data);
+    const QualityChoices& choices = quality.choices;
+    const HINSTANCE instance = quality.instance;
     SendDlgItemMessage(dialog, idcHam8, BM_SETCHECK, choices.mode == HamMode::Ham8, 0);
     SendDlgItemMessage(dialog, idcCompress, BM_SETCHECK, choices.compress, 0);
-    FillList(dialog, idcQuality, idsFirstQuality, kQualityCount, static_cast<int>(choices.quality));
-    FillList(dialog, idcDither, idsFirstDither, kDitherCount, static_cast<int>(choices.dither));
-    FillList(dialog, idcDisplay, idsFirstDisplay, kDisplayCount, static_cast<int>(choices.chips));
-    FillList(dialog, idcScreen, idsFirstScreen, 1 + static_cast<int>(kScreenModes.size()), choices.screen);
+    FillList(instance, dialog, idcQuality, idsFirstQuality, kQualityCount, static_cast<int>(choices.quality));
+    FillList(instance, dialog, idcDither, idsFirstDither, kDitherCount, static_cast<int>(choices.dither));
+    FillList(instance, dialog, idcDisplay, idsFirstDisplay, kDisplayCount, static_cast<int>(choices.chips));
+    FillList(instance, dialog, idcScreen, idsFirstScreen, 1 + static_cast<int>(kScreenModes.size()), choices.screen);
 }
 
 void Take(HWND dialog, void* data) {
-    auto& choices = *static_cast<QualityChoices*>(data);
+    QualityChoices& choices = static_cast<QualityExport*>(data)->choices;
     choices.mode = Checked(dialog, idcHam8) ? HamMode::Ham8 : HamMode::Ham6;
     choices.compress = Checked(dialog, idcCompress);
     choices.quality = static_cast<Quality>(Selected(dialog, idcQuality, static_cast<int>(choices.quality)));
@@ -51,6 +52,6 @@ void Take(HWND dialog, void* data) {
 
 }  // namespace
 
-ExtraDialogControls ChoiceControls(QualityChoices& choices) { return {Show, Take, &choices}; }
+ExtraDialogControls ChoiceControls(QualityExport& quality) { return {Show, Take, &quality}; }
 
 }  // namespace ham4q::hamx

@@ -7,6 +7,7 @@
 
 namespace ham4q::hamx {
 
-ExtraDialogControls ChoiceControls(QualityChoices& choices);
+// The controls show and take the choices of this export record.
+ExtraDialogControls ChoiceControls(QualityExport& quality);
 
 }  // namespace ham4q::hamx

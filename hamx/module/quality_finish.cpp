@@ -1,15 +1,16 @@
 // The end of a quality export: the encoder's state is given back, its
 // threads joined and the file closed; only a complete file takes the
 // target's place.
-#include "hamx/module/quality_block.h"
-#include "resources/string_ids.h"
+#include "hamx/module/quality_finish.h"
+
+#include "module/output_file.h"
 
 namespace ham4q::hamx {
 
 namespace {
 
-void ReleaseState() {
-    quality.rowsWanted = false;
+void ReleaseState(QualityExport& quality) {
+    quality.exportPhase = phaseNoRows;
     ++quality.exportSerial;
     quality.builder.reset();
     quality.encoder.reset();
@@ -17,29 +18,16 @@ void ReleaseState() {
     quality.rgbRow = {};
 }
 
-bool CloseFile() {
-    const bool complete = quality.fileComplete;
-    quality.fileComplete = false;
-    return CloseOutputFile(quality.output, quality.tempPath, quality.outputPath, complete);
-}
-
 }  // namespace
 
-void DiscardQualityExport() {
-    ReleaseState();
-    if (quality.output.handle == 0) return;
-    quality.fileComplete = false;
-    CloseFile();
+void DiscardQualityExport(QualityExport& quality) {
+    ReleaseState(quality);
+    DiscardOutput(quality);
 }
 
-void FinishQualityExport() {
-    ReleaseState();
-    if (quality.output.handle != 0 && !CloseFile()) {
-        quality.result = resultReported;
-        ShowErrorMessage(BlockUi(), idsDiskError);
-        return;
-    }
-    Block().modifiedFlag = 0;
+void FinishQualityExport(QualityExport& quality) {
+    ReleaseState(quality);
+    FinishOutput(quality);
 }
 
 }  // namespace ham4q::hamx

@@ -2,22 +2,54 @@
 // the palette pass (the histogram, and the best quality's sample rows),
 // then the encoding pass, whose codes go to the file as the encoder gives
 // them out, raw or packed.
-#include "hamx/module/quality_block.h"
+#include "hamx/module/quality_rows.h"
+
+#include "abi/screen_modes.h"
+#include "hamx/module/quality_start.h"
 #include "ilbm/body_rows.h"
-#include "plugin/export_checks.h"
+#include "module/export_checks.h"
+#include "module/row_protocol.h"
 #include "resources/string_ids.h"
+#include "ui/message_boxes.h"
+#include "win16/far.h"
 
 namespace ham4q::hamx {
 
 namespace {
 
-void StopRows() { quality.rowsWanted = false; }
+void StopRows(QualityExport& quality) { quality.exportPhase = phaseNoRows; }
+
+constexpr char kAnnotation[] = "Written by ham4q HAMX quality export (V1.0)";
+
+// The header the file gets: the picture, the palette and the choices.
+IlbmHeader QualityHeader(const QualityExport& quality) {
+    const HamFormat format = FormatOf(quality.choices.mode);
+    IlbmHeader header;
+    header.width = quality.width;
+    header.height = quality.height;
+    // Compressed rows have no fixed size: the lengths come at the end.
+    header.rowBytes = quality.choices.compress
+                          ? 0
+                          : static_cast<std::int32_t>(PlaneRowBytes(quality.width)) * format.planes;
+    header.interlaced = quality.interlace == 1;
+    header.planes = static_cast<std::uint8_t>(format.planes);
+    header.paletteRed = quality.paletteRed;
+    header.paletteGreen = quality.paletteGreen;
+    header.paletteBlue = quality.paletteBlue;
+    header.compression = quality.choices.compress ? kCompressionByteRun1 : kCompressionNone;
+    header.annotation = kAnnotation;
+    if (quality.choices.screen > 0 && quality.choices.screen <= static_cast<int>(kScreenModes.size())) {
+        const ScreenMode& mode = kScreenModes[static_cast<std::size_t>(quality.choices.screen - 1)];
+        header.screen = IlbmScreenValues{mode.xAspect, mode.yAspect, mode.width, mode.height, mode.modeId};
+    }
+    return header;
+}
 
 // The delivered row as red, green, blue in rgbRow; nothing past the last
 // column is read.
-void ReadDeliveredRow() {
+void ReadDeliveredRow(QualityExport& quality) {
     if (quality.width == 0) return;
-    const ExportParamBlock& block = Block();
+    const ExportParamBlock& block = Block(quality);
     const auto bytes = static_cast<DWORD>(quality.width * BytesPerPixel(quality.colorMode));
     const std::uint8_t* cursor = win16::FarTo<std::uint8_t>(block.rowData, bytes);
     std::uint8_t* out = quality.rgbRow.data();
@@ -30,7 +62,7 @@ void ReadDeliveredRow() {
 }
 
 // Between the passes: the palette, the header, and row 0 again.
-bool SwitchToEncodingPass() {
+bool SwitchToEncodingPass(QualityExport& quality) {
     const Palette palette = quality.builder->Build(*quality.workers);
     quality.builder.reset();
     const std::vector<std::uint8_t> colourMap = palette.ColourMap();
@@ -44,15 +76,15 @@ bool SwitchToEncodingPass() {
     }
     quality.encoder = std::make_unique<RowEncoder>(SettingsOf(quality.choices, quality.width, quality.height),
                                                    palette, quality.width, *quality.workers);
-    if (!WriteIlbmHeader(quality.output, quality.outputPath, quality.tempPath, QualityHeader())) return false;
+    if (!WriteIlbmHeader(quality.output, quality.outputPath, quality.tempPath, QualityHeader(quality))) return false;
     quality.pass = passEncode;
-    RequestQualityRow(0);
+    RequestRow(quality, 0);
     return true;
 }
 
 // Every row of codes the encoder has ready, in order; false on a short
 // write.
-bool WriteReadyRows() {
+bool WriteReadyRows(QualityExport& quality) {
     const HamFormat format = FormatOf(quality.choices.mode);
     const std::size_t planeRowBytes = PlaneRowBytes(quality.width);
     while (auto codes = quality.encoder->PopCodes()) {
@@ -69,80 +101,44 @@ bool WriteReadyRows() {
 
 // After the last row: the rows still held, and the lengths of a packed
 // BODY.
-bool FinishBody() {
+bool FinishBody(QualityExport& quality) {
     quality.encoder->Finish();
-    if (!WriteReadyRows()) return false;
-    if (quality.choices.compress && !FinishIlbmBody(quality.output, QualityHeader(), quality.bodyBytes))
+    if (!WriteReadyRows(quality)) return false;
+    if (quality.choices.compress && !FinishIlbmBody(quality.output, QualityHeader(quality), quality.bodyBytes))
         return false;
     return quality.rowsWritten == quality.height;
 }
 
-void DiskError() {
+void DiskError(QualityExport& quality) {
     quality.result = resultReported;
-    ShowErrorMessage(BlockUi(), idsDiskError);
-    RequestQualityRow(static_cast<std::int16_t>(quality.height));
-    StopRows();
+    ShowErrorMessage(BlockUi(quality), idsDiskError);
+    RequestRow(quality, static_cast<std::int16_t>(quality.height));
+    StopRows(quality);
 }
 
-// Calls a host function; false when the host started or ended an export
-// from inside it, and this Continue must leave everything alone.
-template <class Call>
-bool CallHost(Call call) {
-    void* const params = quality.params;
-    const std::uint32_t serial = quality.exportSerial;
-    quality.inContinue = true;
-    call();
-    quality.inContinue = false;
-    quality.params = params;
-    quality.result = resultOk;
-    return quality.exportSerial == serial && quality.rowsWanted;
-}
-
-void ProcessRow() {
+void ProcessRow(QualityExport& quality) {
     const std::int32_t row = quality.requestedRow;
     const auto next = static_cast<std::int16_t>(row + 1);
-    ReadDeliveredRow();
+    ReadDeliveredRow(quality);
     if (quality.pass == passPalette) {
         quality.builder->AddRow(quality.rgbRow);
-        if (next < quality.height) return RequestQualityRow(next);
-        if (!SwitchToEncodingPass()) DiskError();
+        if (next < quality.height) return RequestRow(quality, next);
+        if (!SwitchToEncodingPass(quality)) DiskError(quality);
         return;
     }
     quality.encoder->PushRow(quality.rgbRow);
-    if (!WriteReadyRows()) return DiskError();
-    if (next < quality.height) return RequestQualityRow(next);
-    if (!FinishBody()) return DiskError();
-    RequestQualityRow(next);  // the empty request
+    if (!WriteReadyRows(quality)) return DiskError(quality);
+    if (next < quality.height) return RequestRow(quality, next);
+    if (!FinishBody(quality)) return DiskError(quality);
+    RequestRow(quality, next);  // the empty request
     quality.fileComplete = true;
-    StopRows();
+    StopRows(quality);
 }
 
 }  // namespace
 
-// A call outside the export's rows, or from inside a host function that
-// another Continue called, does nothing and ends with resultReported.
-void ContinueQualityExport() {
-    if (!quality.rowsWanted || quality.inContinue) {
-        quality.result = resultReported;
-        return;
-    }
-    ExportParamBlock& block = Block();
-    std::uint8_t abort = 0;
-    if (!CallHost([&] { abort = win16::ResolveProc<AbortTestProc>(block.abortTest)(); })) {
-        quality.result = resultReported;
-        return;
-    }
-    if (abort != 0) {
-        quality.result = resultReported;
-        StopRows();
-        return;
-    }
-    const std::int32_t done = (quality.pass == passPalette ? 0 : quality.height) + quality.requestedRow + 1;
-    if (!CallHost([&] { win16::ResolveProc<ProgressReportProc>(block.progressReport)(done, 2 * quality.height); })) {
-        quality.result = resultReported;
-        return;
-    }
-    ProcessRow();
+void ContinueQualityExport(QualityExport& quality) {
+    if (OpenContinue(quality) == ContinueOpening::row) ProcessRow(quality);
 }
 
 }  // namespace ham4q::hamx

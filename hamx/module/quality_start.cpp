@@ -1,22 +1,22 @@
-// The start of a quality export: the classic module's host check, size
-// warning, mode check and save dialog (with this module's controls), then
-// the palette pass's histogram and the request for row 0.
-#include <algorithm>
-#include <cstring>
+// The start of a quality export: the shared host check, size warning, mode
+// check and save dialog (with this module's controls), then the palette
+// pass's histogram and the request for row 0.
+#include "hamx/module/quality_start.h"
 
-#include "abi/thread_setting.h"
+#include <algorithm>
+
+#include "abi/module_settings.h"
 #include "hamx/module/dialog_choices.h"
-#include "hamx/module/quality_block.h"
-#include "plugin/default_name.h"
-#include "plugin/export_checks.h"
-#include "resources/string_ids.h"
+#include "hamx/module/quality_finish.h"
+#include "module/row_protocol.h"
+#include "module/start_steps.h"
 #include "ui/file_dialog.h"
+#include "win16/windows.h"
 
 namespace ham4q::hamx {
 
 namespace {
 
-constexpr int kCancel = 2;
 // Pixels up to which the fast quality stays on one thread by default: its
 // rows take microseconds, less than waking the workers.  The beams of good
 // and best pay for threads at any size (measured at 320 x 256: good on one
@@ -39,46 +39,13 @@ EncoderSettings SettingsOf(const QualityChoices& choices, std::int32_t width, st
     return settings;
 }
 
-void RequestQualityRow(std::int16_t row) {
-    WriteRowRequest(Block(), quality.colorMode, row, static_cast<std::int16_t>(quality.width),
-                    static_cast<std::int16_t>(quality.height));
-    quality.requestedRow = row;
-}
-
-void StartQualityExport() {
-    DiscardQualityExport();
-    ++quality.exportSerial;
-    ExportParamBlock& block = Block();
-    if (!VerifyHostOf(block, BlockUi())) {
-        quality.result = resultReported;
-        return;
-    }
-    quality.height = block.rowCount;
-    quality.width = block.columnCount;
-    if (!IsStandardSize(quality.width, quality.height) && AskOkCancel(BlockUi(), idsSizeWarning) == kCancel) {
-        quality.result = resultReported;
-        return;
-    }
-    if (!CanConvert(block.colorMode, quality.width, quality.height)) {
-        quality.result = errBadMode;
-        return;
-    }
-    quality.colorMode = block.colorMode;
-    quality.interlace = quality.width < quality.height ? 1 : 0;
+void StartQualityExport(QualityExport& quality) {
+    DiscardQualityExport(quality);
+    if (!AcceptPicture(quality)) return;
     // Every export starts from the same choices; the dialog changes them.
     quality.choices = QualityChoices{};
-
-    char defaultName[256];
-    std::memcpy(defaultName, block.documentName, sizeof defaultName - 1);
-    defaultName[sizeof defaultName - 1] = '\0';
-    CutExtension(defaultName);
-    const ExtraDialogControls controls = ChoiceControls(quality.choices);
-    quality.outputPath = RunFileDialog(quality.instance, *win16::FarTo<HWND>(block.ownerInfo), defaultName,
-                                       quality.interlace, &controls);
-    if (quality.outputPath == nullptr) {
-        quality.result = resultReported;
-        return;
-    }
+    const ExtraDialogControls controls = ChoiceControls(quality);
+    if (!AskOutputPath(quality, &controls)) return;
 
     quality.workers = std::make_unique<WorkerGroup>();
     quality.builder = std::make_unique<PaletteBuilder>(SettingsOf(quality.choices, quality.width, quality.height),
@@ -88,16 +55,16 @@ void StartQualityExport() {
     quality.rowsWritten = 0;
     quality.bodyBytes = 0;
     quality.fileComplete = false;
-    RequestQualityRow(0);
+    RequestRow(quality, 0);
     // A picture without rows is done already: the request is empty.
-    quality.rowsWanted = quality.height > 0;
+    if (quality.height > 0) quality.exportPhase = phaseRows;
 }
 
 // The histogram of the 18-bit grid, and for each column the rows the
 // encoder's threads and the best quality's samples hold, 3 bytes a pixel
 // and a code: a bound for any choice in the dialog.
-void PrepareQualityExport() {
-    ExportParamBlock& block = Block();
+void PrepareQualityExport(QualityExport& quality) {
+    ExportParamBlock& block = Block(quality);
     constexpr std::int32_t kHistogramBytes = 4 * (1 << 18);
     constexpr std::int32_t kRowsHeld = 32 + 8 * 64;
     block.moduleMemory = kHistogramBytes + 4 * kRowsHeld * static_cast<std::int32_t>(block.columnCount);

@@ -1,19 +1,18 @@
-// The quality module's one global state record, from load to unload.  It
-// holds what an export needs between the host's calls: the choices made in
-// the save dialog, the palette pass's histogram, the palette, the
-// encoder's search state and the rows it is coding, the threads both use,
-// and the output file;
-// never the whole picture.
+// The quality module's state record; its one instance, the entry's, lives
+// from load to unload, and the handlers get it passed.  It holds what an
+// export needs between the host's calls: the choices made in the save
+// dialog, the palette pass's histogram, the palette, the encoder's search
+// state and the rows it is coding, the threads both use, and the output
+// file; never the whole picture.
 #pragma once
 
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "hamx/encoder.h"
 #include "ilbm/ilbm_writer.h"
-#include "win16/windows.h"
+#include "module/module_state.h"
 
 namespace ham4q::hamx {
 
@@ -33,22 +32,8 @@ struct QualityChoices {
 inline constexpr std::uint16_t passPalette = 0;
 inline constexpr std::uint16_t passEncode = 1;
 
-struct QualityExport {
-    HINSTANCE instance = 0;
-    void* params = nullptr;  // ExportParamBlock, or AboutRecord for About
-    std::int16_t result = 0;
-
-    char* outputPath = nullptr;  // the save dialog's own buffer
-    std::uint16_t interlace = 0;
+struct QualityExport : ModuleState {
     QualityChoices choices;
-    std::int16_t colorMode = 0;  // accepted at Start
-    std::int32_t width = 0, height = 0;
-
-    std::uint16_t pass = passPalette;
-    bool rowsWanted = false;      // between Start and the last row
-    std::int16_t requestedRow = 0;
-    std::uint32_t exportSerial = 0;  // every Start and Finish
-    bool inContinue = false;
 
     std::unique_ptr<WorkerGroup> workers;  // the export's threads, for the refinement and the rows
     std::unique_ptr<PaletteBuilder> builder;
@@ -57,22 +42,6 @@ struct QualityExport {
     std::vector<std::uint8_t> rgbRow;  // the delivered row as red, green, blue
     std::int32_t rowsWritten = 0;
     std::uint32_t bodyBytes = 0;
-
-    OutputFile output;
-    char tempPath[PATH_MAX] = {};
-    bool fileComplete = false;
 };
-
-extern QualityExport quality;
-
-// The header the file gets: the picture, the palette and the choices.
-IlbmHeader QualityHeader();
-
-void StartQualityExport();
-void ContinueQualityExport();
-void FinishQualityExport();
-void PrepareQualityExport();
-// Gives back what an unfinished export holds and removes its partial file.
-void DiscardQualityExport();
 
 }  // namespace ham4q::hamx

@@ -23,6 +23,7 @@
 #include "host/cli/thread_setting.h"
 #include "host/export_host.h"
 #include "host/imaging/image_reader.h"
+#include "abi/module_settings.h"
 #include "abi/selectors.h"
 #include "win16/file_error.h"
 
@@ -33,13 +34,13 @@ namespace {
 constexpr std::size_t kLongestDocumentName = 255;
 
 // The quality module's controls in its save dialog.
-constexpr int kHam8Box = 1201;
-constexpr int kCompressBox = 1202;
-constexpr int kQualityList = 1203;
-constexpr int kDitherList = 1204;
-constexpr int kDisplayList = 1205;
+constexpr int kHam8Box = idcHam8;
+constexpr int kCompressBox = idcCompress;
+constexpr int kQualityList = idcQuality;
+constexpr int kDitherList = idcDither;
+constexpr int kDisplayList = idcDisplay;
 constexpr int kAgaEntry = 1;
-constexpr int kScreenList = 1206;
+constexpr int kScreenList = idcScreen;
 
 // One input of the run: where its picture is read from and the file it is
 // to become.

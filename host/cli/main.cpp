@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "abi/thread_setting.h"
+#include "abi/module_settings.h"
 #include "host/cli/command_line.h"
 #include "host/cli/exit_status.h"
 #include "host/cli/export_command.h"

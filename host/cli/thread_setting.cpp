@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "abi/thread_setting.h"
+#include "abi/module_settings.h"
 #include "win16/windows.h"
 
 namespace ham4q::cli {

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <string>
 
-#include "abi/thread_setting.h"
+#include "abi/module_settings.h"
 #include "common/affinity_mask.h"
-#include "hamx/module/quality_block.h"
-#include "plugin/usable_cores.h"
+#include "hamx/module/quality_start.h"
+#include "module/usable_cores.h"
 #include "win16/windows.h"
 
 namespace {

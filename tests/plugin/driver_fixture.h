@@ -12,7 +12,10 @@
 
 #include "common/temp_dir.h"
 #include "fake_engine.h"
-#include "plugin/export_control.h"
+#include "module/row_protocol.h"
+#include "plugin/row_driver.h"
+#include "plugin/start_export.h"
+#include "plugin/finish_export.h"
 #include "plugin/export_state.h"
 #include "recording_backend.h"
 #include "resources/module_resources.h"
@@ -50,15 +53,15 @@ class DriverTest : public ::testing::Test {
         state.height = image_.height;
         state.colorMode = image_.colorMode;
         state.pass = 0;
-        ASSERT_TRUE(AllocRowBuffers());
-        RequestRow(0);
+        ASSERT_TRUE(AllocRowBuffers(state));
+        RequestRow(state, 0);
         state.exportPhase = image_.height > 0 ? phaseRows : phaseNoRows;
     }
     // One Continue call with the requested row delivered.
     std::int16_t Continue() {
         host_.DeliverRequestedRow();
         host_.Enter();
-        ContinueExport();
+        ContinueExport(state);
         return state.result;
     }
     // Continue until the request is empty or a call fails.
@@ -69,7 +72,7 @@ class DriverTest : public ::testing::Test {
     }
     std::int16_t Finish() {
         host_.Enter();
-        FinishExport();
+        FinishExport(state);
         return state.result;
     }
     // The message boxes shown, and the text of a string of the module's.

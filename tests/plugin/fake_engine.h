@@ -1,7 +1,10 @@
-// Engine steps that record instead of computing, so the row driver and
+// Engine row steps that record instead of computing, so the row driver and
 // Finish can be watched pixel by pixel: what the driver hands over and
-// which code it gets back are the test's.  DriverTest puts them into the
-// export state in place of the colour engine's.
+// which code it gets back are the test's.  The encoding row plays the
+// per-pixel encoder over the row's error entries: each pixel gets the
+// error the row above left (16 times it, floored and clamped), and leaves
+// none of its own.  DriverTest puts them into the export state in place of
+// the colour engine's.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +27,7 @@ struct EngineRecord {
     // The code for each encoded pixel, from its column; 0 when unset.
     std::function<std::uint8_t(std::int16_t column)> codeFor;
     // Called after each encoded pixel, to play the encoder's part.
-    std::function<void(std::int16_t column)> afterEncode;
+    std::function<void(std::int16_t column, EncodingRow& row)> afterEncode;
 };
 EngineRecord& Engine();
 

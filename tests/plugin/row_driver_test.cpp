@@ -155,7 +155,9 @@ TEST_F(DriverTest, AddsTheDiffusedErrorFlooredAndClamped) {
 // lower half is cleared at every row.
 TEST_F(DriverTest, CollectedErrorMovesDownOneRowAndIsClearedAfterUse) {
     Begin(SolidRgb(3, 3, 100, 100, 100));
-    Engine().afterEncode = [](std::int16_t column) { state.engine.errGreen[state.width + column] += 16 * 5; };
+    Engine().afterEncode = [](std::int16_t column, EncodingRow&) {
+        state.engine.errGreen[state.width + column] += 16 * 5;
+    };
     ASSERT_EQ(RunRows(), 0);
     ASSERT_EQ(Engine().encoded.size(), 9u);
     for (int i = 0; i < 9; ++i) {
@@ -169,7 +171,7 @@ TEST_F(DriverTest, CollectedErrorMovesDownOneRowAndIsClearedAfterUse) {
 TEST_F(DriverTest, EveryEncodingRowStartsFromBlackAndCodeZero) {
     Begin(SolidRgb(2, 3, 100, 100, 100));
     Engine().codeFor = [](std::int16_t) { return std::uint8_t(0x07); };
-    Engine().afterEncode = [](std::int16_t) { state.engine.heldRed = 112; };
+    Engine().afterEncode = [](std::int16_t, EncodingRow& row) { row.heldRed = 112; };
     ASSERT_EQ(RunRows(), 0);
     for (std::size_t i = 0; i < Engine().encoded.size(); i += 2) {
         EXPECT_EQ(Engine().encoded[i].heldRed, 0u) << "row " << i / 2;
@@ -223,7 +225,7 @@ TEST_F(DriverTest, IgnoresRequestFieldsChangedByTheHost) {
     host_.block().requestRight = 3000;
     host_.block().requestBottom = 2;
     host_.Enter();
-    ContinueExport();
+    ContinueExport(state);
     ASSERT_EQ(state.result, 0);
     ASSERT_EQ(Engine().census.size(), 5u);
     EXPECT_EQ(Engine().census.front().column, 0);
@@ -289,9 +291,9 @@ TEST_F(DriverTest, HostCallingTheModuleBackDuringContinue) {
             if (++calls != c.atCall) return;
             host_.Enter();
             if (c.nestedFinish) {
-                FinishExport();
+                FinishExport(state);
             } else {
-                ContinueExport();
+                ContinueExport(state);
             }
             nestedResult = state.result;
         };
@@ -346,7 +348,7 @@ TEST_F(DriverTest, ContinueOutsideTheRowsDoesNothing) {
         const std::size_t progress = Record().progress.size();
         win16::testing::ResetCounters();
         host_.Enter();
-        ContinueExport();
+        ContinueExport(state);
         EXPECT_EQ(state.result, resultReported);
         EXPECT_EQ(Engine().census.size(), census);
         EXPECT_EQ(Engine().encoded.size(), encoded);

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "common/failing_allocator.h"
-#include "plugin/export_control.h"
+#include "plugin/row_driver.h"
+#include "plugin/start_export.h"
+#include "plugin/finish_export.h"
 #include "plugin/export_state.h"
 #include "recording_backend.h"
 #include "start_fixture.h"
@@ -27,7 +29,7 @@ class StartTest : public StartFixture {
     void TearDown() override {
         win16::testing::ClearFaults();
         host_.Enter();
-        FinishExport();
+        FinishExport(state);
     }
     std::int16_t Start(std::int16_t mode, std::int16_t width, std::int16_t height) {
         image_ = HostImage{};
@@ -91,7 +93,7 @@ TEST_F(StartTest, TheDialogOffersTheDocumentsNameInTheHostsWindow) {
         host_.block().ownerInfo = ownerMapping.address();
         host_.SetDocumentName(directory_ / document);
         host_.Enter();
-        StartExport();
+        StartExport(state);
         EXPECT_EQ(state.result, resultReported) << "the dialog is cancelled";
         EXPECT_EQ(backend_->nameShown, shown);
         EXPECT_EQ(backend_->dialogOwner, hostWindow);
@@ -141,7 +143,7 @@ TEST_F(StartTest, SizesTheRowBuffersFromTheWidth) {
         EXPECT_EQ(host_.block().requestBottom, 1);
         EXPECT_EQ(state.pass, 0);
         host_.Enter();
-        FinishExport();
+        FinishExport(state);
         EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
     }
 }
@@ -162,10 +164,10 @@ TEST_F(StartTest, FailedAllocationGivesBackWhatStartTook) {
         win16::testing::ClearFaults();
         EXPECT_EQ(win16::testing::LiveGlobalHandles().size(), failing == 5 ? 4u : 0u);
         host_.Enter();
-        FinishExport();
+        FinishExport(state);
         EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
         host_.Enter();
-        ContinueExport();
+        ContinueExport(state);
         EXPECT_EQ(state.result, resultReported) << "no rows after a failed Start";
     }
 }
@@ -195,7 +197,7 @@ TEST_F(StartTest, FailedCppAllocationGivesBackWhatStartTook) {
         EXPECT_EQ(win16::testing::LiveGlobalHandles().size(), rowBuffersHeld ? 4u : 0u);
         EXPECT_EQ(state.rows.rgb.empty(), !rowBuffersHeld);
         host_.Enter();
-        FinishExport();
+        FinishExport(state);
         EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
     }
     EXPECT_GT(outOfMemory, 0);
@@ -210,11 +212,11 @@ TEST_F(StartTest, APictureWithoutRowsWantsNoContinue) {
     EXPECT_EQ(host_.block().requestTop, 0);
     EXPECT_EQ(host_.block().requestBottom, 0);
     host_.Enter();
-    ContinueExport();
+    ContinueExport(state);
     EXPECT_EQ(state.result, resultReported);
     EXPECT_EQ(Record().progress.size(), reports);
     host_.Enter();
-    FinishExport();
+    FinishExport(state);
     EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
 }
 
@@ -234,7 +236,7 @@ TEST_F(StartTest, SecondStartGivesBackTheRunningExport) {
     for (int call = 0; call < 4; ++call) {  // the census, the header and one row
         host_.DeliverRequestedRow();
         host_.Enter();
-        ContinueExport();
+        ContinueExport(state);
         ASSERT_EQ(state.result, resultOk);
     }
     const auto held = win16::testing::LiveGlobalHandles().size();
@@ -248,7 +250,7 @@ TEST_F(StartTest, SecondStartGivesBackTheRunningExport) {
     EXPECT_EQ(win16::testing::LiveFiles(), 0u);
     EXPECT_EQ(win16::testing::LiveGlobalHandles().size(), held + 4) << "only the second's blocks and table";
     host_.Enter();
-    FinishExport();
+    FinishExport(state);
     EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
 }
 

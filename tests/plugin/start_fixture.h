@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.h"
-#include "plugin/export_control.h"
+#include "plugin/row_driver.h"
+#include "plugin/start_export.h"
+#include "plugin/finish_export.h"
 #include "plugin/export_state.h"
 #include "recording_backend.h"
 #include "resources/module_resources.h"
@@ -30,7 +32,7 @@ class StartFixture : public ::testing::Test {
         host_.Use(image);
         host_.SetDocumentName(directory_ / "picture.tif");
         host_.Enter();
-        StartExport();
+        StartExport(state);
     }
 
     TestHost host_;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "plugin/export_state.h"
 #include "abi/host_agreement.h"
 
 namespace ham4q::testing {
+
+ExportState state;
+
 namespace {
 
 std::uint8_t AbortTest() {

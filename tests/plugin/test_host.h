@@ -11,9 +11,14 @@
 #include <vector>
 
 #include "abi/param_block.h"
+#include "plugin/export_state.h"
 #include "win16/far.h"
 
 namespace ham4q::testing {
+
+// The export state the tests hand to the module's handlers, as the
+// module's entry hands its own.
+extern ExportState state;
 
 // What the host functions saw and how the abort test answers.
 struct HostRecord {

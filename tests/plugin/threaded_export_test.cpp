@@ -16,9 +16,11 @@
 #include "common/affinity_mask.h"
 #include "common/file_contents.h"
 #include "common/picture.h"
-#include "plugin/export_control.h"
+#include "plugin/row_driver.h"
+#include "plugin/start_export.h"
+#include "plugin/finish_export.h"
 #include "plugin/export_state.h"
-#include "plugin/usable_cores.h"
+#include "module/usable_cores.h"
 #include "reference_encoder.h"
 #include "start_fixture.h"
 #include "test_host.h"
@@ -55,13 +57,13 @@ class ThreadedExportTest : public StartFixture {
         messagesAtStart_ = backend_->messages.size();
         while (state.result == resultOk && host_.DeliverRequestedRow()) {
             host_.Enter();
-            ContinueExport();
+            ContinueExport(state);
         }
         return state.result;
     }
     void Finish() {
         host_.Enter();
-        FinishExport();
+        FinishExport(state);
         EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
         EXPECT_EQ(win16::testing::LiveFiles(), 0u);
     }
@@ -293,7 +295,7 @@ TEST_F(ThreadedExportTest, DefaultThreadsFollowTheAffinityMask) {
         // Up to the first row of the encoding pass.
         while (state.result == resultOk && state.pass == 0 && host_.DeliverRequestedRow()) {
             host_.Enter();
-            ContinueExport();
+            ContinueExport(state);
         }
         ASSERT_EQ(state.pass, 1);
         // Other work on the machine may take cores from the default at any
@@ -303,7 +305,7 @@ TEST_F(ThreadedExportTest, DefaultThreadsFollowTheAffinityMask) {
         EXPECT_LE(threads, c.most) << "threads " << threads;
         while (state.result == resultOk && host_.DeliverRequestedRow()) {
             host_.Enter();
-            ContinueExport();
+            ContinueExport(state);
         }
         Finish();
         EXPECT_EQ(state.result, resultOk);
@@ -350,7 +352,7 @@ TEST_F(ThreadedExportTest, StartInTheMiddleOfAThreadedPassGivesItBack) {
     StartOn(first);
     for (int call = 0; call < 30 + 12 && host_.DeliverRequestedRow(); ++call) {
         host_.Enter();
-        ContinueExport();
+        ContinueExport(state);
     }
     ASSERT_TRUE(state.encoder.Running());
     const HostImage second = Pixels(3, 150, 20, 8);

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/export_control.h"
+#include "plugin/row_driver.h"
+#include "plugin/start_export.h"
+#include "plugin/finish_export.h"
 #include "plugin/export_state.h"
 #include "recording_backend.h"
 #include "reference_encoder.h"
@@ -40,11 +42,11 @@ class WholeExportTest : public StartFixture {
         EXPECT_EQ(state.result, resultOk);
         while (state.result == resultOk && host_.DeliverRequestedRow()) {
             host_.Enter();
-            ContinueExport();
+            ContinueExport(state);
         }
         EXPECT_EQ(state.result, resultOk);
         host_.Enter();
-        FinishExport();
+        FinishExport(state);
         EXPECT_EQ(state.result, resultOk);
         EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
         EXPECT_EQ(win16::testing::LiveFiles(), 0u);

@@ -1,7 +1,7 @@
 // Shares of work on threads: each share runs once, and what a share throws
 // on a worker thread reaches the caller instead of ending the process; a
 // group starts each thread once and keeps it for every Run.
-#include "hamx/worker_threads.h"
+#include "module/worker_threads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/export_checks.h"
+#include "module/export_checks.h"
 
 #include "abi/host_agreement.h"
 #include "resources/string_ids.h"

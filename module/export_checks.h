@@ -1,7 +1,7 @@
 // The checks every export module of this protocol makes at Start, on
 // values passed in: the host check, the standard sizes, what can be
 // converted; and the row request and the source pixels of the block.
-// They hold no state, so a second module shares them with this one.
+// They hold no state; both modules make them.
 #pragma once
 
 #include <cstdint>

@@ -5,15 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/default_name.h"
-#include "plugin/export_control.h"
-#include "plugin/export_state.h"
-#include "test_host.h"
+#include "abi/param_block.h"
+#include "module/module_state.h"
+#include "module/row_protocol.h"
+#include "module/start_steps.h"
 
 namespace {
 
-using ham4q::state;
-using ham4q::testing::TestHost;
+// A host's block, as the module's state points to it during a call.
+struct TestHost {
+    TestHost() { state.params = &block_; }
+    ham4q::ExportParamBlock& block() { return block_; }
+
+    ham4q::ExportParamBlock block_{};
+    ham4q::ModuleState state;
+};
 
 TEST(RequestRowTest, RequestsOneWholeRowOrTheEmptyRectangle) {
     struct Case {
@@ -26,6 +32,7 @@ TEST(RequestRowTest, RequestsOneWholeRowOrTheEmptyRectangle) {
     };
     for (const Case& c : cases) {
         TestHost host;
+        ham4q::ModuleState& state = host.state;
         host.block().colorMode = c.colorMode;
         state.colorMode = c.colorMode;  // as Start accepted it
         state.height = c.rows;
@@ -34,7 +41,7 @@ TEST(RequestRowTest, RequestsOneWholeRowOrTheEmptyRectangle) {
         host.block().columnCount = c.columns;
         host.block().requestLeft = 99;
         host.block().firstPlane = 9;
-        ham4q::RequestRow(c.row);
+        ham4q::RequestRow(state, c.row);
         const auto& b = host.block();
         SCOPED_TRACE(testing::Message() << "row " << c.row << " of " << c.rows << ", mode "
                                         << c.colorMode);
@@ -53,16 +60,17 @@ TEST(RequestRowTest, RequestsOneWholeRowOrTheEmptyRectangle) {
 // the rows of the picture Start accepted: the module reads them whole.
 TEST(RequestRowTest, AsksForThePictureStartAcceptedWhateverTheBlockSaysNow) {
     TestHost host;
+    ham4q::ModuleState& state = host.state;
     state.colorMode = 3;
     state.width = 5;
     state.height = 4;
     host.block().columnCount = 0;
     host.block().rowCount = 1;
-    ham4q::RequestRow(2);
+    ham4q::RequestRow(state, 2);
     EXPECT_EQ(host.block().requestRight, 5);
     EXPECT_EQ(host.block().requestTop, 2);
     EXPECT_EQ(host.block().requestBottom, 3);
-    ham4q::RequestRow(4);
+    ham4q::RequestRow(state, 4);
     EXPECT_EQ(host.block().requestTop, 4);
     EXPECT_EQ(host.block().requestBottom, 4) << "the empty request";
 }

@@ -1,4 +1,4 @@
-#include "plugin/usable_cores.h"
+#include "module/usable_cores.h"
 
 #include <sched.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Memory blocks: each carries its global-memory handle in the two bytes in
 // front of the address handed out, so FreeBlock needs nothing but that
 // address.
-#include "memory/memory_blocks.h"
+#include "ham/memory_blocks.h"
 
 #include <cstring>
 

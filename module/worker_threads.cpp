@@ -1,4 +1,4 @@
-#include "hamx/worker_threads.h"
+#include "module/worker_threads.h"
 
 #include <algorithm>
 #include <utility>

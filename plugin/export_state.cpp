@@ -1,7 +1,0 @@
-#include "plugin/export_state.h"
-
-namespace ham4q {
-
-ExportState state;
-
-}  // namespace ham4q
