@@ -3,6 +3,7 @@
 // module.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "abi/thread_setting.h"
@@ -59,7 +61,8 @@ const char* kUsage =
     "exporting; 3 the module cannot convert the image; 4 not enough memory;\n"
     "128+N ended by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 141 SIGPIPE)\n";
 
-const char* kExportHelp =
+// `export --help`: the text before the list of options and after it.
+const char* kExportHelpHead =
     "usage: ham4q export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes]\n"
     "                    [--quiet] [--jobs N] [--threads N]\n"
     "                    [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
@@ -73,36 +76,8 @@ const char* kExportHelp =
     "the picture from standard input and needs -o.  Two inputs that would write one\n"
     "file, an output that is an input (by name, link or hard link), names with * or\n"
     "?, and -o - (standard output is not supported) are refused before anything is\n"
-    "exported.\n"
-    "  -o OUTPUT        the output file (one input only; \\ separates directories);\n"
-    "                   a name with another extension is offered back with .HAM\n"
-    "  --interlace      write an interlaced picture; --no-interlace a normal one\n"
-    "                   (default: interlaced when the picture is taller than wide)\n"
-    "  --yes            answer every question Yes or OK, replacing existing files\n"
-    "  --quiet          print nothing but errors\n"
-    "  --jobs N         run up to N exports at once, each in its own process\n"
-    "  --threads N      threads for each export, 0 to 32; 0 (the default, unless\n"
-    "                   $HAM4Q_THREADS says otherwise) takes one fewer than the\n"
-    "                   cores, at most eight, shared out with --jobs; the file\n"
-    "                   is the same for any N.  A bad $HAM4Q_THREADS is warned\n"
-    "                   about (above 32: 32; no number: the default)\n"
-    "  --encoder Q      convert with the quality module HAMX.4QE instead: an\n"
-    "                   optimised palette and searched codes, fast, good or best\n"
-    "  --ham8           (with --encoder) HAM8: 8 planes, 64 base colours\n"
-    "  --dither D       (with --encoder) fs (Floyd-Steinberg, the default), ordered\n"
-    "                   or none (bands in slow gradients such as skies)\n"
-    "  --compress       (with --encoder) ByteRun1-compressed rows\n"
-    "  --display C      (with --encoder) the chip set the HAM6 picture is made for:\n"
-    "                   ocs (default; 12-bit colour) or aga; HAM8 is always aga\n"
-    "  --max-pixels N   read pictures of at most N pixels (default 268435456,\n"
-    "                   16384 x 16384; the module takes up to 32767 x 32767)\n"
-    "  --mode NAME      scale the picture to a screen ('ham4q modes' lists them), with\n"
-    "                   its pixel aspect, after turning it as its EXIF orientation says;\n"
-    "                   the quality module also writes the screen's aspect and mode id\n"
-    "  --size WxH       scale to W x H pixels instead (square pixels, or the pixels of\n"
-    "                   --mode when both are given)\n"
-    "  --fit F          pad (default: the whole picture, black around it), crop (the\n"
-    "                   screen filled, the overflow cut at the centre) or stretch\n"
+    "exported.\n";
+const char* kExportHelpTail =
     "On a terminal questions are asked there; otherwise they take their default\n"
     "answer, except that an existing file is only replaced with --yes.  A replaced\n"
     "file keeps its permissions (and owner, where allowed); a link keeps pointing to\n"
@@ -182,8 +157,12 @@ class WordReader {
     std::size_t at_ = 0;
 };
 
+using OptionValue = std::optional<std::string>;
+// Why an option or operand is refused; empty when it is taken.
+using Refusal = std::optional<std::string>;
+
 // --max-pixels N: 1 to the module's 32767 x 32767.
-std::optional<std::uint64_t> MaxPixels(const std::optional<std::string>& value) {
+std::optional<std::uint64_t> MaxPixels(const OptionValue& value) {
     if (!value || value->empty() || !std::isdigit(static_cast<unsigned char>(value->front()))) return std::nullopt;
     char* end = nullptr;
     errno = 0;
@@ -194,88 +173,251 @@ std::optional<std::uint64_t> MaxPixels(const std::optional<std::string>& value) 
 
 constexpr const char* kMaxPixelsUsage = "--max-pixels needs a number from 1 to 1073676289 (32767 x 32767)";
 
-std::optional<int> IndexOf(const std::string& value, std::initializer_list<const char*> names) {
+// --jobs N, --threads N: a whole number from `lowest` to `highest`.
+std::optional<int> NumberBetween(const OptionValue& value, long lowest, long highest) {
+    if (!value || value->empty()) return std::nullopt;
+    char* end = nullptr;
+    const long number = std::strtol(value->c_str(), &end, 10);
+    if (*end != '\0' || number < lowest || number > highest) return std::nullopt;
+    return static_cast<int>(number);
+}
+
+std::optional<int> IndexOf(const OptionValue& value, std::initializer_list<const char*> names) {
+    if (!value) return std::nullopt;
     int index = 0;
     for (const char* name : names) {
-        if (value == name) return index;
+        if (*value == name) return index;
         ++index;
     }
     return std::nullopt;
 }
 
-int Export(const std::string& modulePath, bool moduleGiven, const std::vector<std::string>& args) {
-    ExportArguments parsed;
+// The commands that take options.
+enum Command : unsigned { kExport = 1, kView = 2 };
+
+// A command line's options as they are read, before the checks that
+// look at several of them.
+struct ReadOptions {
+    ExportArguments exports;
     ScreenOptions screen;
+    ViewArguments view;
+};
+
+// One option: how it is spelled, which commands take it, what its help
+// says and what it does with its value.
+struct Option {
+    std::string_view name;      // as the help shows it
+    std::string_view alias;     // another spelling, or empty
+    std::string_view argument;  // the value's placeholder in the help; empty for a switch
+    unsigned commands;          // a set of Command
+    // Its lines in the command's help, empty when another option's lines
+    // or the command's text tell it.
+    std::string_view help;
+    Refusal (*store)(ReadOptions& options, const std::string& spelled, const OptionValue& value);
+
+    bool TakesValue() const { return !argument.empty(); }
+    bool SpelledAs(std::string_view word) const { return word == name || (!alias.empty() && word == alias); }
+};
+
+const Option kOptions[] = {
+    {"-o", "--output", "OUTPUT", kExport,
+     "the output file (one input only; \\ separates directories);\n"
+     "a name with another extension is offered back with .HAM",
+     [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {
+         if (!value || value->empty()) return "-o needs a file name";
+         o.exports.output = *value;
+         return {};
+     }},
+    {"--interlace", "", "", kExport,
+     "write an interlaced picture; --no-interlace a normal one\n"
+     "(default: interlaced when the picture is taller than wide)",
+     [](ReadOptions& o, const std::string&, const OptionValue&) -> Refusal {
+         o.exports.interlace = true;
+         return {};
+     }},
+    {"--no-interlace", "", "", kExport, "",
+     [](ReadOptions& o, const std::string&, const OptionValue&) -> Refusal {
+         o.exports.interlace = false;
+         return {};
+     }},
+    {"--yes", "-y", "", kExport | kView, "answer every question Yes or OK, replacing existing files",
+     [](ReadOptions& o, const std::string&, const OptionValue&) -> Refusal {
+         o.exports.yes = o.view.yes = true;
+         return {};
+     }},
+    {"--quiet", "-q", "", kExport, "print nothing but errors",
+     [](ReadOptions& o, const std::string&, const OptionValue&) -> Refusal {
+         o.exports.quiet = true;
+         return {};
+     }},
+    {"--jobs", "-j", "N", kExport, "run up to N exports at once, each in its own process",
+     [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {
+         const auto jobs = NumberBetween(value, 1, 256);
+         if (!jobs) return "--jobs needs a number from 1 to 256";
+         o.exports.jobs = *jobs;
+         return {};
+     }},
+    {"--threads", "", "N", kExport,
+     "threads for each export, 0 to 32; 0 (the default, unless\n"
+     "$HAM4Q_THREADS says otherwise) takes one fewer than the\n"
+     "cores, at most eight, shared out with --jobs; the file\n"
+     "is the same for any N.  A bad $HAM4Q_THREADS is warned\n"
+     "about (above 32: 32; no number: the default)",
+     [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {
+         const auto threads = NumberBetween(value, 0, ham4q::kMostThreads);
+         if (!threads) return "--threads needs a number from 0 to " + std::to_string(ham4q::kMostThreads);
+         o.exports.threads = *threads;
+         return {};
+     }},
+    {"--encoder", "", "Q", kExport,
+     "convert with the quality module HAMX.4QE instead: an\n"
+     "optimised palette and searched codes, fast, good or best",
+     [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {
+         const auto index = IndexOf(value, {"fast", "good", "best"});
+         if (!index) return "--encoder needs fast, good or best";
+         o.exports.encoder = *index;
+         return {};
+     }},
+    {"--ham8", "", "", kExport, "(with --encoder) HAM8: 8 planes, 64 base colours",
+     [](ReadOptions& o, const std::string&, const OptionValue&) -> Refusal {
+         o.exports.ham8 = true;
+         return {};
+     }},
+    {"--dither", "", "D", kExport,
+     "(with --encoder) fs (Floyd-Steinberg, the default), ordered\n"
+     "or none (bands in slow gradients such as skies)",
+     [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {
+         const auto index = IndexOf(value, {"none", "fs", "ordered"});
+         if (!index) return "--dither needs none, fs or ordered";
+         o.exports.dither = *index;
+         return {};
+     }},
+    {"--compress", "", "", kExport, "(with --encoder) ByteRun1-compressed rows",
+     [](ReadOptions& o, const std::string&, const OptionValue&) -> Refusal {
+         o.exports.compress = true;
+         return {};
+     }},
+    {"--display", "", "C", kExport,
+     "(with --encoder) the chip set the HAM6 picture is made for:\n"
+     "ocs (default; 12-bit colour) or aga; HAM8 is always aga",
+     [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {
+         const auto chips = value ? ham4q::display::ChipSetNamed(*value) : std::nullopt;
+         if (!chips) return "--display needs ocs or aga";
+         o.exports.display = static_cast<int>(*chips);
+         return {};
+     }},
+    {"--max-pixels", "", "N", kExport | kView,
+     "read pictures of at most N pixels (default 268435456,\n"
+     "16384 x 16384; the module takes up to 32767 x 32767)",
+     [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {
+         const auto pixels = MaxPixels(value);
+         if (!pixels) return kMaxPixelsUsage;
+         o.exports.limits.maxPixels = o.view.limits.maxPixels = *pixels;
+         return {};
+     }},
+    {"--mode", "", "NAME", kExport,
+     "scale the picture to a screen ('ham4q modes' lists them), with\n"
+     "its pixel aspect, after turning it as its EXIF orientation says;\n"
+     "the quality module also writes the screen's aspect and mode id",
+     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) -> Refusal {
+         if (!value || value->empty()) return spelled + " needs a value";
+         o.screen.mode = *value;
+         return {};
+     }},
+    {"--size", "", "WxH", kExport,
+     "scale to W x H pixels instead (square pixels, or the pixels of\n"
+     "--mode when both are given)",
+     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) -> Refusal {
+         if (!value || value->empty()) return spelled + " needs a value";
+         o.screen.size = *value;
+         return {};
+     }},
+    {"--fit", "", "F", kExport,
+     "pad (default: the whole picture, black around it), crop (the\n"
+     "screen filled, the overflow cut at the centre) or stretch",
+     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) -> Refusal {
+         if (!value || value->empty()) return spelled + " needs a value";
+         o.screen.fit = *value;
+         return {};
+     }},
+    // view's options; its help tells them in its text.
+    {"-o", "--output", "PREVIEW.png", kView, "",
+     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) -> Refusal {
+         if (!value || value->empty()) return spelled + " needs a file name";
+         o.view.output = *value;
+         return {};
+     }},
+    {"--compare", "", "SOURCE", kView, "",
+     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) -> Refusal {
+         if (!value || value->empty()) return spelled + " needs a file name";
+         o.view.compare = *value;
+         return {};
+     }},
+    {"--display", "", "C", kView, "",
+     [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {
+         o.view.display = value ? ham4q::display::ChipSetNamed(*value) : std::nullopt;
+         if (!o.view.display) return "--display needs ocs or aga";
+         return {};
+     }},
+    {"--aspect", "", "", kView, "",
+     [](ReadOptions& o, const std::string&, const OptionValue&) -> Refusal {
+         o.view.aspect = true;
+         return {};
+     }},
+};
+
+const Option* FindOption(Command command, std::string_view spelled) {
+    for (const Option& option : kOptions)
+        if ((option.commands & command) && option.SpelledAs(spelled)) return &option;
+    return nullptr;
+}
+
+// The list of a command's options in its help: the name and argument in
+// a column of their own, the help text beside them.
+std::string OptionsHelp(Command command) {
+    constexpr std::size_t kTextColumn = 19;
+    std::string text;
+    for (const Option& option : kOptions) {
+        if (!(option.commands & command) || option.help.empty()) continue;
+        std::string label = "  " + std::string(option.name);
+        if (option.TakesValue()) label += " " + std::string(option.argument);
+        text += label + std::string(kTextColumn - std::min(kTextColumn - 1, label.size()), ' ');
+        for (char c : option.help) text += c == '\n' ? "\n" + std::string(kTextColumn, ' ') : std::string(1, c);
+        text += "\n";
+    }
+    return text;
+}
+
+// Reads a command's words into `options`, handing each operand to
+// `operand`; why the command line is refused, or nothing.
+template <typename OperandTaker>
+Refusal ReadCommandLine(Command command, const std::string& commandName, const std::vector<std::string>& args,
+                        ReadOptions& options, OperandTaker operand) {
     WordReader words(args);
     while (!words.Done()) {
         const Word word = words.Next();
-        const std::string& arg = word.text;
         if (word.kind == Word::Kind::Operand) {
-            parsed.inputs.push_back(arg);
+            if (Refusal refused = operand(word.text)) return refused;
             continue;
         }
-        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--jobs" || arg == "-j" ||
-                                arg == "--threads" || arg == "--encoder" || arg == "--dither" ||
-                                arg == "--max-pixels" || arg == "--display" || arg == "--mode" ||
-                                arg == "--size" || arg == "--fit";
-        if (!takesValue && words.ValueAttached()) return UsageError("export: " + arg + " takes no value");
-        if (arg == "-o" || arg == "--output") {
-            auto value = words.Value();
-            if (!value || value->empty()) return UsageError("-o needs a file name");
-            parsed.output = *value;
-        } else if (arg == "--interlace") {
-            parsed.interlace = true;
-        } else if (arg == "--no-interlace") {
-            parsed.interlace = false;
-        } else if (arg == "--yes" || arg == "-y") {
-            parsed.yes = true;
-        } else if (arg == "--quiet" || arg == "-q") {
-            parsed.quiet = true;
-        } else if (arg == "--jobs" || arg == "-j") {
-            auto value = words.Value();
-            char* end = nullptr;
-            long jobs = value ? std::strtol(value->c_str(), &end, 10) : 0;
-            if (!value || value->empty() || *end != '\0' || jobs < 1 || jobs > 256)
-                return UsageError("--jobs needs a number from 1 to 256");
-            parsed.jobs = static_cast<int>(jobs);
-        } else if (arg == "--threads") {
-            auto value = words.Value();
-            char* end = nullptr;
-            long threads = value ? std::strtol(value->c_str(), &end, 10) : -1;
-            if (!value || value->empty() || *end != '\0' || threads < 0 || threads > ham4q::kMostThreads)
-                return UsageError("--threads needs a number from 0 to " + std::to_string(ham4q::kMostThreads));
-            parsed.threads = static_cast<int>(threads);
-        } else if (arg == "--encoder") {
-            auto value = words.Value();
-            auto index = value ? IndexOf(*value, {"fast", "good", "best"}) : std::nullopt;
-            if (!index) return UsageError("--encoder needs fast, good or best");
-            parsed.encoder = *index;
-        } else if (arg == "--dither") {
-            auto value = words.Value();
-            auto index = value ? IndexOf(*value, {"none", "fs", "ordered"}) : std::nullopt;
-            if (!index) return UsageError("--dither needs none, fs or ordered");
-            parsed.dither = *index;
-        } else if (arg == "--max-pixels") {
-            const auto pixels = MaxPixels(words.Value());
-            if (!pixels) return UsageError(kMaxPixelsUsage);
-            parsed.limits.maxPixels = *pixels;
-        } else if (arg == "--display") {
-            auto value = words.Value();
-            auto chips = value ? ham4q::display::ChipSetNamed(*value) : std::nullopt;
-            if (!chips) return UsageError("--display needs ocs or aga");
-            parsed.display = static_cast<int>(*chips);
-        } else if (arg == "--ham8") {
-            parsed.ham8 = true;
-        } else if (arg == "--compress") {
-            parsed.compress = true;
-        } else if (arg == "--mode" || arg == "--size" || arg == "--fit") {
-            auto value = words.Value();
-            if (!value || value->empty()) return UsageError(arg + " needs a value");
-            (arg == "--mode" ? screen.mode : arg == "--size" ? screen.size : screen.fit) = *value;
-        } else {
-            return UsageError("export: unknown option " + arg);
-        }
+        const Option* option = FindOption(command, word.text);
+        if ((!option || !option->TakesValue()) && words.ValueAttached())
+            return commandName + ": " + word.text + " takes no value";
+        if (!option) return commandName + ": unknown option " + word.text;
+        const OptionValue value = option->TakesValue() ? words.Value() : std::nullopt;
+        if (Refusal refused = option->store(options, word.text, value)) return refused;
     }
+    return {};
+}
+
+int Export(const std::string& modulePath, bool moduleGiven, const std::vector<std::string>& args) {
+    ReadOptions options;
+    const Refusal refused = ReadCommandLine(kExport, "export", args, options, [&](const std::string& input) {
+        options.exports.inputs.push_back(input);
+        return Refusal{};
+    });
+    if (refused) return UsageError(*refused);
+    ExportArguments& parsed = options.exports;
     if (!parsed.encoder && (parsed.ham8 || parsed.dither || parsed.compress))
         return UsageError("export: --ham8, --dither and --compress need --encoder");
     if (!parsed.encoder && parsed.display) return UsageError("export: --display needs --encoder");
@@ -284,7 +426,8 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
     if (parsed.encoder && moduleGiven)
         return UsageError("export: --encoder chooses the quality module; it cannot go with --module");
     std::string screenError;
-    parsed.screen = ChooseScreen(screen, parsed.encoder.has_value(), parsed.ham8, parsed.interlace, screenError);
+    parsed.screen =
+        ChooseScreen(options.screen, parsed.encoder.has_value(), parsed.ham8, parsed.interlace, screenError);
     if (!screenError.empty()) return UsageError(screenError);
     if (parsed.inputs.empty()) return UsageError("export: no input file");
     if (parsed.output && parsed.inputs.size() > 1)
@@ -295,39 +438,14 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
 }
 
 int View(const std::vector<std::string>& args) {
-    ViewArguments parsed;
-    WordReader words(args);
-    while (!words.Done()) {
-        const Word word = words.Next();
-        const std::string& arg = word.text;
-        if (word.kind == Word::Kind::Operand) {
-            if (!parsed.input.empty()) return UsageError("view: one file at a time");
-            parsed.input = arg;
-            continue;
-        }
-        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--compare" ||
-                                arg == "--max-pixels" || arg == "--display";
-        if (!takesValue && words.ValueAttached()) return UsageError("view: " + arg + " takes no value");
-        if (arg == "--max-pixels") {
-            const auto pixels = MaxPixels(words.Value());
-            if (!pixels) return UsageError(kMaxPixelsUsage);
-            parsed.limits.maxPixels = *pixels;
-        } else if (arg == "--display") {
-            auto value = words.Value();
-            parsed.display = value ? ham4q::display::ChipSetNamed(*value) : std::nullopt;
-            if (!parsed.display) return UsageError("--display needs ocs or aga");
-        } else if (takesValue) {
-            auto value = words.Value();
-            if (!value || value->empty()) return UsageError(arg + " needs a file name");
-            (arg == "--compare" ? parsed.compare : parsed.output) = *value;
-        } else if (arg == "--yes" || arg == "-y") {
-            parsed.yes = true;
-        } else if (arg == "--aspect") {
-            parsed.aspect = true;
-        } else {
-            return UsageError("view: unknown option " + arg);
-        }
-    }
+    ReadOptions options;
+    ViewArguments& parsed = options.view;
+    const Refusal refused = ReadCommandLine(kView, "view", args, options, [&](const std::string& input) -> Refusal {
+        if (!parsed.input.empty()) return "view: one file at a time";
+        parsed.input = input;
+        return {};
+    });
+    if (refused) return UsageError(*refused);
     if (parsed.input.empty()) return UsageError("view: no file");
     return RunViewCommand(parsed);
 }
@@ -374,7 +492,7 @@ int main(int argc, char** argv) {
         return kDone;
     }
     if (command == "export") {
-        if (WantsHelp(rest)) return std::cout << kExportHelp, kDone;
+        if (WantsHelp(rest)) return std::cout << kExportHelpHead << OptionsHelp(kExport) << kExportHelpTail, kDone;
         return Export(modulePath, moduleGiven, rest);
     }
     if (command == "view") {
