@@ -243,6 +243,79 @@ bool RunsCanHold(std::size_t dataBytes, std::size_t width, std::size_t height, s
     return false;
 }
 
+// The pixel data: where it starts, checked against what it must hold; a
+// run-length picture unpacked to its colour indices.
+struct PixelData {
+    std::span<const std::uint8_t> bytes;
+    bool rle = false;
+    std::size_t stride = 0;             // the bytes of a stored row, uncompressed
+    std::vector<std::uint8_t> indices;  // run-length: every pixel's index, stored rows in turn
+};
+
+bool ReadPixelData(std::span<const std::uint8_t> bytes, std::size_t afterPalette, const BmpHeader& h, PixelData& data,
+                   std::string& error) {
+    const std::size_t start = h.pixelOffset != 0 ? h.pixelOffset : afterPalette;
+    if (start > bytes.size()) {
+        error = "truncated BMP file";
+        return false;
+    }
+    data.bytes = bytes.subspan(start);
+    const auto width = static_cast<std::size_t>(h.width), height = static_cast<std::size_t>(h.height);
+    data.rle = h.compression == kRle4 || h.compression == kRle8;
+    data.stride = (width * h.bits + 31) / 32 * 4;
+    if (!data.rle && std::uint64_t{data.stride} * height > data.bytes.size()) {
+        error = "truncated BMP file";
+        return false;
+    }
+    if (data.rle && !RunsCanHold(data.bytes.size(), width, height, error)) return false;
+    return !data.rle || DecodeRle(data.bytes, h, data.indices, error);
+}
+
+// The colour index of pixel `x` of stored row `stored` (1 to 8 bits).
+std::uint32_t IndexAt(const PixelData& data, const BmpHeader& h, std::size_t stored, std::size_t x) {
+    if (data.rle) return data.indices[stored * static_cast<std::size_t>(h.width) + x];
+    const std::uint8_t* row = data.bytes.data() + stored * data.stride;
+    const std::size_t bit = x * h.bits;
+    return (row[bit / 8] >> (8 - h.bits - bit % 8)) & ((1u << h.bits) - 1);
+}
+
+// How the pixels' values become colours: the palette, or a bit field for
+// each channel.
+struct Colours {
+    std::vector<Rgb> palette;
+    BitField red, green, blue;
+};
+
+// Stored row `stored` as RGB.
+bool DecodeRow(const PixelData& data, const BmpHeader& h, const Colours& colours, std::size_t stored,
+               std::uint8_t* out, std::string& error) {
+    const std::uint8_t* row = data.rle ? nullptr : data.bytes.data() + stored * data.stride;
+    for (std::size_t x = 0; x < static_cast<std::size_t>(h.width); ++x) {
+        if (h.bits <= 8) {
+            const std::uint32_t index = IndexAt(data, h, stored, x);
+            if (index >= colours.palette.size()) {
+                error = "damaged BMP file: colour index " + std::to_string(index) + " beyond the palette";
+                return false;
+            }
+            *out++ = colours.palette[index].red;
+            *out++ = colours.palette[index].green;
+            *out++ = colours.palette[index].blue;
+        } else if (h.bits == 24) {
+            *out++ = row[3 * x + 2];
+            *out++ = row[3 * x + 1];
+            *out++ = row[3 * x];
+        } else {
+            const std::uint8_t* p = row + x * (h.bits / 8);
+            const std::uint32_t pixel = h.bits == 16 ? p[0] | (p[1] << 8)
+                                                     : p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
+            *out++ = colours.red(pixel);
+            *out++ = colours.green(pixel);
+            *out++ = colours.blue(pixel);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<ImageSource> DecodeBmp(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
@@ -253,64 +326,19 @@ std::unique_ptr<ImageSource> DecodeBmp(std::span<const std::uint8_t> bytes, std:
     }
     BmpHeader h;
     if (!ReadHeader(in, h, limits, error)) return nullptr;
-    std::vector<Rgb> palette;
-    if (!ReadPalette(in, h, palette, error)) return nullptr;
-    const std::size_t start = h.pixelOffset != 0 ? h.pixelOffset : in.Offset();
-    if (start > bytes.size()) {
-        error = "truncated BMP file";
-        return nullptr;
-    }
-    const std::span<const std::uint8_t> data = bytes.subspan(start);
-    const auto width = static_cast<std::size_t>(h.width), height = static_cast<std::size_t>(h.height);
-    const bool rle = h.compression == kRle4 || h.compression == kRle8;
-    const std::size_t stride = (width * h.bits + 31) / 32 * 4;
-    if (!rle && std::uint64_t{stride} * height > data.size()) {
-        error = "truncated BMP file";
-        return nullptr;
-    }
-    if (rle && !RunsCanHold(data.size(), width, height, error)) return nullptr;
-    std::vector<std::uint8_t> indices;
-    if (rle && !DecodeRle(data, h, indices, error)) return nullptr;
-
+    Colours colours{{}, BitField(h.masks[0], h.bits), BitField(h.masks[1], h.bits), BitField(h.masks[2], h.bits)};
+    if (!ReadPalette(in, h, colours.palette, error)) return nullptr;
+    PixelData data;
+    if (!ReadPixelData(bytes, in.Offset(), h, data, error)) return nullptr;
     ImageFormat format;
-    format.width = static_cast<int>(width);
-    format.height = static_cast<int>(height);
+    format.width = static_cast<int>(h.width);
+    format.height = static_cast<int>(h.height);
     format.mode = ColorMode::Rgb;
+    const auto height = static_cast<std::size_t>(h.height);
     std::vector<std::uint8_t> pixels(format.RowBytes() * height);
-    const BitField red(h.masks[0], h.bits), green(h.masks[1], h.bits), blue(h.masks[2], h.bits);
     for (std::size_t stored = 0; stored < height; ++stored) {
         const std::size_t y = h.topDown ? stored : height - 1 - stored;
-        auto out = pixels.begin() + static_cast<std::ptrdiff_t>(y * format.RowBytes());
-        const std::uint8_t* row = rle ? nullptr : data.data() + stored * stride;
-        for (std::size_t x = 0; x < width; ++x) {
-            if (h.bits <= 8) {
-                std::uint32_t index = 0;
-                if (rle) {
-                    index = indices[stored * width + x];
-                } else {
-                    const std::size_t bit = x * h.bits;
-                    index = (row[bit / 8] >> (8 - h.bits - bit % 8)) & ((1u << h.bits) - 1);
-                }
-                if (index >= palette.size()) {
-                    error = "damaged BMP file: colour index " + std::to_string(index) + " beyond the palette";
-                    return nullptr;
-                }
-                *out++ = palette[index].red;
-                *out++ = palette[index].green;
-                *out++ = palette[index].blue;
-            } else if (h.bits == 24) {
-                *out++ = row[3 * x + 2];
-                *out++ = row[3 * x + 1];
-                *out++ = row[3 * x];
-            } else {
-                const std::uint8_t* p = row + x * (h.bits / 8);
-                const std::uint32_t pixel = h.bits == 16 ? p[0] | (p[1] << 8)
-                                                         : p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
-                *out++ = red(pixel);
-                *out++ = green(pixel);
-                *out++ = blue(pixel);
-            }
-        }
+        if (!DecodeRow(data, h, colours, stored, pixels.data() + y * format.RowBytes(), error)) return nullptr;
     }
     return std::make_unique<MemoryImage>(format, std::move(pixels));
 }

@@ -162,52 +162,74 @@ bool CodesNameStrings(GifFileType* gif, int codeSize, std::uint64_t pixels, std:
     return true;
 }
 
-}  // namespace
-
-std::unique_ptr<ImageSource> DecodeGif(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
-    {
-        MemoryInput input{bytes};
-        GifHandle codes = OpenFirstFrame(input, limits, error);
-        if (!codes) return nullptr;
-        // giflib has just read the frame's LZW code size, the byte before
-        // its data.
-        const int codeSize = bytes[input.offset - 1];
-        const std::uint64_t pixels = std::uint64_t(codes->Image.Width) * std::uint64_t(codes->Image.Height);
-        if (!CodesNameStrings(codes.get(), codeSize, pixels, error)) return nullptr;
-    }
+// The first frame's codes, walked before it is decoded.
+bool FirstFrameCodesNameStrings(std::span<const std::uint8_t> bytes, const ImageLimits& limits, std::string& error) {
     MemoryInput input{bytes};
-    GifHandle gif = OpenFirstFrame(input, limits, error);
-    if (!gif) return nullptr;
-    const GifImageDesc& frame = gif->Image;
-    const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+    GifHandle codes = OpenFirstFrame(input, limits, error);
+    if (!codes) return false;
+    // giflib has just read the frame's LZW code size, the byte before its
+    // data.
+    const int codeSize = bytes[input.offset - 1];
+    const std::uint64_t pixels = std::uint64_t(codes->Image.Width) * std::uint64_t(codes->Image.Height);
+    return CodesNameStrings(codes.get(), codeSize, pixels, error);
+}
+
+// The frame's own colour table, else the screen's.
+const ColorMapObject* FrameColours(const GifFileType* gif, std::string& error) {
+    const ColorMapObject* colours = gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
     if (!colours || !colours->Colors) {
         error = "damaged GIF file: no colour table";
         return nullptr;
     }
+    return colours;
+}
 
+// One row of colour indices as RGB.
+bool IndicesToRgb(std::span<const GifPixelType> line, const ColorMapObject& colours, std::uint8_t* out,
+                  std::string& error) {
+    for (GifPixelType index : line) {
+        if (index >= colours.ColorCount) {
+            error = "damaged GIF file: colour index " + std::to_string(index) + " beyond the colour table";
+            return false;
+        }
+        const GifColorType& colour = colours.Colors[index];
+        *out++ = colour.Red;
+        *out++ = colour.Green;
+        *out++ = colour.Blue;
+    }
+    return true;
+}
+
+// The frame's rows, in the order they are stored, into `pixels` as RGB.
+bool ReadFrameRows(GifFileType* gif, const MemoryInput& input, const ColorMapObject& colours,
+                   const ImageFormat& format, std::vector<std::uint8_t>& pixels, std::string& error) {
+    std::vector<GifPixelType> line(static_cast<std::size_t>(format.width));
+    for (int y : RowOrder(format.height, gif->Image.Interlace)) {
+        if (DGifGetLine(gif, line.data(), format.width) == GIF_ERROR) {
+            error = Reason(gif->Error, input);
+            return false;
+        }
+        const std::size_t rowStart = format.RowBytes() * static_cast<std::size_t>(y);
+        if (!IndicesToRgb(line, colours, pixels.data() + rowStart, error)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ImageSource> DecodeGif(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
+    if (!FirstFrameCodesNameStrings(bytes, limits, error)) return nullptr;
+    MemoryInput input{bytes};
+    GifHandle gif = OpenFirstFrame(input, limits, error);
+    if (!gif) return nullptr;
+    const ColorMapObject* colours = FrameColours(gif.get(), error);
+    if (!colours) return nullptr;
     ImageFormat format;
-    format.width = frame.Width;
-    format.height = frame.Height;
+    format.width = gif->Image.Width;
+    format.height = gif->Image.Height;
     format.mode = ColorMode::Rgb;
     std::vector<std::uint8_t> pixels(format.RowBytes() * static_cast<std::size_t>(format.height));
-    std::vector<GifPixelType> line(static_cast<std::size_t>(format.width));
-    for (int y : RowOrder(format.height, frame.Interlace)) {
-        if (DGifGetLine(gif.get(), line.data(), format.width) == GIF_ERROR) {
-            error = Reason(gif->Error, input);
-            return nullptr;
-        }
-        auto out = pixels.begin() + static_cast<std::ptrdiff_t>(format.RowBytes() * static_cast<std::size_t>(y));
-        for (GifPixelType index : line) {
-            if (index >= colours->ColorCount) {
-                error = "damaged GIF file: colour index " + std::to_string(index) + " beyond the colour table";
-                return nullptr;
-            }
-            const GifColorType& colour = colours->Colors[index];
-            *out++ = colour.Red;
-            *out++ = colour.Green;
-            *out++ = colour.Blue;
-        }
-    }
+    if (!ReadFrameRows(gif.get(), input, *colours, format, pixels, error)) return nullptr;
     if (!ReachesTrailer(gif.get(), error, input)) return nullptr;
     return std::make_unique<MemoryImage>(format, std::move(pixels));
 }

@@ -114,20 +114,26 @@ bool LooksLikeTga(std::span<const std::uint8_t> bytes) {
     return ValidPixelBits(h);
 }
 
-std::unique_ptr<ImageSource> DecodeTga(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
+namespace {
+
+// A header this reader decodes, within the limits.
+bool CheckHeader(std::span<const std::uint8_t> bytes, const ImageLimits& limits, TgaHeader& h, std::string& error) {
     if (!LooksLikeTga(bytes)) {
         error = bytes.size() < 18 ? "truncated TGA file" : "unsupported TGA variant";
-        return nullptr;
+        return false;
     }
-    const TgaHeader h = ParseHeader(bytes);
-    if (!CheckImageSize(h.width, h.height, limits, error)) return nullptr;
+    h = ParseHeader(bytes);
+    if (!CheckImageSize(h.width, h.height, limits, error)) return false;
     if (h.descriptor & 0xD0) {
         error = "unsupported TGA: right-to-left or interleaved rows";
-        return nullptr;
+        return false;
     }
-    ByteCursor in(bytes, 18);
+    return true;
+}
+
+// Past the image id, the colour map (empty when there is none).
+bool ReadColourMap(ByteCursor& in, const TgaHeader& h, std::vector<Rgb>& map, std::string& error) {
     in.Skip(h.idLength);
-    std::vector<Rgb> map;
     if (h.mapType == 1) {
         const std::uint32_t entryBytes = (h.mapBits + 7) / 8;
         const auto table = in.Bytes(std::uint64_t{h.mapLength} * entryBytes);
@@ -135,55 +141,82 @@ std::unique_ptr<ImageSource> DecodeTga(std::span<const std::uint8_t> bytes, std:
     }
     if (in.Failed()) {
         error = "truncated TGA file";
-        return nullptr;
+        return false;
     }
+    return true;
+}
 
+// Whether the rest of the file can hold the pixels: uncompressed data has
+// an exact size; a run-length packet of at most 128 pixels takes at least
+// one byte and one pixel.
+bool DataCanHold(const ByteCursor& in, const TgaHeader& h, std::string& error) {
     const std::uint32_t pixelBytes = (h.bits + 7) / 8;
     const std::uint64_t pixelCount = std::uint64_t{h.width} * h.height;
-    // Uncompressed data has an exact size; a run-length packet of at most
-    // 128 pixels takes at least one byte and one pixel.
     const bool fits = h.rle() ? pixelCount <= in.Remaining() / (1 + pixelBytes) * 128 + 128
                               : pixelCount * pixelBytes <= in.Remaining();
-    if (!fits) {
-        error = "truncated TGA file";
-        return nullptr;
+    if (!fits) error = "truncated TGA file";
+    return fits;
+}
+
+// One stored pixel as the picture has it: a grey level, or RGB from the
+// colour map or the pixel itself.
+bool StorePixel(const std::uint8_t* p, const TgaHeader& h, const std::vector<Rgb>& map, std::uint8_t*& out,
+                std::string& error) {
+    if (h.kind() == 3) {
+        *out++ = p[0];  // a second byte is alpha
+        return true;
     }
+    Rgb colour;
+    if (h.kind() == 1) {
+        const std::uint32_t index = p[0];
+        if (index < h.mapFirst || index - h.mapFirst >= map.size()) {
+            error = "damaged TGA file: colour index " + std::to_string(index) + " beyond the colour map";
+            return false;
+        }
+        colour = map[index - h.mapFirst];
+    } else {
+        colour = ColourAt(p, (h.bits + 7) / 8);
+    }
+    *out++ = colour.red;
+    *out++ = colour.green;
+    *out++ = colour.blue;
+    return true;
+}
+
+// The pixels in file order, into `pixels` top row first.
+bool ReadPixels(ByteCursor& in, const TgaHeader& h, const std::vector<Rgb>& map, const ImageFormat& format,
+                std::vector<std::uint8_t>& pixels, std::string& error) {
+    StoredPixels stored(in, (h.bits + 7) / 8, h.rle(), std::uint64_t{h.width} * h.height);
+    const bool topDown = (h.descriptor & 0x20) != 0;
+    for (std::uint32_t row = 0; row < h.height; ++row) {
+        const std::uint32_t y = topDown ? row : h.height - 1 - row;
+        std::uint8_t* out = pixels.data() + y * format.RowBytes();
+        for (std::uint32_t x = 0; x < h.width; ++x) {
+            const std::uint8_t* p = stored.Next();
+            if (!p) {
+                error = "truncated TGA file";
+                return false;
+            }
+            if (!StorePixel(p, h, map, out, error)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ImageSource> DecodeTga(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
+    TgaHeader h;
+    if (!CheckHeader(bytes, limits, h, error)) return nullptr;
+    ByteCursor in(bytes, 18);
+    std::vector<Rgb> map;
+    if (!ReadColourMap(in, h, map, error) || !DataCanHold(in, h, error)) return nullptr;
     ImageFormat format;
     format.width = static_cast<int>(h.width);
     format.height = static_cast<int>(h.height);
     format.mode = h.kind() == 3 ? ColorMode::Grayscale : ColorMode::Rgb;
     std::vector<std::uint8_t> pixels(format.RowBytes() * h.height);
-    StoredPixels stored(in, pixelBytes, h.rle(), pixelCount);
-    const bool topDown = (h.descriptor & 0x20) != 0;
-    for (std::uint32_t row = 0; row < h.height; ++row) {
-        const std::uint32_t y = topDown ? row : h.height - 1 - row;
-        auto out = pixels.begin() + static_cast<std::ptrdiff_t>(y * format.RowBytes());
-        for (std::uint32_t x = 0; x < h.width; ++x) {
-            const std::uint8_t* p = stored.Next();
-            if (!p) {
-                error = "truncated TGA file";
-                return nullptr;
-            }
-            if (h.kind() == 3) {
-                *out++ = p[0];  // a second byte is alpha
-                continue;
-            }
-            Rgb colour;
-            if (h.kind() == 1) {
-                const std::uint32_t index = p[0];
-                if (index < h.mapFirst || index - h.mapFirst >= map.size()) {
-                    error = "damaged TGA file: colour index " + std::to_string(index) + " beyond the colour map";
-                    return nullptr;
-                }
-                colour = map[index - h.mapFirst];
-            } else {
-                colour = ColourAt(p, pixelBytes);
-            }
-            *out++ = colour.red;
-            *out++ = colour.green;
-            *out++ = colour.blue;
-        }
-    }
+    if (!ReadPixels(in, h, map, format, pixels, error)) return nullptr;
     return std::make_unique<MemoryImage>(format, std::move(pixels));
 }
 
