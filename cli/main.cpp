@@ -192,6 +192,15 @@ std::optional<int> IndexOf(const OptionValue& value, std::initializer_list<const
     return std::nullopt;
 }
 
+// An option whose value is any word that is not empty (a file name, or a
+// screen's name, size or fit, which are checked together later).
+Refusal StoreWord(std::optional<std::string>& into, const std::string& spelled, const OptionValue& value,
+                  const char* needs) {
+    if (!value || value->empty()) return spelled + " needs " + needs;
+    into = *value;
+    return {};
+}
+
 // The commands that take options.
 enum Command : unsigned { kExport = 1, kView = 2 };
 
@@ -223,10 +232,8 @@ const Option kOptions[] = {
     {"-o", "--output", "OUTPUT", kExport,
      "the output file (one input only; \\ separates directories);\n"
      "a name with another extension is offered back with .HAM",
-     [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {
-         if (!value || value->empty()) return "-o needs a file name";
-         o.exports.output = *value;
-         return {};
+     [](ReadOptions& o, const std::string&, const OptionValue& value) {
+         return StoreWord(o.exports.output, "-o", value, "a file name");  // said so for --output too
      }},
     {"--interlace", "", "", kExport,
      "write an interlaced picture; --no-interlace a normal one\n"
@@ -319,39 +326,29 @@ const Option kOptions[] = {
      "scale the picture to a screen ('ham4q modes' lists them), with\n"
      "its pixel aspect, after turning it as its EXIF orientation says;\n"
      "the quality module also writes the screen's aspect and mode id",
-     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) -> Refusal {
-         if (!value || value->empty()) return spelled + " needs a value";
-         o.screen.mode = *value;
-         return {};
+     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) {
+         return StoreWord(o.screen.mode, spelled, value, "a value");
      }},
     {"--size", "", "WxH", kExport,
      "scale to W x H pixels instead (square pixels, or the pixels of\n"
      "--mode when both are given)",
-     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) -> Refusal {
-         if (!value || value->empty()) return spelled + " needs a value";
-         o.screen.size = *value;
-         return {};
+     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) {
+         return StoreWord(o.screen.size, spelled, value, "a value");
      }},
     {"--fit", "", "F", kExport,
      "pad (default: the whole picture, black around it), crop (the\n"
      "screen filled, the overflow cut at the centre) or stretch",
-     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) -> Refusal {
-         if (!value || value->empty()) return spelled + " needs a value";
-         o.screen.fit = *value;
-         return {};
+     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) {
+         return StoreWord(o.screen.fit, spelled, value, "a value");
      }},
     // view's options; its help tells them in its text.
     {"-o", "--output", "PREVIEW.png", kView, "",
-     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) -> Refusal {
-         if (!value || value->empty()) return spelled + " needs a file name";
-         o.view.output = *value;
-         return {};
+     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) {
+         return StoreWord(o.view.output, spelled, value, "a file name");
      }},
     {"--compare", "", "SOURCE", kView, "",
-     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) -> Refusal {
-         if (!value || value->empty()) return spelled + " needs a file name";
-         o.view.compare = *value;
-         return {};
+     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) {
+         return StoreWord(o.view.compare, spelled, value, "a file name");
      }},
     {"--display", "", "C", kView, "",
      [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {

@@ -91,7 +91,8 @@ bool SkipToImageData(ByteCursor& in, std::uint32_t& compression, std::string& er
 
 // PackBits: the table of every channel row's packed size, checked against
 // what the file holds and what the used channels need.
-bool ReadPackedRowSizes(ByteCursor& in, const PsdHeader& h, std::vector<std::uint64_t>& packedRows, std::string& error) {
+bool ReadPackedRowSizes(ByteCursor& in, const PsdHeader& h, std::vector<std::uint64_t>& packedRows,
+                        std::string& error) {
     const auto counts = in.Bytes(std::uint64_t{2} * h.channels * h.height);
     if (in.Failed()) {
         error = "truncated PSD file";
@@ -119,7 +120,8 @@ struct PackedRows {
     std::vector<std::uint64_t> size, start;
 };
 
-bool LocateImageData(ByteCursor& in, const PsdHeader& h, std::uint32_t compression, PackedRows& rows, std::string& error) {
+bool LocateImageData(ByteCursor& in, const PsdHeader& h, std::uint32_t compression, PackedRows& rows,
+                     std::string& error) {
     if (compression == 0) {
         if (std::uint64_t{h.PlaneBytes()} * h.UsedChannels() <= in.Remaining()) return true;
         error = "truncated PSD file";
