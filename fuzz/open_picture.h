@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "host/image_source.h"
+#include "imaging/image_source.h"
 
 namespace ham4q::fuzz {
 

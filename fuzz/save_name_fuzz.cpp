@@ -13,7 +13,7 @@
 
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/module_session.h"
-#include "host/export_host.h"
+#include "hostlib/export_host.h"
 #include "win16/backends.h"
 #include "win16/testing.h"
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "host/image_source.h"
+#include "imaging/image_source.h"
 
 namespace ham4q::gimp {
 

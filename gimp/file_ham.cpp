@@ -12,7 +12,7 @@
 
 #include "gimp/drawable_rows.h"
 #include "gimp/gimp_answers.h"
-#include "host/module_location.h"
+#include "hostlib/module_location.h"
 
 namespace {
 

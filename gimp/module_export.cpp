@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "abi/selectors.h"
-#include "host/export_host.h"
-#include "host/save_dialog_answers.h"
+#include "hostlib/export_host.h"
+#include "hostlib/save_dialog_answers.h"
 #include "win16/backends.h"
 #include "win16/file_error.h"
 

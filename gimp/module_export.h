@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gimp/save_procedures.h"
-#include "host/image_source.h"
+#include "imaging/image_source.h"
 
 namespace ham4q::gimp {
 

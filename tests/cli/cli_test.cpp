@@ -20,14 +20,14 @@
 
 #include <zlib.h>
 
+#include "common/file_contents.h"
 #include "common/temp_dir.h"
-#include "host/export_host.h"
-#include "host/imaging/image_reader.h"
-#include "host/imaging/png_writer.h"
-#include "host/imaging/rgb_image.h"
+#include "hostlib/export_host.h"
+#include "imaging/image_reader.h"
+#include "imaging/png_writer.h"
+#include "imaging/rgb_image.h"
 #include "run_command.h"
 #include "win16/backends.h"
-#include "common/file_contents.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 #include <csignal>
 
 #include "abi/selectors.h"
-#include "host/cli/exit_status.h"
-#include "host/cli/export_outcome.h"
+#include "cli/exit_status.h"
+#include "cli/export_outcome.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "abi/screen_modes.h"
 #include "common/file_contents.h"
 #include "common/temp_dir.h"
-#include "host/imaging/image_reader.h"
-#include "host/imaging/png_writer.h"
-#include "host/imaging/rgb_image.h"
+#include "imaging/image_reader.h"
+#include "imaging/png_writer.h"
+#include "imaging/rgb_image.h"
 #include "run_command.h"
 
 namespace fs = std::filesystem;

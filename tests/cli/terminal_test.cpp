@@ -12,8 +12,8 @@
 
 #include "common/file_contents.h"
 #include "common/temp_dir.h"
-#include "host/imaging/png_writer.h"
-#include "host/imaging/rgb_image.h"
+#include "imaging/png_writer.h"
+#include "imaging/rgb_image.h"
 #include "pty_command.h"
 
 namespace fs = std::filesystem;

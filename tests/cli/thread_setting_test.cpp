@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "host/cli/thread_setting.h"
+#include "cli/thread_setting.h"
 #include "win16/windows.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "display/ham_display.h"
 #include "hamx/ham_ilbm_file.h"
-#include "host/imaging/ham_ilbm_decoder.h"
+#include "imaging/ham_ilbm_decoder.h"
 
 namespace ham4q::hamx::testing {
 namespace {

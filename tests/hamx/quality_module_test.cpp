@@ -15,11 +15,11 @@
 #include "common/file_contents.h"
 #include "common/temp_dir.h"
 #include "hamx/encoder.h"
-#include "host/export_host.h"
-#include "host/image_source.h"
-#include "host/imaging/ham_ilbm_decoder.h"
-#include "host/loaded_module.h"
+#include "hostlib/export_host.h"
+#include "hostlib/loaded_module.h"
 #include "ilbm/body_rows.h"
+#include "imaging/ham_ilbm_decoder.h"
+#include "imaging/image_source.h"
 #include "win16/backends.h"
 
 namespace ham4q::hamx::testing {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "host/imaging/byterun1.h"
+#include "imaging/byterun1.h"
 #include "imaging/scratch_dir.h"
 
 namespace ham4q::testing {

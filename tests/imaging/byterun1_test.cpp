@@ -1,5 +1,5 @@
 // ByteRun1 unpacking of single plane rows.
-#include "host/imaging/byterun1.h"
+#include "imaging/byterun1.h"
 
 #include <gtest/gtest.h>
 

@@ -13,12 +13,12 @@
 
 #include "abi/selectors.h"
 #include "cli/run_command.h"
-#include "host/export_host.h"
-#include "host/imaging/file_bytes.h"
-#include "host/imaging/image_reader.h"
-#include "host/imaging/png_reader.h"
-#include "host/loaded_module.h"
+#include "hostlib/export_host.h"
+#include "hostlib/loaded_module.h"
+#include "imaging/file_bytes.h"
+#include "imaging/image_reader.h"
 #include "imaging/png_fixture.h"
+#include "imaging/png_reader.h"
 #include "imaging/scratch_dir.h"
 #include "win16/backends.h"
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "host/imaging/file_bytes.h"
-#include "host/imaging/image_reader.h"
-#include "host/imaging/pnm_reader.h"
-#include "host/imaging/rgb_image.h"
+#include "imaging/file_bytes.h"
+#include "imaging/image_reader.h"
+#include "imaging/pnm_reader.h"
+#include "imaging/rgb_image.h"
 #include "imaging/scratch_dir.h"
 
 namespace ham4q::host::testing {

@@ -2,7 +2,7 @@
 // netpbm's ilbmtoppm where rows start with a base colour; as OCS shows a
 // HAM6 file, 17 times the top nibble of ilbmtoppm's; and a clear refusal of
 // anything that is not an intact HAM ILBM file.
-#include "host/imaging/ham_ilbm_decoder.h"
+#include "imaging/ham_ilbm_decoder.h"
 
 #include <gtest/gtest.h>
 

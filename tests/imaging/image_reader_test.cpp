@@ -1,5 +1,5 @@
 // Reading input pictures: colour modes, sample depths and the errors.
-#include "host/imaging/image_reader.h"
+#include "imaging/image_reader.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,10 +1,10 @@
 // The PNG writer: what it writes reads back unchanged, with libpng and
 // with netpbm.
-#include "host/imaging/png_writer.h"
+#include "imaging/png_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "host/imaging/image_reader.h"
+#include "imaging/image_reader.h"
 #include "imaging/scratch_dir.h"
 
 namespace ham4q::host::testing {

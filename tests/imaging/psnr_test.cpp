@@ -1,5 +1,5 @@
 // PSNR of RGB pictures.
-#include "host/imaging/psnr.h"
+#include "imaging/psnr.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/file_contents.h"
-#include "host/imaging/image_reader.h"
-#include "host/imaging/rgb_image.h"
+#include "imaging/image_reader.h"
+#include "imaging/rgb_image.h"
 #include "imaging/scratch_dir.h"
 
 namespace ham4q::host::testing {

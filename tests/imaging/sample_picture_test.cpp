@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/imaging/image_reader.h"
+#include "imaging/image_reader.h"
 
 namespace ham4q::host {
 namespace {

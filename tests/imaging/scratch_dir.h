@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/temp_dir.h"
-#include "host/imaging/rgb_image.h"
+#include "imaging/rgb_image.h"
 
 namespace ham4q::host::testing {
 

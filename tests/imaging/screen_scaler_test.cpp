@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/imaging/image_reader.h"
-#include "host/imaging/png_writer.h"
-#include "host/imaging/psnr.h"
-#include "host/imaging/screen_scaler.h"
+#include "imaging/image_reader.h"
+#include "imaging/png_writer.h"
+#include "imaging/psnr.h"
 #include "imaging/scratch_dir.h"
+#include "imaging/screen_scaler.h"
 
 namespace ham4q::host::testing {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "host/imaging/file_bytes.h"
-#include "host/imaging/image_reader.h"
-#include "host/imaging/png_reader.h"
-#include "host/imaging/pnm_reader.h"
+#include "imaging/file_bytes.h"
+#include "imaging/image_reader.h"
 #include "imaging/png_fixture.h"
+#include "imaging/png_reader.h"
+#include "imaging/pnm_reader.h"
 #include "imaging/scratch_dir.h"
 
 namespace ham4q::host::testing {

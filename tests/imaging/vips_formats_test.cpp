@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/imaging/image_reader.h"
-#include "host/imaging/rgb_image.h"
+#include "imaging/image_reader.h"
+#include "imaging/rgb_image.h"
 #include "imaging/scratch_dir.h"
 
 namespace ham4q::host::testing {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <memory>
 
-#include "host/export_host.h"
-#include "host/loaded_module.h"
-#include "abi/selectors.h"
 #include "abi/host_agreement.h"
 #include "abi/param_block.h"
+#include "abi/selectors.h"
+#include "hostlib/export_host.h"
+#include "hostlib/loaded_module.h"
 #include "win16/backends.h"
 #include "win16/far.h"
 #include "win16/testing.h"
