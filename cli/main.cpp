@@ -161,6 +161,10 @@ using OptionValue = std::optional<std::string>;
 // Why an option or operand is refused; empty when it is taken.
 using Refusal = std::optional<std::string>;
 
+// The readers' limit is the one modules agree on: they keep their own
+// copy only because they link nothing of the module contract.
+static_assert(ham4q::host::kMaxImageSide == ham4q::kLargestPictureSide);
+
 // --max-pixels N: 1 to the module's 32767 x 32767.
 std::optional<std::uint64_t> MaxPixels(const OptionValue& value) {
     if (!value || value->empty() || !std::isdigit(static_cast<unsigned char>(value->front()))) return std::nullopt;
