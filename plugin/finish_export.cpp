@@ -28,6 +28,7 @@ void ReleaseBuffers() {
     // stop first.
     state.census.Stop();
     state.encoder.Stop();
+    state.workers.reset();
     state.rows = {};
     ReleaseBlock(state.planarRow);
     ReleaseBlock(state.engine.errRed);

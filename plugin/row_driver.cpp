@@ -6,7 +6,6 @@
 
 #include "ilbm/ilbm_writer.h"
 #include "ilbm/planar_row.h"
-#include "plugin/configured_threads.h"
 #include "plugin/export_checks.h"
 #include "plugin/export_control.h"
 #include "plugin/export_state.h"
@@ -61,10 +60,9 @@ void StartParallelCensus() {
     if (steps.censusRow == nullptr || steps.tryCensusRow == nullptr ||
         state.engine.candidateSearch != CandidateSearch::cached)
         return;
-    const int threads = EncodingThreads(state.width, state.height);
-    if (threads <= 1) return;
+    if (state.threads <= 1) return;
     // Without the threads, the host's thread takes every row.
-    (void)state.census.Start(state.engine, steps, state.width, state.height, threads);
+    (void)state.census.Start(state.workers, state.engine, steps, state.width, state.height, state.threads);
 }
 
 void TakeCensusRow(std::int32_t row) {
@@ -173,7 +171,7 @@ EncodingRow RowOfEngine(const std::uint8_t* rgb, std::uint8_t* codes) {
 void StartParallelEncoding() {
     const EngineSteps& steps = *state.engineSteps;
     if (steps.encodeSpan == nullptr) return;
-    const int threads = EncodingThreads(state.width, state.height);
+    const int threads = state.threads;
     if (threads <= 1) return;
     const EncodingRow row = RowOfEngine(nullptr, nullptr);
     ParallelEncoder::Picture picture;
@@ -186,7 +184,7 @@ void StartParallelEncoding() {
     picture.errGreen = row.errGreen;
     picture.errBlue = row.errBlue;
     // Without the threads, the host's thread encodes every row.
-    (void)state.encoder.Start(state.engine, steps.encodeSpan, picture, threads);
+    (void)state.encoder.Start(state.workers, state.engine, steps.encodeSpan, picture, threads);
 }
 
 bool WritePlanarRow(const std::uint8_t* planarRow) {

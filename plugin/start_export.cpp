@@ -5,6 +5,7 @@
 #include <new>
 
 #include "memory/memory_blocks.h"
+#include "plugin/configured_threads.h"
 #include "plugin/default_name.h"
 #include "plugin/export_checks.h"
 #include "plugin/export_control.h"
@@ -123,6 +124,8 @@ void StartExport() {
         return;
     }
 
+    state.threads = EncodingThreads(state.width, state.height);
+    state.workers = std::make_shared<hamx::WorkerGroup>();
     state.fileComplete = false;
     RequestRow(0);
     if (!state.engineSteps->allocCandidateTable(state.engine)) {

@@ -1,7 +1,6 @@
 // The start of a quality export: the classic module's host check, size
 // warning, mode check and save dialog (with this module's controls), then
 // the palette pass's histogram and the request for row 0.
-#include <algorithm>
 #include <cstring>
 
 #include "abi/thread_setting.h"
@@ -35,7 +34,7 @@ EncoderSettings SettingsOf(const QualityChoices& choices, std::int32_t width, st
     if (settings.threads <= 0 && settings.quality == Quality::Fast &&
         static_cast<std::int64_t>(width) * height <= kSerialPixels)
         settings.threads = 1;
-    settings.threads = std::min(ThreadCount(settings), kMostThreads);
+    settings.threads = ThreadCount(settings);
     return settings;
 }
 
