@@ -3,8 +3,10 @@
 // threads started once for both passes, and Abort, a second Start and a
 // failing row write in the middle of a threaded pass.
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -42,6 +44,17 @@ std::set<std::string> ProcessThreads() {
     return threads;
 }
 
+// The process's threads once they are `expected`, or after a second: a
+// thread that has ended stays listed a moment after its join returns.
+std::set<std::string> SettledThreads(const std::set<std::string>& expected) {
+    std::set<std::string> threads = ProcessThreads();
+    for (int wait = 0; wait < 200 && threads != expected; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        threads = ProcessThreads();
+    }
+    return threads;
+}
+
 std::vector<RgbPixel> PixelsOf(const HostImage& image);
 
 class ThreadedExportTest : public StartFixture {
@@ -51,9 +64,13 @@ class ThreadedExportTest : public StartFixture {
         backend_->savePath = target_;
         backend_->messageAnswer = IDOK;
         Record() = HostRecord{};
-        // A sanitizer's own thread starts with the first thread of ours.
-        std::thread([] {}).join();
+        // A sanitizer's own thread starts with the first thread of ours;
+        // that one is left out once it has gone.
+        std::string first;
+        std::thread([&] { first = std::to_string(gettid()); }).join();
         threadsBefore_ = ProcessThreads();
+        threadsBefore_.erase(first);
+        threadsBefore_ = SettledThreads(threadsBefore_);
     }
     void TearDown() override {
         WriteProfileString("HAM4Q", "Threads", nullptr);
@@ -83,7 +100,7 @@ class ThreadedExportTest : public StartFixture {
         EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
         EXPECT_EQ(win16::testing::LiveFiles(), 0u);
         EXPECT_EQ(state.workers, nullptr);
-        EXPECT_EQ(ProcessThreads(), threadsBefore_) << "threads left after Finish";
+        EXPECT_EQ(SettledThreads(threadsBefore_), threadsBefore_) << "threads left after Finish";
     }
     // The export's own threads over its rows: started once for both passes
     // and still held by its group.
