@@ -124,8 +124,15 @@ void StartExport() {
         return;
     }
 
+    // The threads both passes use, and the group that starts them as
+    // they are first wanted.
     state.threads = EncodingThreads(state.width, state.height);
-    state.workers = std::make_shared<hamx::WorkerGroup>();
+    try {
+        state.workers = std::make_shared<hamx::WorkerGroup>();
+    } catch (const std::bad_alloc&) {
+        state.result = errOutOfMemory;
+        return;  // the row buffers stay held until Finish
+    }
     state.fileComplete = false;
     RequestRow(0);
     if (!state.engineSteps->allocCandidateTable(state.engine)) {
