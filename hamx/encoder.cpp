@@ -44,8 +44,7 @@ std::vector<std::uint8_t> OrderedTarget(const LevelGrid& grid, std::span<const s
 }  // namespace
 
 int ThreadCount(const EncoderSettings& settings) {
-    if (settings.threads > 0) return settings.threads;
-    return std::min(UsableCores(), kMostThreads);
+    return std::min(settings.threads > 0 ? settings.threads : UsableCores(), kMostThreads);
 }
 
 PaletteBuilder::PaletteBuilder(const EncoderSettings& settings, int height)

@@ -15,6 +15,7 @@ void ReleaseBuffers(ExportState& state) {
     // stop first.
     state.census.Stop();
     state.encoder.Stop();
+    state.workers.reset();
     state.rows = {};
     ReleaseBlock(state.planarRow);
     ReleaseBlock(state.engine.errRed);

@@ -27,8 +27,8 @@ std::uint64_t WorkWord(std::uint32_t number, std::int32_t end, std::int32_t next
 
 }  // namespace
 
-bool ParallelCensus::Start(ColourEngine& engine, const EngineSteps& steps, std::int32_t width,
-                           std::int32_t height, int threads) {
+bool ParallelCensus::Start(std::shared_ptr<hamx::WorkerGroup> workers, ColourEngine& engine, const EngineSteps& steps,
+                           std::int32_t width, std::int32_t height, int threads) {
     Stop();
     engine_ = &engine;
     steps_ = &steps;
@@ -57,13 +57,13 @@ bool ParallelCensus::Start(ColourEngine& engine, const EngineSteps& steps, std::
         }
         // The host's thread is one of the threads: it delivers the rows
         // while the workers try, and tries with them when it waits.
-        workers_.reserve(static_cast<std::size_t>(threads - 1));
-        for (int t = 1; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+        if (workers && threads > 1 &&
+            workers->Launch(static_cast<std::size_t>(threads - 1), [this](std::size_t) { Work(); }))
+            workers_ = std::move(workers);
     } catch (const std::exception&) {
-        Stop();
-        return false;
+        // Out of memory: the workers never start.
     }
-    if (workers_.empty()) {
+    if (workers_ == nullptr) {
         Stop();
         return false;
     }
@@ -73,8 +73,8 @@ bool ParallelCensus::Start(ColourEngine& engine, const EngineSteps& steps, std::
 void ParallelCensus::Stop() {
     stop_.store(true);
     generation_.Add(1);
-    for (std::thread& worker : workers_) worker.join();
-    workers_.clear();
+    if (workers_ != nullptr) workers_->Join();
+    workers_.reset();
     for (Batch& batch : batches_) {
         batch.rows.clear();
         batch.count = 0;
@@ -106,7 +106,7 @@ void ParallelCensus::Deliver(std::int32_t row) {
     if (last) TakePending();
 }
 
-void ParallelCensus::Work() {
+void ParallelCensus::Work() noexcept {
     // The stop is looked at after the number is read: a worker that starts
     // only after Stop must not wait for a change that has already come.
     std::uint32_t seen = generation_.Load();

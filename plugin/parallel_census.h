@@ -10,16 +10,18 @@
 // one late candidate does not make them all be taken again one by one.
 // When candidates come densely (a quarter of a batch's rows add one) the
 // batches run on the host's thread alone until they come sparsely again.
+// The workers are those of the export's group, one job on them from the
+// first row to the last.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "ham/census_speculation.h"
 #include "ham/colour_engine.h"
+#include "module/worker_threads.h"
 #include "plugin/engine_steps.h"
 #include "plugin/sleep_word.h"
 
@@ -39,13 +41,15 @@ class ParallelCensus {
     }
     ~ParallelCensus() { Stop(); }
 
-    // False when the batches or the workers cannot be had; the census
-    // then runs row after row, to the same table.
-    bool Start(ColourEngine& engine, const EngineSteps& steps, std::int32_t width, std::int32_t height,
-               int threads);
-    bool Running() const { return !workers_.empty(); }
-    // Cancels a trial in flight and joins the workers; the rows not yet
-    // taken are dropped.  Harmless when not running.
+    // Runs the census on `threads` threads: the host's and threads - 1
+    // workers of the group.  False when the batches or the workers cannot
+    // be had; the census then runs row after row, to the same table.
+    bool Start(std::shared_ptr<hamx::WorkerGroup> workers, ColourEngine& engine, const EngineSteps& steps,
+               std::int32_t width, std::int32_t height, int threads);
+    bool Running() const { return workers_ != nullptr; }
+    // Cancels a trial in flight and waits for the workers to leave it; the
+    // rows not yet taken are dropped.  The group keeps its threads.
+    // Harmless when not running.
     void Stop();
 
     // Where row `row` (rows come in order) goes: 3 x width bytes of red,
@@ -71,7 +75,9 @@ class ParallelCensus {
         std::int32_t count = 0;  // rows delivered into it
     };
 
-    void Work();
+    // A worker's part: trials as they come, until Stop.  Takes nothing
+    // that can fail: the batches were taken at Start.
+    void Work() noexcept;
     // Hands rows first to batch.count - 1 to the workers; the table must
     // stay as it is until WaitForTrial.
     void LaunchTrial(Batch& batch, std::int32_t first);
@@ -96,7 +102,7 @@ class ParallelCensus {
     bool alone_ = false;             // the host's thread takes the batches alone
     std::int32_t tried_ = 0, takenAgain_ = 0, retried_ = 0;
 
-    std::vector<std::thread> workers_;
+    std::shared_ptr<hamx::WorkerGroup> workers_;  // running the workers' part
     SleepWord generation_;  // the trial number; changes on Stop too
     // The batch of the current trial: written before its number is
     // published, read after a row of it is claimed.

@@ -44,8 +44,8 @@ std::uint32_t Progress(std::int32_t row, std::int32_t entries) {
 
 }  // namespace
 
-bool ParallelEncoder::Start(const ColourEngine& engine, EncodeSpanStep encodeSpan, const Picture& picture,
-                            int threads) {
+bool ParallelEncoder::Start(std::shared_ptr<hamx::WorkerGroup> workers, const ColourEngine& engine,
+                            EncodeSpanStep encodeSpan, const Picture& picture, int threads) {
     Stop();
     engine_ = &engine;
     encodeSpan_ = encodeSpan;
@@ -65,10 +65,13 @@ bool ParallelEncoder::Start(const ColourEngine& engine, EncodeSpanStep encodeSpa
             slots_.push_back(std::move(slot));
         }
         for (int t = 0; t < threads; ++t) bells_.push_back(std::make_unique<Bell>());
-        workers_.reserve(static_cast<std::size_t>(threads));
-        for (int t = 0; t < threads; ++t) workers_.emplace_back([this, t, threads] { Work(t, threads); });
+        if (workers && workers->Launch(static_cast<std::size_t>(threads),
+                                       [this, threads](std::size_t t) { Work(static_cast<int>(t), threads); }))
+            workers_ = std::move(workers);
     } catch (const std::exception&) {
-        // Out of memory or of threads: the workers started so far go.
+        // Out of memory: the workers never start.
+    }
+    if (workers_ == nullptr) {
         Stop();
         return false;
     }
@@ -80,13 +83,13 @@ void ParallelEncoder::Stop() {
     stop_.store(true);
     for (const auto& bell : bells_) bell->rings.Add(1);
     for (const auto& slot : slots_) slot->progress.Store(kStopped);
-    for (std::thread& worker : workers_) worker.join();
-    workers_.clear();
+    if (workers_ != nullptr) workers_->Join();
+    workers_.reset();
     bells_.clear();
     slots_.clear();
 }
 
-void ParallelEncoder::Work(int first, int step) {
+void ParallelEncoder::Work(int first, int step) noexcept {
     Bell& bell = *bells_[static_cast<std::size_t>(first)];
     for (std::int32_t row = first; row < picture_.height; row += step) {
         SpinBudget budget(kSpinBeforeSleeping);

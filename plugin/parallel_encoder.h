@@ -4,8 +4,10 @@
 // on a worker of its own, each publishing how far its error entries are
 // final; one error row per component serves all of them (see EncodingRow).
 //
-// The host delivers one row per Continue call.  The call copies the row
-// into a slot of a small ring and returns; the workers run behind it.
+// The workers are those of the export's group, one job on them from the
+// pass switch to the last row.  The host delivers one row per Continue
+// call.  The call copies the row into a slot of a small ring and returns;
+// the workers run behind it.
 // Encoded rows come back in order and are written from the host's thread,
 // at the latest when their slot is wanted again or in the last row's call.
 #pragma once
@@ -14,11 +16,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "ham/colour_engine.h"
 #include "ham/row_steps.h"
+#include "module/worker_threads.h"
 #include "plugin/sleep_word.h"
 
 namespace ham4q {
@@ -46,13 +48,15 @@ class ParallelEncoder {
     }
     ~ParallelEncoder() { Stop(); }
 
-    // False when the ring or the workers cannot be had (out of memory or
-    // of threads); the pass then runs on the host's thread, to the same
-    // bytes.
-    bool Start(const ColourEngine& engine, EncodeSpanStep encodeSpan, const Picture& picture, int threads);
-    bool Running() const { return !workers_.empty(); }
-    // Cancels the rows in flight and joins the workers; nothing more is
-    // written.  Harmless when not running.
+    // Runs the pass on `threads` workers of the group.  False when the
+    // ring or the workers cannot be had (out of memory or of threads); the
+    // pass then runs on the host's thread, to the same bytes.
+    bool Start(std::shared_ptr<hamx::WorkerGroup> workers, const ColourEngine& engine, EncodeSpanStep encodeSpan,
+               const Picture& picture, int threads);
+    bool Running() const { return workers_ != nullptr; }
+    // Cancels the rows in flight and waits for the workers to leave them;
+    // nothing more is written.  The group keeps its threads.  Harmless
+    // when not running.
     void Stop();
 
     // Makes the slot of `row` free, writing the rows before it that hold
@@ -83,7 +87,9 @@ class ParallelEncoder {
         SleepWord rings;
     };
 
-    void Work(int first, int step);
+    // Worker `first`'s rows: first, first + step, ...  Takes nothing that
+    // can fail: everything it uses was taken at Start.
+    void Work(int first, int step) noexcept;
     bool EncodeOneRow(std::int32_t row);
     // Waits until the row above has at least `least` final entries and
     // returns how many it has (the width when it is done); -1 when stopped.
@@ -96,7 +102,7 @@ class ParallelEncoder {
     Picture picture_;
     std::vector<std::unique_ptr<Slot>> slots_;
     std::vector<std::unique_ptr<Bell>> bells_;  // one a worker, rung for its rows and on Stop
-    std::vector<std::thread> workers_;
+    std::shared_ptr<hamx::WorkerGroup> workers_;  // running the pass
     std::atomic<std::int32_t> delivered_{0};  // rows handed on so far
     std::atomic<bool> stop_{false};
     std::int32_t written_ = 0;  // host thread only

@@ -10,7 +10,6 @@
 #include "ilbm/planar_row.h"
 #include "module/export_checks.h"
 #include "module/row_protocol.h"
-#include "plugin/configured_threads.h"
 #include "resources/string_ids.h"
 #include "ui/message_boxes.h"
 #include "win16/far.h"
@@ -59,10 +58,9 @@ const std::uint8_t* CurrentRgbRow(ExportState& state) {
 void StartParallelCensus(ExportState& state) {
     const EngineSteps& steps = *state.engineSteps;
     if (state.engine.candidateSearch != CandidateSearch::cached) return;
-    const int threads = EncodingThreads(state.width, state.height);
-    if (threads <= 1) return;
+    if (state.threads <= 1) return;
     // Without the threads, the host's thread takes every row.
-    (void)state.census.Start(state.engine, steps, state.width, state.height, threads);
+    (void)state.census.Start(state.workers, state.engine, steps, state.width, state.height, state.threads);
 }
 
 void TakeCensusRow(ExportState& state, std::int32_t row) {
@@ -128,7 +126,7 @@ EncodingRow RowOfEngine(const ExportState& state, const std::uint8_t* rgb, std::
 // With a picture large enough, the encoding pass runs on worker threads.
 void StartParallelEncoding(ExportState& state) {
     const EngineSteps& steps = *state.engineSteps;
-    const int threads = EncodingThreads(state.width, state.height);
+    const int threads = state.threads;
     if (threads <= 1) return;
     const EncodingRow row = RowOfEngine(state, nullptr, nullptr);
     ParallelEncoder::Picture picture;
@@ -141,7 +139,7 @@ void StartParallelEncoding(ExportState& state) {
     picture.errGreen = row.errGreen;
     picture.errBlue = row.errBlue;
     // Without the threads, the host's thread encodes every row.
-    (void)state.encoder.Start(state.engine, steps.encodeSpan, picture, threads);
+    (void)state.encoder.Start(state.workers, state.engine, steps.encodeSpan, picture, threads);
 }
 
 bool WritePlanarRow(ExportState& state, const std::uint8_t* planarRow) {

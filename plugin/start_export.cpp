@@ -10,6 +10,7 @@
 #include "ham/memory_blocks.h"
 #include "module/row_protocol.h"
 #include "module/start_steps.h"
+#include "plugin/configured_threads.h"
 #include "plugin/finish_export.h"
 
 namespace ham4q {
@@ -86,6 +87,15 @@ void StartExport(ExportState& state) {
         return;
     }
 
+    // The threads both passes use, and the group that starts them as
+    // they are first wanted.
+    state.threads = EncodingThreads(state.width, state.height);
+    try {
+        state.workers = std::make_shared<hamx::WorkerGroup>();
+    } catch (const std::bad_alloc&) {
+        state.result = errOutOfMemory;
+        return;  // the row buffers stay held until Finish
+    }
     state.fileComplete = false;
     RequestRow(state, 0);
     if (!state.engineSteps->allocCandidateTable(state.engine)) {

@@ -35,7 +35,7 @@ EncoderSettings SettingsOf(const QualityChoices& choices, std::int32_t width, st
     if (settings.threads <= 0 && settings.quality == Quality::Fast &&
         static_cast<std::int64_t>(width) * height <= kSerialPixels)
         settings.threads = 1;
-    settings.threads = std::min(ThreadCount(settings), kMostThreads);
+    settings.threads = ThreadCount(settings);
     return settings;
 }
 

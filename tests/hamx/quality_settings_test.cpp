@@ -43,6 +43,23 @@ TEST_F(QualitySettings, ThreadsKeepToTheLimitBothModulesShare) {
     }
 }
 
+// The encoder takes a count given to it to the same limit, whoever calls
+// it: the module, its benchmark or a program of its own.
+TEST(QualityEncoderThreads, ACountGivenKeepsToTheLimitBothModulesShare) {
+    const int cores = ham4q::UsableCores();
+    struct Case {
+        int given, expected;
+    } cases[] = {
+        {1, 1},  {7, 7}, {ham4q::kMostThreads, ham4q::kMostThreads}, {ham4q::kMostThreads + 1, ham4q::kMostThreads},
+        {1000, ham4q::kMostThreads}, {0, std::min(cores, ham4q::kMostThreads)},
+    };
+    for (const auto& c : cases) {
+        ham4q::hamx::EncoderSettings settings;
+        settings.threads = c.given;
+        EXPECT_EQ(ham4q::hamx::ThreadCount(settings), c.expected) << "given " << c.given;
+    }
+}
+
 // Without a Threads entry: one thread per processor of the mask, not of
 // the machine; the fast quality on a picture of up to 320 x 256 on one
 // thread, the beams of the others on all.

@@ -1,14 +1,18 @@
 // Whole exports with the census and the encoding pass on worker threads:
-// the same bytes as the model for any thread count and odd sizes, and
-// Abort, a second Start and a failing row write in the middle of a
-// threaded pass.
+// the same bytes as the model for any thread count and odd sizes, the
+// threads started once for both passes, and Abort, a second Start and a
+// failing row write in the middle of a threaded pass.
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,6 +38,25 @@ using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kOldPicture = {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
 
+// The ids of this process's threads now.
+std::set<std::string> ProcessThreads() {
+    std::set<std::string> threads;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        threads.insert(task.path().filename());
+    return threads;
+}
+
+// The process's threads once they are `expected`, or after a second: a
+// thread that has ended stays listed a moment after its join returns.
+std::set<std::string> SettledThreads(const std::set<std::string>& expected) {
+    std::set<std::string> threads = ProcessThreads();
+    for (int wait = 0; wait < 200 && threads != expected; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        threads = ProcessThreads();
+    }
+    return threads;
+}
+
 std::vector<RgbPixel> PixelsOf(const HostImage& image);
 
 class ThreadedExportTest : public StartFixture {
@@ -43,6 +66,13 @@ class ThreadedExportTest : public StartFixture {
         backend_->savePath = target_;
         backend_->messageAnswer = IDOK;
         Record() = HostRecord{};
+        // A sanitizer's own thread starts with the first thread of ours;
+        // that one is left out once it has gone.
+        std::string first;
+        std::thread([&] { first = std::to_string(gettid()); }).join();
+        threadsBefore_ = ProcessThreads();
+        threadsBefore_.erase(first);
+        threadsBefore_ = SettledThreads(threadsBefore_);
     }
     void TearDown() override {
         WriteProfileString("HAM4Q", "Threads", nullptr);
@@ -51,26 +81,42 @@ class ThreadedExportTest : public StartFixture {
 
     // The profile entry: a number given is used at any size.
     void UseThreads(int threads) { WriteProfileString("HAM4Q", "Threads", std::to_string(threads).c_str()); }
-    // Start and the rows; the last result.
+    // Start and the rows; the last result.  Notes every thread the
+    // process had at each call.
     std::int16_t RunRows(const HostImage& image) {
         StartOn(image);
         messagesAtStart_ = backend_->messages.size();
+        threadsSeen_.clear();
         while (state.result == resultOk && host_.DeliverRequestedRow()) {
             host_.Enter();
             ContinueExport(state);
+            for (const std::string& thread : ProcessThreads())
+                if (!threadsBefore_.contains(thread)) threadsSeen_.insert(thread);
         }
         return state.result;
     }
+    // Finish gives back everything, the export's threads too.
     void Finish() {
         host_.Enter();
         FinishExport(state);
         EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
         EXPECT_EQ(win16::testing::LiveFiles(), 0u);
+        EXPECT_EQ(state.workers, nullptr);
+        EXPECT_EQ(SettledThreads(threadsBefore_), threadsBefore_) << "threads left after Finish";
+    }
+    // The export's own threads over its rows: started once for both passes
+    // and still held by its group.
+    void ExpectThreadsStartedOnce(std::size_t threads) {
+        EXPECT_EQ(threadsSeen_.size(), threads) << "threads the export started";
+        ASSERT_NE(state.workers, nullptr);
+        EXPECT_EQ(state.workers->ThreadsStarted(), threads);
+        EXPECT_FALSE(state.workers->Launched()) << "a job left running";
     }
     // Abort answered at call `abortAtCall` (1 = the census's first row)
-    // stops at that row: no more progress, no message, the workers gone,
-    // the old file as it was and no temporary file.
-    void ExpectAbortStopsAt(const HostImage& image, int abortAtCall) {
+    // stops at that row: no more progress, no message, the workers out of
+    // their job (`threadsStarted` of them started so far, each once) and
+    // gone after Finish, the old file as it was and no temporary file.
+    void ExpectAbortStopsAt(const HostImage& image, int abortAtCall, std::size_t threadsStarted) {
         std::ofstream(target_, std::ios::binary | std::ios::trunc) << "old picture";
         Record() = HostRecord{};
         Record().abortAtCall = abortAtCall;
@@ -78,6 +124,7 @@ class ThreadedExportTest : public StartFixture {
         EXPECT_EQ(Record().progress.size(), static_cast<std::size_t>(abortAtCall - 1));
         EXPECT_FALSE(state.census.Running());
         EXPECT_FALSE(state.encoder.Running());
+        ExpectThreadsStartedOnce(threadsStarted);
         Finish();
         EXPECT_TRUE(RowMessages().empty());
         EXPECT_EQ(FileBytes(target_), kOldPicture);
@@ -103,6 +150,7 @@ class ThreadedExportTest : public StartFixture {
 
     std::string target_ = directory_ / "picture.ham";
     std::size_t messagesAtStart_ = 0;
+    std::set<std::string> threadsBefore_, threadsSeen_;
 };
 
 HostImage Pixels(std::int16_t mode, std::int16_t width, std::int16_t height, unsigned seed) {
@@ -175,6 +223,8 @@ TEST_F(ThreadedExportTest, AnyThreadCountWritesTheModelsBytes) {
             if (used > 1) {
                 EXPECT_EQ(state.encoder.RingLength(), 2 * used + 2) << "the pass ran on workers";
             }
+            // The census's workers and the wavefront's are the same threads.
+            ExpectThreadsStartedOnce(used > 1 ? static_cast<std::size_t>(used) : 0);
             Finish();
             EXPECT_EQ(state.result, resultOk);
             EXPECT_EQ(FileBytes(target_), expected);
@@ -213,6 +263,7 @@ TEST_F(ThreadedExportTest, CensusTriesTheRestOfABatchAgainAfterALateCandidate) {
             EXPECT_EQ(state.census.RowsRetried(), batchRows - 6);
             EXPECT_EQ(state.census.RowsTried(), 100);
         }
+        ExpectThreadsStartedOnce(threads == 1 ? 0 : static_cast<std::size_t>(threads));
         Finish();
         EXPECT_EQ(FileBytes(target_), expected);
     }
@@ -251,6 +302,7 @@ TEST_F(ThreadedExportTest, CensusOnThreadsWithLateCandidatesWritesTheModelsBytes
             EXPECT_GT(state.census.RowsTakenAgain(), 0);
             EXPECT_GT(state.census.RowsRetried(), 0);
             EXPECT_FALSE(state.census.Running());
+            ExpectThreadsStartedOnce(static_cast<std::size_t>(threads));
             Finish();
             EXPECT_EQ(FileBytes(target_), expected);
         }
@@ -266,7 +318,7 @@ TEST_F(ThreadedExportTest, AbortWhileBatchesAreTriedAgainStopsThere) {
     const HostImage image = GradientFromRow5(260, 100);
     for (int abortAtCall = 25; abortAtCall <= 60; abortAtCall += 5) {
         SCOPED_TRACE("abort at call " + std::to_string(abortAtCall));
-        ExpectAbortStopsAt(image, abortAtCall);
+        ExpectAbortStopsAt(image, abortAtCall, 2);
         EXPECT_EQ(state.census.RowsRetried(), abortAtCall > 48 ? 24 - 6 : 0);
     }
     ExpectWholeExport(image);
@@ -335,10 +387,11 @@ TEST_F(ThreadedExportTest, AbortInTheMiddleOfAThreadedPassStopsThere) {
     struct Case {
         const char* pass;
         int abortAtCall;  // 1 = the first row of the census
-    } cases[] = {{"census, row 21", 22}, {"encoding, row 16", 40 + 17}};
+        std::size_t threadsStarted;  // the census's 3 workers, then one more for the wavefront
+    } cases[] = {{"census, row 21", 22, 3}, {"encoding, row 16", 40 + 17, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pass);
-        ExpectAbortStopsAt(image, c.abortAtCall);
+        ExpectAbortStopsAt(image, c.abortAtCall, c.threadsStarted);
     }
     ExpectWholeExport(image);
 }
