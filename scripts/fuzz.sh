@@ -20,7 +20,8 @@ if ! command -v clang++ >/dev/null; then
   exit 2
 fi
 out=build-fuzz
-flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+# Line tables only: enough for the reports' stacks, and a faster build.
+flags="-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
 scripts/configure-fuzz-build.sh "$out" "$flags" "-fsanitize=address,undefined"
 cmake --build "$out" -j "$jobs" --target "${targets[@]}" -- --no-print-directory >/dev/null
 

@@ -7,14 +7,18 @@
 #   scripts/tsan.sh [BUILD-DIR] [JOBS]     (default build-tsan, nproc)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The test programs that hold those tests, and the tests' gtest suites.
+programs=(export_flow_test hamx_tests hamx_module_test module_tests)
+suites='^(ThreadedExportTest|HamxEncoder|WorkerThreads|QualityModule)\.'
 build=${1:-build-tsan}
 jobs=${2:-$(nproc)}
-flags="-O1 -g -fno-omit-frame-pointer -fsanitize=thread"
+# -g1: line tables only, enough for the reports' stacks (see sanitize.sh).
+flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=thread"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAM4Q_WERROR=ON -DHAM4Q_BENCH=OFF \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-cmake --build "$build" -j "$jobs" --target export_flow_test hamx_tests hamx_module_test module_tests -- --no-print-directory \
+cmake --build "$build" -j "$jobs" --target "${programs[@]}" -- --no-print-directory \
   >/dev/null
 export TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs" \
-  -R '^(ThreadedExportTest|HamxEncoder|WorkerThreads|QualityModule)\.'
+  -R "$suites"

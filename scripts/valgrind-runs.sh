@@ -5,10 +5,13 @@
 # write nothing and draw no valgrind report; one good export must succeed.
 # Valgrind sees what ASan cannot: bytes read before they were ever written.
 # Then the fuzz targets' regression corpora are replayed under valgrind.
-#   scripts/valgrind-runs.sh [BUILD-DIR]        (default build)
+# Each run is one process of its own; JOBS of them run at once, and their
+# verdicts are printed in order.
+#   scripts/valgrind-runs.sh [BUILD-DIR [JOBS]]        (default build, nproc)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
+jobs=${2:-$(nproc)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 memcheck=(valgrind -q --error-exitcode=99 --track-origins=yes --leak-check=no)
@@ -36,12 +39,22 @@ done
 # A PPM header that claims 64 rows over the pixels of 24.
 { printf 'P6\n32 64\n255\n'; tail -c $(( 32 * 24 * 3 )) "$work/good.ppm"; } > "$work/lying-header.ppm"
 
-failures=0
-run() {  # EXPECTED-STATUS INPUT [OPTION...]
-  local expected=$1 input=$2 output=$work/out.ham status=0
-  rm -f "$output"
-  "${memcheck[@]}" "$build/ham4q" export --yes --quiet -o "$output" "$input" "${@:3}" >"$work/log" 2>&1 || status=$?
-  local verdict=ok
+# Each run N leaves its verdict in $work/runs/N.verdict and, when it is
+# not ok, its log in $work/runs/N.log.
+mkdir "$work/runs"
+count=0
+running=0
+start() {  # COMMAND...: runs COMMAND in the background, at most $jobs at once
+  if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$(( running - 1 )); fi
+  count=$(( count + 1 ))
+  "$@" "$work/runs/$count" &
+  running=$(( running + 1 ))
+}
+export_run() {  # EXPECTED-STATUS INPUT [OPTION...] RUN-PREFIX
+  local prefix=${*: -1} expected=$1 input=$2
+  local output=$prefix.ham status=0 verdict=ok
+  "${memcheck[@]}" "$build/ham4q" export --yes --quiet -o "$output" "$input" "${@:3:$#-3}" >"$prefix.out" 2>&1 ||
+    status=$?
   if [ "$status" -eq 99 ]; then
     verdict="valgrind report"
   elif [ "$status" -ne "$expected" ]; then
@@ -49,29 +62,37 @@ run() {  # EXPECTED-STATUS INPUT [OPTION...]
   elif [ "$expected" -ne 0 ] && [ -e "$output" ]; then
     verdict="wrote output from a damaged input"
   fi
-  printf 'valgrind: %-22s %s\n' "$(basename "$input")" "$verdict"
-  if [ "$verdict" != ok ]; then
-    failures=$(( failures + 1 ))
-    sed 's/^/    /' "$work/log"
+  [ "$verdict" = ok ] || mv "$prefix.out" "$prefix.log"
+  printf 'valgrind: %-22s %s\n' "$(basename "$input")" "$verdict" >"$prefix.verdict"
+}
+replay_run() {  # TARGET RUN-PREFIX
+  local target=$1 prefix=$2 status=0
+  "${memcheck[@]}" "$build/fuzz/${target}_replay" "fuzz/regressions/$target" >"$prefix.out" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then
+    printf 'valgrind: %-22s ok\n' "$target" >"$prefix.verdict"
+  else
+    printf 'valgrind: %-22s status %s\n' "$target" "$status" >"$prefix.verdict"
+    mv "$prefix.out" "$prefix.log"
   fi
 }
-run 0 "$work/good.ppm"
-for input in "$work"/truncated.* "$work/lying-header.ppm"; do run 2 "$input"; done
-# Scaled to a screen: through libvips, the JPEG decoded at a reduced size.
-for input in "$work/full.jpg" "$work/full.png" "$work/full.tif"; do run 0 "$input" --mode pal; done
-for input in "$work/truncated.jpg" "$work/truncated.png" "$work/truncated.webp"; do run 2 "$input" --mode pal; done
 
+start export_run 0 "$work/good.ppm"
+for input in "$work"/truncated.* "$work/lying-header.ppm"; do start export_run 2 "$input"; done
+# Scaled to a screen: through libvips, the JPEG decoded at a reduced size.
+for input in "$work/full.jpg" "$work/full.png" "$work/full.tif"; do start export_run 0 "$input" --mode pal; done
+for input in "$work/truncated.jpg" "$work/truncated.png" "$work/truncated.webp"; do
+  start export_run 2 "$input" --mode pal
+done
 # The regression corpora through the targets' entries, built with gcc.
-for replay in "$build"/fuzz/*_replay; do
-  target=$(basename "$replay" _replay)
-  status=0
-  "${memcheck[@]}" "$replay" "fuzz/regressions/$target" >"$work/log" 2>&1 || status=$?
-  if [ "$status" -eq 0 ]; then
-    printf 'valgrind: %-22s ok\n' "$target"
-  else
-    printf 'valgrind: %-22s status %s\n' "$target" "$status"
-    sed 's/^/    /' "$work/log"
+for replay in "$build"/fuzz/*_replay; do start replay_run "$(basename "$replay" _replay)"; done
+wait
+
+failures=0
+for (( n = 1; n <= count; n++ )); do
+  if [ -f "$work/runs/$n.verdict" ]; then cat "$work/runs/$n.verdict"; else echo "valgrind: run $n gave no verdict"; fi
+  if [ -f "$work/runs/$n.log" ] || [ ! -f "$work/runs/$n.verdict" ]; then
     failures=$(( failures + 1 ))
+    [ -f "$work/runs/$n.log" ] && sed 's/^/    /' "$work/runs/$n.log"
   fi
 done
 [ "$failures" -eq 0 ] || { echo "valgrind: $failures failed" >&2; exit 1; }

@@ -105,7 +105,7 @@ std::string Describe(const EncoderSettings& s) {
 }
 
 TEST(HamxEncoder, ViewShowsWhatTheEncoderMeantAndThreadsChangeNothing) {
-    const Picture picture = Photo(45, 70);  // rows for more than one batch of 3 and of 8 threads
+    const Picture picture = Photo(29, 70);  // rows for more than one batch of 3 and of 8 threads
     for (EncoderSettings settings : EverySetting()) {
         const std::string what = Describe(settings);
         settings.threads = 1;

@@ -255,7 +255,7 @@ TEST_F(QualityModule, ControlsChooseTheFile) {
 }
 
 TEST_F(QualityModule, SameFileForOneThreadAndMany) {
-    host::MemoryImage image = Photo(61, 40);
+    host::MemoryImage image = Photo(29, 40);
     const std::vector<std::vector<win16::UserAction>> settings = {
         {win16::SelectItem(kDitherList, 0)},
         {win16::SetCheck(kHam8Box, true), win16::SetCheck(kCompressBox, true), win16::SelectItem(kQualityList, 2),
