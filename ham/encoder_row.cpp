@@ -61,35 +61,35 @@ inline void EncodeOne(const ColourEngine& engine, EncodingRow& row, std::int32_t
         code = static_cast<std::uint8_t>(word >> 16 & 15);
         TakeBase<kPackedColours>(engine, word, s);
     } else {
+        // The choice is made without branches: on a picture with grain it
+        // changes from pixel to pixel and a branch would be mispredicted
+        // about once a pixel.  Every candidate is worked out and the one
+        // chosen is picked with masks (all ones or zero); the nearest table
+        // is read every time.
         const int dRed = std::abs(red - s.heldRed);
         const int dGreen = std::abs(green - s.heldGreen);
         const int dBlue = std::abs(blue - s.heldBlue);
-        int cost;
         // The component whose difference is strictly the largest is
         // modified, which leaves its low nibble as its part of the cost.
-        if (dGreen < dRed && dBlue < dRed) {
-            s.heldRed = red & 0xF0;
-            code = static_cast<std::uint8_t>(0x20 + (red >> 4));
-            cost = (red & 15) + dGreen + dBlue;
-        } else if (dGreen > dRed && dBlue < dGreen) {
-            s.heldGreen = green & 0xF0;
-            code = static_cast<std::uint8_t>(0x30 + (green >> 4));
-            cost = dRed + (green & 15) + dBlue;
-        } else if (dBlue > dGreen && dBlue > dRed) {
-            s.heldBlue = blue & 0xF0;
-            code = static_cast<std::uint8_t>(0x10 + (blue >> 4));
-            cost = dRed + dGreen + (blue & 15);
-        } else {
-            code = s.prevCode;
-            cost = dRed + dGreen + dBlue;
-        }
-        if (cost > kModifyThreshold) {
-            const std::uint32_t word = engine.nearestPacked[Key(red, green, blue)];
-            if (static_cast<int>(word & 0xFFFF) < cost) {
-                code = static_cast<std::uint8_t>(word >> 16 & 15);
-                TakeBase<kPackedColours>(engine, word, s);
-            }
-        }
+        const int modifyRed = -static_cast<int>((dGreen < dRed) & (dBlue < dRed));
+        const int modifyGreen = -static_cast<int>((dGreen > dRed) & (dBlue < dGreen));
+        const int modifyBlue = -static_cast<int>((dBlue > dGreen) & (dBlue > dRed));
+        const int saved = (modifyRed & (dRed - (red & 15))) | (modifyGreen & (dGreen - (green & 15))) |
+                          (modifyBlue & (dBlue - (blue & 15)));
+        const int cost = dRed + dGreen + dBlue - saved;
+        const int modified = (modifyRed & (0x20 + (red >> 4))) | (modifyGreen & (0x30 + (green >> 4))) |
+                             (modifyBlue & (0x10 + (blue >> 4))) |
+                             (~(modifyRed | modifyGreen | modifyBlue) & s.prevCode);
+
+        const std::uint32_t word = engine.nearestPacked[Key(red, green, blue)];
+        const int takeBase = -static_cast<int>((cost > kModifyThreshold) & (static_cast<int>(word & 0xFFFF) < cost));
+        Locals base = s;
+        TakeBase<kPackedColours>(engine, word, base);
+        const auto pick = [](int mask, int chosen, int other) { return (mask & chosen) | (~mask & other); };
+        s.heldRed = pick(takeBase, base.heldRed, pick(modifyRed, red & 0xF0, s.heldRed));
+        s.heldGreen = pick(takeBase, base.heldGreen, pick(modifyGreen, green & 0xF0, s.heldGreen));
+        s.heldBlue = pick(takeBase, base.heldBlue, pick(modifyBlue, blue & 0xF0, s.heldBlue));
+        code = static_cast<std::uint8_t>(pick(takeBase, static_cast<int>(word >> 16 & 15), modified));
     }
     s.prevCode = code;
     row.codes[x] = code;
