@@ -7,8 +7,9 @@
 // The choice is made without branches: on a picture with grain it changes
 // from pixel to pixel, and branches on it were mispredicted about once a
 // pixel.  Every candidate is worked out and the one chosen is picked with
-// conditional moves or masks (all ones or zero); the nearest table is read
-// for every pixel.
+// masks (all ones or zero), which the compiler cannot turn back into
+// branches as it may a condition; the nearest table is read for every
+// pixel.
 //
 // The entries are 16-bit and wrap as they are added to; a sum that wraps
 // once at the end equals one that wraps at every step, so the order in
@@ -95,27 +96,19 @@ inline void EncodeOne(const ColourEngine& engine, const Rows& rows, std::int32_t
         const int dBlue = std::abs(blue - s.heldBlue);
         // The component whose difference is strictly the largest is
         // modified, which leaves its low nibble as its part of the cost.
-        const bool modifyRed = (dGreen < dRed) & (dBlue < dRed);
-        const bool modifyGreen = (dGreen > dRed) & (dBlue < dGreen);
-        const bool modifyBlue = (dBlue > dGreen) & (dBlue > dRed);
-        const int costRed = modifyRed ? red & 15 : dRed;
-        const int costGreen = modifyGreen ? green & 15 : dGreen;
-        const int costBlue = modifyBlue ? blue & 15 : dBlue;
-        const int cost = costRed + costGreen + costBlue;
-        int modified = modifyRed ? 0x20 + (red >> 4) : s.prevCode;
-        modified = modifyGreen ? 0x30 + (green >> 4) : modified;
-        modified = modifyBlue ? 0x10 + (blue >> 4) : modified;
-        const int heldRed = modifyRed ? red & 0xF0 : s.heldRed;
-        const int heldGreen = modifyGreen ? green & 0xF0 : s.heldGreen;
-        const int heldBlue = modifyBlue ? blue & 0xF0 : s.heldBlue;
-
-        // A base colour when it comes closer.  A mask, not a condition: the
-        // compiler makes a branch of a condition that selects four values.
+        const int modifyRed = MaskOf((dGreen < dRed) & (dBlue < dRed));
+        const int modifyGreen = MaskOf((dGreen > dRed) & (dBlue < dGreen));
+        const int modifyBlue = MaskOf((dBlue > dGreen) & (dBlue > dRed));
+        const int cost = Pick(modifyRed, red & 15, dRed) + Pick(modifyGreen, green & 15, dGreen) +
+                         Pick(modifyBlue, blue & 15, dBlue);
+        const int modified = Pick(modifyRed, 0x20 + (red >> 4),
+                                  Pick(modifyGreen, 0x30 + (green >> 4), Pick(modifyBlue, 0x10 + (blue >> 4), s.prevCode)));
+        // A base colour when it comes closer.
         const int takeBase = MaskOf((cost > kModifyThreshold) & (static_cast<int>(word & 0xFFFF) < cost));
         s.prevCode = Pick(takeBase, base.code, modified);
-        s.heldRed = Pick(takeBase, base.red, heldRed);
-        s.heldGreen = Pick(takeBase, base.green, heldGreen);
-        s.heldBlue = Pick(takeBase, base.blue, heldBlue);
+        s.heldRed = Pick(takeBase, base.red, Pick(modifyRed, red & 0xF0, s.heldRed));
+        s.heldGreen = Pick(takeBase, base.green, Pick(modifyGreen, green & 0xF0, s.heldGreen));
+        s.heldBlue = Pick(takeBase, base.blue, Pick(modifyBlue, blue & 0xF0, s.heldBlue));
     }
     rows.codes[x] = static_cast<std::uint8_t>(s.prevCode);
 
