@@ -1,7 +1,7 @@
 // The colour engine's hot paths: the census pass (plain and cached
 // candidate search, on a smooth picture and on noise), the encoding pass
-// (the span encoder also on a photo-like picture) and the nearest-colour
-// table build.
+// (the span encoder also on a ramp and a photo-like picture) and the
+// nearest-colour table build.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,6 +49,26 @@ const Picture& Photo() {
                     const double level = 128 + 50 * c + (edge ? 40 : 0) + (*out % 13) - 6;
                     *out++ = static_cast<std::uint8_t>(std::clamp(static_cast<int>(level), 0, 255));
                 }
+            }
+        }
+        return p;
+    }();
+    return picture;
+}
+
+// A ramp from red through green to blue across every row, without grain:
+// the choices repeat along the ramp and branches on them are predicted
+// well, the case where working out every candidate costs the most.
+const Picture& Ramp() {
+    static const Picture picture = [] {
+        Picture p{320, 200, std::vector<std::uint8_t>(320 * 200 * 3)};
+        std::uint8_t* out = p.rgb.data();
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                const int t = 2 * 255 * x / (p.width - 1);  // 0 to 510
+                *out++ = static_cast<std::uint8_t>(std::max(0, 255 - t));
+                *out++ = static_cast<std::uint8_t>(255 - std::abs(255 - t));
+                *out++ = static_cast<std::uint8_t>(std::max(0, t - 255));
             }
         }
         return p;
@@ -176,6 +196,7 @@ void RunSpanEncoding(benchmark::State& bench, const Picture& p) {
 }
 
 void BM_EncodeSpanSmooth(benchmark::State& s) { RunSpanEncoding(s, Smooth()); }
+void BM_EncodeSpanRamp(benchmark::State& s) { RunSpanEncoding(s, Ramp()); }
 void BM_EncodeSpanPhoto(benchmark::State& s) { RunSpanEncoding(s, Photo()); }
 void BM_EncodeSpanNoise(benchmark::State& s) { RunSpanEncoding(s, Noise()); }
 
@@ -200,6 +221,7 @@ BENCHMARK(BM_CensusNoise640x480_Cached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeSmooth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeNoise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeSpanSmooth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeSpanRamp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeSpanPhoto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeSpanNoise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildNearestTable)->Unit(benchmark::kMillisecond);

@@ -4,12 +4,14 @@
 // colour, the previous code and the shares on their way stay in locals,
 // and the shares of the row below are added up before they are stored.
 //
-// The choice is made without branches: on a picture with grain it changes
-// from pixel to pixel, and branches on it were mispredicted about once a
-// pixel.  Every candidate is worked out and the one chosen is picked with
-// masks (all ones or zero), which the compiler cannot turn back into
-// branches as it may a condition; the nearest table is read for every
-// pixel.
+// The modified component is chosen without branches: on a picture with
+// grain it changes from pixel to pixel, and branches on it were
+// mispredicted about once a pixel.  Every candidate is worked out and the
+// one chosen is picked with masks (all ones or zero), which the compiler
+// cannot turn back into branches as it may a condition.  Taking a base
+// colour instead stays a branch: it is rare but on noise, and as a
+// condition it keeps the nearest-table read off the chain from one pixel's
+// held colour to the next.
 //
 // The entries are 16-bit and wrap as they are added to; a sum that wraps
 // once at the end equals one that wraps at every step, so the order in
@@ -103,12 +105,17 @@ inline void EncodeOne(const ColourEngine& engine, const Rows& rows, std::int32_t
                          Pick(modifyBlue, blue & 15, dBlue);
         const int modified = Pick(modifyRed, 0x20 + (red >> 4),
                                   Pick(modifyGreen, 0x30 + (green >> 4), Pick(modifyBlue, 0x10 + (blue >> 4), s.prevCode)));
-        // A base colour when it comes closer.
-        const int takeBase = MaskOf((cost > kModifyThreshold) & (static_cast<int>(word & 0xFFFF) < cost));
-        s.prevCode = Pick(takeBase, base.code, modified);
-        s.heldRed = Pick(takeBase, base.red, Pick(modifyRed, red & 0xF0, s.heldRed));
-        s.heldGreen = Pick(takeBase, base.green, Pick(modifyGreen, green & 0xF0, s.heldGreen));
-        s.heldBlue = Pick(takeBase, base.blue, Pick(modifyBlue, blue & 0xF0, s.heldBlue));
+        s.prevCode = modified;
+        s.heldRed = Pick(modifyRed, red & 0xF0, s.heldRed);
+        s.heldGreen = Pick(modifyGreen, green & 0xF0, s.heldGreen);
+        s.heldBlue = Pick(modifyBlue, blue & 0xF0, s.heldBlue);
+        // A base colour when it comes closer; the table was read in any case.
+        if ((cost > kModifyThreshold) & (static_cast<int>(word & 0xFFFF) < cost)) {
+            s.prevCode = base.code;
+            s.heldRed = base.red;
+            s.heldGreen = base.green;
+            s.heldBlue = base.blue;
+        }
     }
     rows.codes[x] = static_cast<std::uint8_t>(s.prevCode);
 
