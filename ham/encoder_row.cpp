@@ -4,14 +4,10 @@
 // colour, the previous code and the shares on their way stay in locals,
 // and the shares of the row below are added up before they are stored.
 //
-// The modified component is chosen without branches: on a picture with
-// grain it changes from pixel to pixel, and branches on it were
-// mispredicted about once a pixel.  Every candidate is worked out and the
-// one chosen is picked with masks (all ones or zero), which the compiler
-// cannot turn back into branches as it may a condition.  Taking a base
-// colour instead stays a branch: it is rare but on noise, and as a
-// condition it keeps the nearest-table read off the chain from one pixel's
-// held colour to the next.
+// The choice stays a branch: working out every candidate and picking one
+// with masks spared the mispredictions on pictures with grain, but put the
+// choice on the chain from one pixel's held colour to the next, and was
+// slower on smooth pictures, where the branches are predicted well.
 //
 // The entries are 16-bit and wrap as they are added to; a sum that wraps
 // once at the end equals one that wraps at every step, so the order in
@@ -31,11 +27,6 @@ inline int Clamp255(int level) {
 }
 
 inline int Key(int red, int green, int blue) { return (red & 0xF0) * 16 + (green & 0xF0) + (blue >> 4); }
-
-// chosen where mask is all ones, other where it is zero.
-inline int Pick(int mask, int chosen, int other) { return other ^ ((chosen ^ other) & mask); }
-
-inline int MaskOf(bool condition) { return -static_cast<int>(condition); }
 
 // What the loop reads and writes.  The pointers are restrict so that the
 // code stores, bytes that could alias anything, do not make the compiler
@@ -59,21 +50,19 @@ struct Locals {
     int belowRed, belowGreen, belowBlue;  // entry x - 1 so far
 };
 
-struct Base {
-    int code, red, green, blue;
-};
-
 // The base colour of a nearest-table word, from the word itself or from
-// the palette.
+// the palette, held with its code.
 template <bool kPackedColours>
-inline Base BaseOf(const ColourEngine& engine, std::uint32_t word) {
-    const int k = static_cast<int>(word >> 16 & 15);
+inline void TakeBase(const ColourEngine& engine, std::uint32_t word, Locals& s) {
+    s.prevCode = static_cast<int>(word >> 16 & 15);
     if constexpr (kPackedColours) {
-        return {k, static_cast<int>(word >> 16 & 0xF0), static_cast<int>(word >> 20 & 0xF0),
-                static_cast<int>(word >> 24 & 0xF0)};
+        s.heldRed = static_cast<int>(word >> 16 & 0xF0);
+        s.heldGreen = static_cast<int>(word >> 20 & 0xF0);
+        s.heldBlue = static_cast<int>(word >> 24 & 0xF0);
     } else {
-        return {k, static_cast<std::int16_t>(engine.paletteRed[k]), static_cast<std::int16_t>(engine.paletteGreen[k]),
-                static_cast<std::int16_t>(engine.paletteBlue[k])};
+        s.heldRed = static_cast<std::int16_t>(engine.paletteRed[s.prevCode]);
+        s.heldGreen = static_cast<std::int16_t>(engine.paletteGreen[s.prevCode]);
+        s.heldBlue = static_cast<std::int16_t>(engine.paletteBlue[s.prevCode]);
     }
 }
 
@@ -84,37 +73,34 @@ inline void EncodeOne(const ColourEngine& engine, const Rows& rows, std::int32_t
     const int red = Clamp255(source[0] + (static_cast<std::int16_t>(rows.errRed[x] + 7 * s.errorRed) >> 4));
     const int green = Clamp255(source[1] + (static_cast<std::int16_t>(rows.errGreen[x] + 7 * s.errorGreen) >> 4));
     const int blue = Clamp255(source[2] + (static_cast<std::int16_t>(rows.errBlue[x] + 7 * s.errorBlue) >> 4));
-    const std::uint32_t word = rows.nearest[Key(red, green, blue)];
-    const Base base = BaseOf<kPackedColours>(engine, word);
-
     if constexpr (kFirst) {
-        s.prevCode = base.code;
-        s.heldRed = base.red;
-        s.heldGreen = base.green;
-        s.heldBlue = base.blue;
+        TakeBase<kPackedColours>(engine, rows.nearest[Key(red, green, blue)], s);
     } else {
         const int dRed = std::abs(red - s.heldRed);
         const int dGreen = std::abs(green - s.heldGreen);
         const int dBlue = std::abs(blue - s.heldBlue);
+        int cost;
         // The component whose difference is strictly the largest is
         // modified, which leaves its low nibble as its part of the cost.
-        const int modifyRed = MaskOf((dGreen < dRed) & (dBlue < dRed));
-        const int modifyGreen = MaskOf((dGreen > dRed) & (dBlue < dGreen));
-        const int modifyBlue = MaskOf((dBlue > dGreen) & (dBlue > dRed));
-        const int cost = Pick(modifyRed, red & 15, dRed) + Pick(modifyGreen, green & 15, dGreen) +
-                         Pick(modifyBlue, blue & 15, dBlue);
-        const int modified = Pick(modifyRed, 0x20 + (red >> 4),
-                                  Pick(modifyGreen, 0x30 + (green >> 4), Pick(modifyBlue, 0x10 + (blue >> 4), s.prevCode)));
-        s.prevCode = modified;
-        s.heldRed = Pick(modifyRed, red & 0xF0, s.heldRed);
-        s.heldGreen = Pick(modifyGreen, green & 0xF0, s.heldGreen);
-        s.heldBlue = Pick(modifyBlue, blue & 0xF0, s.heldBlue);
-        // A base colour when it comes closer; the table was read in any case.
-        if ((cost > kModifyThreshold) & (static_cast<int>(word & 0xFFFF) < cost)) {
-            s.prevCode = base.code;
-            s.heldRed = base.red;
-            s.heldGreen = base.green;
-            s.heldBlue = base.blue;
+        if (dGreen < dRed && dBlue < dRed) {
+            s.heldRed = red & 0xF0;
+            s.prevCode = 0x20 + (red >> 4);
+            cost = (red & 15) + dGreen + dBlue;
+        } else if (dGreen > dRed && dBlue < dGreen) {
+            s.heldGreen = green & 0xF0;
+            s.prevCode = 0x30 + (green >> 4);
+            cost = dRed + (green & 15) + dBlue;
+        } else if (dBlue > dGreen && dBlue > dRed) {
+            s.heldBlue = blue & 0xF0;
+            s.prevCode = 0x10 + (blue >> 4);
+            cost = dRed + dGreen + (blue & 15);
+        } else {
+            cost = dRed + dGreen + dBlue;
+        }
+        // A base colour when it comes closer.
+        if (cost > kModifyThreshold) {
+            const std::uint32_t word = rows.nearest[Key(red, green, blue)];
+            if (static_cast<int>(word & 0xFFFF) < cost) TakeBase<kPackedColours>(engine, word, s);
         }
     }
     rows.codes[x] = static_cast<std::uint8_t>(s.prevCode);
