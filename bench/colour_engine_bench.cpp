@@ -1,9 +1,11 @@
 // The colour engine's hot paths: the census pass (plain and cached
 // candidate search, on a smooth picture and on noise), the encoding pass
-// and the nearest-colour table build.
+// (the span encoder also on a ramp and a photo-like picture) and the
+// nearest-colour table build.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -26,6 +28,51 @@ const Picture& Smooth() {
 
 const Picture& Noise() {
     static const Picture picture = ham4q::pictures::Noise(320, 200, 2);
+    return picture;
+}
+
+// Clouds of every hue with grain and a few hard edges, as in a
+// photograph: the choice between the components and the base colours
+// changes from pixel to pixel, which neither Smooth nor Noise shows.
+const Picture& Photo() {
+    static const Picture picture = [] {
+        Picture p = ham4q::pictures::Noise(320, 200, 4);  // the grain
+        std::uint8_t* out = p.rgb.data();
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                const double u = x / 23.0, v = y / 17.0;
+                const double clouds[3] = {std::sin(u) + std::sin(0.7 * u + 1.3 * v) + 0.5 * std::sin(2.9 * v),
+                                          std::sin(1.1 * v) + std::cos(0.6 * u - 0.8 * v) + 0.5 * std::sin(3.1 * u),
+                                          std::cos(0.9 * u + 0.4 * v) + std::sin(1.7 * v - u)};
+                const bool edge = (x / 40 + y / 50) % 3 == 0;  // patches of another light
+                for (const double c : clouds) {
+                    const double level = 128 + 50 * c + (edge ? 40 : 0) + (*out % 13) - 6;
+                    *out++ = static_cast<std::uint8_t>(std::clamp(static_cast<int>(level), 0, 255));
+                }
+            }
+        }
+        return p;
+    }();
+    return picture;
+}
+
+// A ramp from red through green to blue across every row, without grain:
+// the choices repeat along the ramp and branches on them are predicted
+// well, the case where working out every candidate costs the most.
+const Picture& Ramp() {
+    static const Picture picture = [] {
+        Picture p{320, 200, std::vector<std::uint8_t>(320 * 200 * 3)};
+        std::uint8_t* out = p.rgb.data();
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                const int t = 2 * 255 * x / (p.width - 1);  // 0 to 510
+                *out++ = static_cast<std::uint8_t>(std::max(0, 255 - t));
+                *out++ = static_cast<std::uint8_t>(255 - std::abs(255 - t));
+                *out++ = static_cast<std::uint8_t>(std::max(0, t - 255));
+            }
+        }
+        return p;
+    }();
     return picture;
 }
 
@@ -149,6 +196,8 @@ void RunSpanEncoding(benchmark::State& bench, const Picture& p) {
 }
 
 void BM_EncodeSpanSmooth(benchmark::State& s) { RunSpanEncoding(s, Smooth()); }
+void BM_EncodeSpanRamp(benchmark::State& s) { RunSpanEncoding(s, Ramp()); }
+void BM_EncodeSpanPhoto(benchmark::State& s) { RunSpanEncoding(s, Photo()); }
 void BM_EncodeSpanNoise(benchmark::State& s) { RunSpanEncoding(s, Noise()); }
 
 void BM_BuildNearestTable(benchmark::State& bench) {
@@ -172,6 +221,8 @@ BENCHMARK(BM_CensusNoise640x480_Cached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeSmooth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeNoise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeSpanSmooth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeSpanRamp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeSpanPhoto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeSpanNoise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildNearestTable)->Unit(benchmark::kMillisecond);
 
