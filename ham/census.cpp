@@ -89,15 +89,10 @@ void CensusPixel(ColourEngine& engine, Pixel pixel, std::int16_t column) {
 void CensusRow(ColourEngine& engine, const std::uint8_t* rgb, std::int32_t width) {
     if (width <= 0) return;
     Held held{};
-    TakeCandidate(engine, rgb[0] & 0xF0, rgb[1] & 0xF0, rgb[2] & 0xF0, held);
-    for (std::int32_t x = 1; x < width; ++x) {
-        const std::uint8_t* pixel = rgb + 3 * x;
-        const int qRed = pixel[0] & 0xF0;
-        const int qGreen = pixel[1] & 0xF0;
-        const int qBlue = pixel[2] & 0xF0;
-        if (census::FollowWithinReach(held, qRed, qGreen, qBlue)) continue;
+    census::WalkRow(rgb, width, held, [&](int qRed, int qGreen, int qBlue) {
         TakeCandidate(engine, qRed, qGreen, qBlue, held);
-    }
+        return true;
+    });
     engine.heldRed = static_cast<std::uint32_t>(held.red);
     engine.heldGreen = static_cast<std::uint32_t>(held.green);
     engine.heldBlue = static_cast<std::uint32_t>(held.blue);
