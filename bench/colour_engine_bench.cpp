@@ -10,10 +10,13 @@
 #include <cstring>
 #include <vector>
 
-#include "ham/candidate_search.h"
-#include "ham/colour_engine.h"
-#include "ham/row_steps.h"
 #include "common/picture.h"
+#include "ham/candidate_search.h"
+#include "ham/census.h"
+#include "ham/encoder.h"
+#include "ham/encoder_row.h"
+#include "ham/nearest_table.h"
+#include "ham/palette.h"
 
 namespace {
 

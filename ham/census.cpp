@@ -1,9 +1,15 @@
 // The candidate census of the first pass: the table of candidate base
 // colours, its seeds, and the simulation of the HAM display that decides
 // which pixels need a base colour.
+//
+// The row census is CensusPixel with the held colour in locals, column 0
+// taken out of the loop (it always searches, and the search sets all three
+// held components), and the cached answer looked up in place while the
+// cache is up to date.
+#include "ham/census.h"
+
 #include "ham/candidate_search.h"
 #include "ham/census_steps.h"
-#include "ham/colour_engine.h"
 #include "ham/memory_blocks.h"
 
 namespace ham4q {
@@ -13,6 +19,25 @@ namespace {
 constexpr std::uint16_t kBlackSeedCount = 20000;
 constexpr std::uint16_t kGreySeedCount = 15000;
 constexpr int kQuantiseMask = 0xF0;
+
+using census::Held;
+
+inline CandidateMatch Search(ColourEngine& engine, int qRed, int qGreen, int qBlue) {
+    const CandidateCache& cache = engine.candidateCache;
+    if (engine.candidateSearch == CandidateSearch::cached && cache.through == engine.candTotal &&
+        cache.table == engine.candRed) {
+        const int row = qRed + (qGreen >> 4);
+        const int b = qBlue >> 4;
+        return {cache.index[row * 16 + b], static_cast<std::uint16_t>(cache.distance[row][b] * 16)};
+    }
+    return SearchCandidates(engine, qRed, qGreen, qBlue);
+}
+
+// A census pixel out of reach: search, then a new candidate or a count.
+inline void TakeCandidate(ColourEngine& engine, int qRed, int qGreen, int qBlue, Held& held) {
+    census::TakeCandidate(engine, Search(engine, qRed, qGreen, qBlue), qRed, qGreen, qBlue, held);
+}
+
 
 }  // namespace
 
@@ -56,6 +81,18 @@ void CensusPixel(ColourEngine& engine, Pixel pixel, std::int16_t column) {
     // Column 0 always searches: its held colour is not the row's.
     if (!census::FollowWithinReach(held, qRed, qGreen, qBlue) || column == 0)
         census::TakeCandidate(engine, SearchCandidates(engine, qRed, qGreen, qBlue), qRed, qGreen, qBlue, held);
+    engine.heldRed = static_cast<std::uint32_t>(held.red);
+    engine.heldGreen = static_cast<std::uint32_t>(held.green);
+    engine.heldBlue = static_cast<std::uint32_t>(held.blue);
+}
+
+void CensusRow(ColourEngine& engine, const std::uint8_t* rgb, std::int32_t width) {
+    if (width <= 0) return;
+    Held held{};
+    census::WalkRow(rgb, width, held, [&](int qRed, int qGreen, int qBlue) {
+        TakeCandidate(engine, qRed, qGreen, qBlue, held);
+        return true;
+    });
     engine.heldRed = static_cast<std::uint32_t>(held.red);
     engine.heldGreen = static_cast<std::uint32_t>(held.green);
     engine.heldBlue = static_cast<std::uint32_t>(held.blue);

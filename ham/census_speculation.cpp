@@ -3,7 +3,6 @@
 // of counting them.
 #include "ham/census_speculation.h"
 
-
 #include "ham/candidate_search.h"
 #include "ham/census_steps.h"
 
@@ -45,20 +44,11 @@ void TryCensusRow(const ColourEngine& engine, const std::uint8_t* rgb, std::int3
     row.needsNewCandidate = width <= 0;  // nothing to try: CensusRow leaves all as it is
     if (width <= 0) return;
     Held held{};
-    if (!TakeCandidate(engine, rgb[0] & 0xF0, rgb[1] & 0xF0, rgb[2] & 0xF0, held, row)) {
+    if (!census::WalkRow(rgb, width, held, [&](int qRed, int qGreen, int qBlue) {
+            return TakeCandidate(engine, qRed, qGreen, qBlue, held, row);
+        })) {
         row.needsNewCandidate = true;
         return;
-    }
-    for (std::int32_t x = 1; x < width; ++x) {
-        const std::uint8_t* pixel = rgb + 3 * x;
-        const int qRed = pixel[0] & 0xF0;
-        const int qGreen = pixel[1] & 0xF0;
-        const int qBlue = pixel[2] & 0xF0;
-        if (census::FollowWithinReach(held, qRed, qGreen, qBlue)) continue;
-        if (!TakeCandidate(engine, qRed, qGreen, qBlue, held, row)) {
-            row.needsNewCandidate = true;
-            return;
-        }
     }
     row.heldRed = static_cast<std::uint32_t>(held.red);
     row.heldGreen = static_cast<std::uint32_t>(held.green);

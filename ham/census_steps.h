@@ -42,6 +42,25 @@ inline bool FollowWithinReach(Held& held, int qRed, int qGreen, int qBlue) {
     return dRed + 2 * dBlue <= kReachLimit;
 }
 
+// Walks a census row of width above 0 as the display follows it: column
+// 0 always takes a candidate (its held colour is not the row's), a later
+// pixel only when it is out of reach.  take(qRed, qGreen, qBlue) leaves
+// held at the colour taken, or returns false to stop the row there.  True
+// when the row was walked to its end.
+template <class Take>
+inline bool WalkRow(const std::uint8_t* rgb, std::int32_t width, Held& held, Take&& take) {
+    if (!take(rgb[0] & 0xF0, rgb[1] & 0xF0, rgb[2] & 0xF0)) return false;
+    for (std::int32_t x = 1; x < width; ++x) {
+        const std::uint8_t* pixel = rgb + 3 * x;
+        const int qRed = pixel[0] & 0xF0;
+        const int qGreen = pixel[1] & 0xF0;
+        const int qBlue = pixel[2] & 0xF0;
+        if (FollowWithinReach(held, qRed, qGreen, qBlue)) continue;
+        if (!take(qRed, qGreen, qBlue)) return false;
+    }
+    return true;
+}
+
 // What a pixel out of reach does with the best candidate for it: adds the
 // pixel's colour as a new candidate when none is near and there is room,
 // otherwise counts one more for the best, which the held colour becomes.

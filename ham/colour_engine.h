@@ -1,7 +1,8 @@
-// The HAM colour engine: census, base palette and nearest-colour table,
-// encoder.  Everything the engine works on lives in one ColourEngine that
-// its owner creates and passes to every step; a step takes the pixel and
-// column it works on and returns what it finds.
+// The HAM colour engine's record: census, base palette and nearest-colour
+// table, encoder all work on one ColourEngine that its owner creates and
+// passes to every step; a step takes the pixel and column it works on and
+// returns what it finds.  The steps are declared by their jobs' headers:
+// census.h, palette.h, nearest_table.h, encoder.h and encoder_row.h.
 #pragma once
 
 #include <cstdint>
@@ -73,27 +74,5 @@ struct ColourEngine {
     std::int16_t* errBlue = nullptr;
     std::int32_t errorWidth = 0;
 };
-
-// Candidate census (first pass).  AllocCandidateTable is false when a
-// block cannot be had; nothing is then held.
-bool AllocCandidateTable(ColourEngine& engine);
-void CensusPixel(ColourEngine& engine, Pixel pixel, std::int16_t column);
-// Frees whatever candidate blocks are still held (an export stopped early).
-void ReleaseCandidateTable(ColourEngine& engine);
-
-// Base palette and nearest-colour table (between the passes).
-void BuildBasePalette(ColourEngine& engine);
-void SelectTopCandidates(ColourEngine& engine);
-void BuildNearestTable(ColourEngine& engine);
-NearestBase FindNearestBase(const ColourEngine& engine, Pixel pixel);
-NearestBase LookupNearest(const ColourEngine& engine, Pixel pixel);
-std::int16_t IntHypot(std::int16_t a, std::int16_t b);
-
-// Encoder (second pass).  Each returns the pixel's HAM code and leaves the
-// held colour as the display shows it after the pixel.
-std::uint16_t ChooseModifyCode(ColourEngine& engine, Pixel pixel, std::int16_t column);
-std::uint8_t EncodePixel(ColourEngine& engine, Pixel pixel, std::int16_t column);
-// A row starts from black and code 0.
-void StartEncodingRow(ColourEngine& engine);
 
 }  // namespace ham4q

@@ -2,7 +2,9 @@
 // code, and Floyd-Steinberg diffusion of the error it leaves.
 #include <cstdlib>
 
-#include "ham/colour_engine.h"
+#include "ham/encoder.h"
+
+#include "ham/nearest_table.h"
 
 namespace ham4q {
 

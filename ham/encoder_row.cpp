@@ -14,7 +14,7 @@
 // which shares arrive does not matter.
 #include <cstdlib>
 
-#include "ham/row_steps.h"
+#include "ham/encoder_row.h"
 
 namespace ham4q {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "ham/colour_engine.h"
+#include "ham/nearest_table.h"
 
 namespace ham4q {
 

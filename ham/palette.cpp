@@ -1,6 +1,8 @@
 // The base palette: the 16 most popular candidates of the census, or with
 // few candidates the candidates themselves over a grey ramp.
-#include "ham/colour_engine.h"
+#include "ham/palette.h"
+
+#include "ham/census.h"
 
 namespace ham4q {
 

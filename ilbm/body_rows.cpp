@@ -1,20 +1,24 @@
-// The least ByteRun1 packing is found by dynamic programming over the
+// The planes come from the one plane packer (planar_row.h).  The least
+// ByteRun1 packing is found by dynamic programming over the
 // row from its end: for each start, the cheapest first run.
 #include "ilbm/body_rows.h"
 
 #include <algorithm>
 #include <limits>
 
+#include "ilbm/planar_row.h"
+
 namespace ham4q {
 
 std::vector<std::uint8_t> PackPlanes(int planeCount, std::span<const std::uint8_t> codes) {
+    // The packer reads whole plane rows of codes: the pixels past the
+    // last are zeros.
     const std::size_t planeBytes = PlaneRowBytes(static_cast<int>(codes.size()));
-    std::vector<std::uint8_t> planes(planeBytes * static_cast<std::size_t>(planeCount), 0);
-    for (std::size_t x = 0; x < codes.size(); ++x) {
-        const auto bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
-        for (int p = 0; p < planeCount; ++p)
-            if ((codes[x] >> p) & 1) planes[static_cast<std::size_t>(p) * planeBytes + (x >> 3)] |= bit;
-    }
+    std::vector<std::uint8_t> padded(planeBytes * 8, 0);
+    std::copy(codes.begin(), codes.end(), padded.begin());
+    std::vector<std::uint8_t> planes(planeBytes * static_cast<std::size_t>(planeCount));
+    const auto stride = static_cast<std::int32_t>(planeBytes);
+    PackPlanes(padded.data(), stride, planeCount, stride, planes.data());
     return planes;
 }
 

@@ -13,7 +13,7 @@ namespace ham4q {
 
 // The row's planes 0 to planes - 1 one after the other; bit p of each code
 // goes to plane p, the leftmost pixel in bit 7 of a plane row's first byte,
-// the bits after the last pixel 0.
+// the bits after the last pixel 0.  planes is 1 to 8.
 std::vector<std::uint8_t> PackPlanes(int planes, std::span<const std::uint8_t> codes);
 
 // ByteRun1 of one plane row, of the least length that ByteRun1 allows

@@ -36,11 +36,14 @@ void Pack(const std::uint8_t* codes, std::int32_t planeBytes, int planes, std::i
 
 }  // namespace
 
-// Six planes, as every HAM6 row has, with the plane loop unrolled.
+// Six and eight planes, as HAM6 and HAM8 rows have, with the plane loop
+// unrolled.
 void PackPlanes(const std::uint8_t* codes, std::int32_t planeBytes, int planes, std::int32_t planeStride,
                 std::uint8_t* row) {
     if (planes == kHam6Planes)
         Pack<kHam6Planes>(codes, planeBytes, planes, planeStride, row);
+    else if (planes == kHam8Planes)
+        Pack<kHam8Planes>(codes, planeBytes, planes, planeStride, row);
     else
         Pack<0>(codes, planeBytes, planes, planeStride, row);
 }

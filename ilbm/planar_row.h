@@ -7,7 +7,7 @@
 
 namespace ham4q {
 
-// Packs planeBytes bytes per plane for `planes` planes.  codes holds
+// Packs planeBytes bytes per plane for `planes` planes, 1 to 8.  codes holds
 // planeBytes * 8 entries: one per pixel, then zeros up to the end of the
 // plane row, so that the bits past the last pixel come out 0.
 void PackPlanes(const std::uint8_t* codes, std::int32_t planeBytes, int planes, std::int32_t planeStride,

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 
+#include "abi/param_block.h"
 #include "abi/selectors.h"
 #include "module/module_state.h"
+#include "ui/message_boxes.h"
+#include "win16/windows.h"
 
 namespace ham4q {
 
@@ -22,10 +25,15 @@ struct ModuleHandlers {
 };
 
 // LibMain: the heap's set-up leaves the data segment locked; it need not be.
-void ModuleLoaded(ModuleState& state, HINSTANCE instance, WORD heapSize);
+inline void ModuleLoaded(ModuleState& state, HINSTANCE instance, WORD heapSize) {
+    if (heapSize != 0) UnlockSegment(static_cast<UINT>(-1));
+    state.instance = instance;
+}
 
 // With selectorAbout the block is the About record.
-void ShowModuleAbout(const ModuleState& state);
+inline void ShowModuleAbout(const ModuleState& state) {
+    ShowAboutBox({state.instance, OwnerWindow(static_cast<AboutRecord*>(state.params)->ownerInfo)});
+}
 
 template <class State>
 std::int16_t Dispatch(State& state, const ModuleHandlers<State>& handlers, std::int16_t selector, void* params,

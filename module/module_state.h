@@ -10,6 +10,7 @@
 #include "abi/param_block.h"
 #include "ilbm/ilbm_writer.h"
 #include "ui/message_boxes.h"
+#include "win16/far.h"
 #include "win16/windows.h"
 
 namespace ham4q {
@@ -51,10 +52,10 @@ struct ModuleState {
 };
 
 // The current call's block (params).
-ExportParamBlock& Block(const ModuleState& state);
+inline ExportParamBlock& Block(const ModuleState& state) { return *static_cast<ExportParamBlock*>(state.params); }
 // The owner record's first word is the host's main window.
-HWND OwnerWindow(FARPTR ownerInfo);
+inline HWND OwnerWindow(FARPTR ownerInfo) { return *win16::FarTo<HWND>(ownerInfo); }
 // The module's instance and the owner of the current block's boxes.
-UiContext BlockUi(const ModuleState& state);
+inline UiContext BlockUi(const ModuleState& state) { return {state.instance, OwnerWindow(Block(state).ownerInfo)}; }
 
 }  // namespace ham4q

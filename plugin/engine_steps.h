@@ -7,8 +7,10 @@
 #include <cstdint>
 
 #include "ham/census_speculation.h"
-#include "ham/colour_engine.h"
-#include "ham/row_steps.h"
+#include "ham/census.h"
+#include "ham/encoder_row.h"
+#include "ham/nearest_table.h"
+#include "ham/palette.h"
 
 namespace ham4q {
 

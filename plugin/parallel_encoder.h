@@ -18,8 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "ham/colour_engine.h"
-#include "ham/row_steps.h"
+#include "ham/encoder_row.h"
 #include "module/worker_threads.h"
 #include "plugin/sleep_word.h"
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/picture.h"
+#include "ham/census.h"
 #include "ham/engine_fixture.h"
 
 namespace ham4q_test {

@@ -9,9 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "common/picture.h"
+#include "ham/census.h"
 #include "ham/census_speculation.h"
-#include "ham/colour_engine.h"
-#include "ham/row_steps.h"
 
 namespace ham4q_test {
 namespace {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ham/census.h"
 #include "ham/engine_fixture.h"
 
 namespace ham4q_test {

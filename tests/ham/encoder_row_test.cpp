@@ -10,8 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "common/picture.h"
-#include "ham/colour_engine.h"
-#include "ham/row_steps.h"
+#include "ham/encoder.h"
+#include "ham/encoder_row.h"
+#include "ham/nearest_table.h"
 
 namespace ham4q_test {
 namespace {

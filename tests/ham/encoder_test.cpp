@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ham/engine_fixture.h"
+#include "ham/nearest_table.h"
 
 namespace ham4q_test {
 namespace {

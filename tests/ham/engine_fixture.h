@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "ham/candidate_search.h"
-#include "ham/colour_engine.h"
+#include "ham/census.h"
+#include "ham/encoder.h"
 #include "win16/testing.h"
 
 namespace ham4q_test {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "ham/engine_fixture.h"
+#include "ham/nearest_table.h"
+#include "ham/palette.h"
 
 namespace ham4q_test {
 namespace {

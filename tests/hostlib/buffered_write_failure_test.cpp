@@ -13,16 +13,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "abi/selectors.h"
 #include "common/file_contents.h"
 #include "common/host_picture.h"
 #include "common/temp_dir.h"
+#include "common/yes_to_all_ui.h"
 #include "hostlib/export_host.h"
 #include "hostlib/loaded_module.h"
-#include "win16/backends.h"
 #include "win16/file_error.h"
 #include "win16/testing.h"
 #include "win16/windows.h"
@@ -74,12 +73,7 @@ class BufferedWriteFailure : public ::testing::Test {
         ASSERT_TRUE(module_) << error;
     }
     Outcome Export(std::optional<rlim_t> limit) {
-        std::ostringstream transcript;
-        win16::NonInteractiveOptions options;
-        options.yesToAll = true;
-        options.transcript = &transcript;
-        options.dialogActions = {win16::TypeText(edt1, target())};
-        win16::SetUiBackend(std::make_shared<win16::NonInteractiveBackend>(options));
+        const ham4q::testing::YesToAllUi ui(target());
         auto picture = Picture();
         ham4q::host::HostWindow window;
         ham4q::host::ExportRequest request;
@@ -92,8 +86,7 @@ class BufferedWriteFailure : public ::testing::Test {
             outcome.report = ham4q::host::RunExport(*module_, window, picture, request);
         }
         outcome.fileError = win16::TakeLastFileError();
-        win16::SetUiBackend(nullptr);
-        outcome.boxes = transcript.str();
+        outcome.boxes = ui.Boxes();
         return outcome;
     }
     std::string target() const { return dir_ / "old.ham"; }

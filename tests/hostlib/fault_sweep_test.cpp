@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "abi/selectors.h"
@@ -18,9 +17,9 @@
 #include "common/file_contents.h"
 #include "common/host_picture.h"
 #include "common/temp_dir.h"
+#include "common/yes_to_all_ui.h"
 #include "hostlib/export_host.h"
 #include "hostlib/loaded_module.h"
-#include "win16/backends.h"
 #include "win16/testing.h"
 #include "win16/windows.h"
 
@@ -66,12 +65,7 @@ class FaultSweep : public ::testing::TestWithParam<Sweep> {
     // One export with --yes onto the target, with the given faults, and
     // with the n-th C++ allocation failing (0: counting only).
     Outcome Export(const Faults& faults, long failAllocation = -1) {
-        std::ostringstream transcript;
-        win16::NonInteractiveOptions options;
-        options.yesToAll = true;
-        options.transcript = &transcript;
-        options.dialogActions = {win16::TypeText(edt1, target())};
-        win16::SetUiBackend(std::make_shared<win16::NonInteractiveBackend>(options));
+        const ham4q::testing::YesToAllUi ui(target());
         auto picture = SmallPicture();
         ham4q::host::HostWindow window;
         ham4q::host::ExportRequest request;
@@ -83,8 +77,7 @@ class FaultSweep : public ::testing::TestWithParam<Sweep> {
         outcome.report = ham4q::host::RunExport(*module_, window, picture, request);
         allocations_ = ham4q::testing::StopCountingAllocations();
         win16::testing::ClearFaults();
-        win16::SetUiBackend(nullptr);
-        outcome.boxes = transcript.str();
+        outcome.boxes = ui.Boxes();
         return outcome;
     }
     std::string target() const { return dir_ / "old.ham"; }

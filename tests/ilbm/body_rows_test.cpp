@@ -30,6 +30,25 @@ TEST(Bitplanes, CodeBitsGoToTheirPlanes) {
     for (const auto& c : cases) EXPECT_EQ(PackPlanes(c.planes, c.codes), c.packed) << c.what;
 }
 
+// Every width's tail and every plane count, against bit k of pixel x set
+// in plane k as the bit 0x80 >> (x % 8) of byte x / 8; bits of a code above
+// the plane count are left out.
+TEST(Bitplanes, EveryWidthAndPlaneCountMatchesTheBitLayout) {
+    for (int planes = 1; planes <= 8; ++planes)
+        for (int width = 1; width <= 40; ++width) {
+            std::vector<std::uint8_t> codes(static_cast<std::size_t>(width));
+            for (int x = 0; x < width; ++x) codes[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(x * 37 + 11);
+            const std::size_t planeBytes = PlaneRowBytes(width);
+            std::vector<std::uint8_t> expected(planeBytes * static_cast<std::size_t>(planes), 0);
+            for (int x = 0; x < width; ++x)
+                for (int k = 0; k < planes; ++k)
+                    if ((codes[static_cast<std::size_t>(x)] >> k) & 1)
+                        expected[static_cast<std::size_t>(k) * planeBytes + static_cast<std::size_t>(x / 8)] |=
+                            static_cast<std::uint8_t>(0x80 >> (x % 8));
+            EXPECT_EQ(PackPlanes(planes, codes), expected) << planes << " planes, width " << width;
+        }
+}
+
 TEST(Bitplanes, ByteRun1ReadsBackExactly) {
     auto repeat = [](std::size_t n, std::uint8_t value) { return std::vector<std::uint8_t>(n, value); };
     std::vector<std::uint8_t> mixed;

@@ -1,7 +1,7 @@
-// The census and the encoder a row at a time, with the same results as
-// the per-pixel steps: the held colour, the code and the errors stay in
-// locals, and the source is one row of 8-bit red, green, blue triples
-// whatever the picture's colour mode.
+// The encoder a row at a time, with the same results as the per-pixel
+// steps: the held colour, the code and the errors stay in locals, and the
+// source is one row of 8-bit red, green, blue triples whatever the
+// picture's colour mode.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,6 @@
 #include "ham/colour_engine.h"
 
 namespace ham4q {
-
-// One census row, as CensusPixel for columns 0 to width - 1.
-void CensusRow(ColourEngine& engine, const std::uint8_t* rgb, std::int32_t width);
 
 // One encoding row, encoded in spans from left to right.  The row reads
 // nothing of the engine but its palette and the packed nearest table, so
