@@ -173,6 +173,25 @@ TEST(HamxEncoder, BestStartsOnlyTheThreadsItUses) {
     }
 }
 
+// The beams' error diffusion runs its rows on a wavefront, each row
+// starting once the first pixels of the row above have settled: the same
+// codes as one row after the other, for rows wider than the stretch a
+// beam needs to settle and batches that end mid-picture.
+TEST(HamxEncoder, DiffusedBeamRowsOnAWavefrontAreTheSerialOnes) {
+    const Picture picture = Photo(300, 41);
+    for (const Target target : kTargets)
+        for (const Quality quality : {Quality::Good, Quality::Best}) {
+            if (quality == Quality::Best && target.mode == HamMode::Ham8) continue;  // the same coder, slower
+            EncoderSettings settings{target.mode, quality, Dither::FloydSteinberg, 1, target.chips};
+            const Encoded serial = Encode(picture, settings);
+            for (const int threads : {2, 3, 8}) {
+                settings.threads = threads;
+                EXPECT_EQ(Encode(picture, settings).codes, serial.codes) << Describe(settings) << ", " << threads
+                                                                         << " threads";
+            }
+        }
+}
+
 TEST(HamxEncoder, RowOfTheWrongWidthIsRefused) {
     const Picture picture = Photo(10, 2);
     Histogram histogram(HamMode::Ham6, ChipSet::Ocs);
