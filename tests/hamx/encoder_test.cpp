@@ -158,18 +158,22 @@ TEST(HamxEncoder, PictureThePaletteHoldsIsLossless) {
 }
 
 // A best export on N threads starts N - 1 workers in all, for the palette's
-// refinement and every batch of rows, however many steps it takes.
+// refinement and every batch of rows (independent or on a wavefront),
+// however many steps it takes.
 TEST(HamxEncoder, BestStartsOnlyTheThreadsItUses) {
     const Picture picture = Photo(45, 70);
-    for (const int threads : {1, 2, 5}) {
-        WorkerGroup workers;
-        const EncoderSettings settings{HamMode::Ham6, Quality::Best, Dither::None, threads, ChipSet::Ocs};
-        PaletteBuilder builder(settings, picture.height);
-        for (int y = 0; y < picture.height; ++y) builder.AddRow(picture.Row(y));
-        RowEncoder encoder(settings, builder.Build(workers), picture.width, workers);
-        for (int y = 0; y < picture.height; ++y) encoder.PushRow(picture.Row(y));
-        encoder.Finish();
-        EXPECT_EQ(workers.ThreadsStarted(), static_cast<std::size_t>(threads - 1)) << threads << " threads";
+    for (const Dither dither : {Dither::None, Dither::FloydSteinberg}) {
+        for (const int threads : {1, 2, 5}) {
+            WorkerGroup workers;
+            const EncoderSettings settings{HamMode::Ham6, Quality::Best, dither, threads, ChipSet::Ocs};
+            PaletteBuilder builder(settings, picture.height);
+            for (int y = 0; y < picture.height; ++y) builder.AddRow(picture.Row(y));
+            RowEncoder encoder(settings, builder.Build(workers), picture.width, workers);
+            for (int y = 0; y < picture.height; ++y) encoder.PushRow(picture.Row(y));
+            encoder.Finish();
+            EXPECT_EQ(workers.ThreadsStarted(), static_cast<std::size_t>(threads - 1))
+                << threads << " threads, dither " << Name(dither);
+        }
     }
 }
 
