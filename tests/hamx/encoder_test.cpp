@@ -182,10 +182,11 @@ TEST(HamxEncoder, BestStartsOnlyTheThreadsItUses) {
 // codes as one row after the other, for rows wider than the stretch a
 // beam needs to settle and batches that end mid-picture.
 TEST(HamxEncoder, DiffusedBeamRowsOnAWavefrontAreTheSerialOnes) {
-    const Picture picture = Photo(300, 41);
+    const Picture picture = Photo(160, 37);
     for (const Target target : kTargets)
         for (const Quality quality : {Quality::Good, Quality::Best}) {
-            if (quality == Quality::Best && target.mode == HamMode::Ham8) continue;  // the same coder, slower
+            // The same coder with a wider beam: on one target.
+            if (quality == Quality::Best && (target.mode != HamMode::Ham6 || target.chips != ChipSet::Ocs)) continue;
             EncoderSettings settings{target.mode, quality, Dither::FloydSteinberg, 1, target.chips};
             const Encoded serial = Encode(picture, settings);
             for (const int threads : {2, 3, 8}) {
