@@ -210,7 +210,8 @@ void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& cod
     const std::size_t lanes = std::min(rows, static_cast<std::size_t>(threads_));
     const std::size_t ring = lanes + 1;  // a row's error is read by the next row, on the next lane
     errorRing_.resize(std::max(errorRing_.size(), ring), std::vector<std::int32_t>(errorHere_.size()));
-    laneTargets_.resize(std::max(laneTargets_.size(), lanes), std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width_)));
+    laneTargets_.resize(std::max(laneTargets_.size(), lanes),
+                        std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width_)));
     RowWavefront wavefront;
     wavefront.Run(workers_, rows, lanes, [&](std::size_t r, std::size_t lane) {
         std::vector<std::int32_t>& below = errorRing_[r % ring];
@@ -218,11 +219,11 @@ void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& cod
         const std::vector<std::int32_t>& above = r == 0 ? errorHere_ : errorRing_[(r - 1) % ring];
         std::vector<std::uint8_t>& target = laneTargets_[lane];
         BeamCoder& beam = *beams_[lane];
-        if (lanes > 1) {
-            DiffusedRow row(*palette_, batch_[r].target, above, below, target, codes[r], &wavefront, r);
+        RowWavefront* const streamed = lanes > 1 ? &wavefront : nullptr;
+        DiffusedRow row(*palette_, batch_[r].target, above, below, target, codes[r], streamed, r);
+        if (streamed) {
             beam.CodeRow(target, codes[r], &row);
         } else {
-            DiffusedRow row(*palette_, batch_[r].target, above, below, target, codes[r], nullptr, r);
             for (std::size_t x = 0; x < codes[r].size(); ++x) row.Await(x);
             beam.CodeRow(target, codes[r]);
             row.Settled(codes[r].size());

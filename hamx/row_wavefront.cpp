@@ -20,8 +20,8 @@ void RowWavefront::Publish(std::size_t row, std::size_t count) {
 void RowWavefront::AwaitAbove(std::size_t row, std::size_t unit) {
     // The row above is often just ahead: a short spin before sleeping.
     constexpr int kSpins = 2000;
-    for (int spin = 0; spin < kSpins && !Ready(row, unit); ++spin) {
-    }
+    int spins = 0;
+    while (spins < kSpins && !Ready(row, unit)) ++spins;
     if (!Ready(row, unit)) {
         Progress& progress = rows_[row];
         std::unique_lock guard(lock_);
