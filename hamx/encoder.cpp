@@ -6,6 +6,7 @@
 
 #include "abi/module_settings.h"
 #include "hamx/palette_refiner.h"
+#include "hamx/row_wavefront.h"
 #include "module/usable_cores.h"
 
 namespace ham4q::hamx {
@@ -40,6 +41,57 @@ std::vector<std::uint8_t> OrderedTarget(const LevelGrid& grid, std::span<const s
     }
     return target;
 }
+
+// One row of the beam's error diffusion. A beam chooses a whole row at
+// once, so its error goes only to the row below (3/16 below left, 12/16
+// below, 1/16 below right). The row's target, the picture's row with the
+// error the row above left, is made pixel by pixel as the beam reads it,
+// and the error it leaves is added as its codes settle; on a wavefront,
+// each pixel waits until the row above has settled the error it needs,
+// and the row publishes the error it has settled for the row below.
+class DiffusedRow final : public RowStream {
+  public:
+    DiffusedRow(const CoderPalette& palette, std::span<const std::uint8_t> rgb, std::span<const std::int32_t> above,
+                std::span<std::int32_t> below, std::span<std::uint8_t> target, std::span<const std::uint8_t> codes,
+                RowWavefront* wavefront, std::size_t row)
+        : palette_(palette), rgb_(rgb), above_(above), below_(below), target_(target), codes_(codes),
+          wavefront_(wavefront), row_(row) {}
+
+    // Entry 3 * (x + 1) + c of an error row belongs to pixel x: one guard
+    // pixel each side.
+    void Await(std::size_t x) override {
+        if (wavefront_ && row_ > 0) wavefront_->AwaitAbove(row_ - 1, x);
+        for (std::size_t c = 0; c < 3; ++c)
+            target_[3 * x + c] = Clamp(rgb_[3 * x + c] + (above_[3 * (x + 1) + c] >> 4));
+    }
+    void Settled(std::size_t count) override {
+        const LevelGrid& grid = palette_.grid;
+        for (; replayed_ < count; ++replayed_) {
+            const std::size_t x = replayed_;
+            ReplayCode(palette_, codes_[x], held_);
+            for (std::size_t c = 0; c < 3; ++c) {
+                const int error = target_[3 * x + c] - grid.Value(static_cast<int>(c), held_[c]);
+                below_[3 * x + c] += 3 * error;
+                below_[3 * (x + 1) + c] += 12 * error;
+                below_[3 * (x + 2) + c] += error;
+            }
+        }
+        // The error below a pixel is whole once the pixel to its right is.
+        if (wavefront_) wavefront_->Publish(row_, count == codes_.size() ? count : count - 1);
+    }
+
+  private:
+    const CoderPalette& palette_;
+    std::span<const std::uint8_t> rgb_;
+    std::span<const std::int32_t> above_;
+    std::span<std::int32_t> below_;
+    std::span<std::uint8_t> target_;
+    std::span<const std::uint8_t> codes_;
+    RowWavefront* wavefront_;
+    std::size_t row_;
+    std::size_t replayed_ = 0;
+    Levels held_{0, 0, 0};
+};
 
 }  // namespace
 
@@ -79,7 +131,9 @@ Palette PaletteBuilder::Build(WorkerGroup& workers) const {
 RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, int width, WorkerGroup& workers)
     : settings_(settings),
       width_(width),
-      threads_(settings.dither == Dither::FloydSteinberg ? 1 : ThreadCount(settings)),
+      // The fast quality diffuses its error pixel by pixel, one row after the other.
+      threads_(settings.dither == Dither::FloydSteinberg && settings.quality == Quality::Fast ? 1
+                                                                                            : ThreadCount(settings)),
       workers_(workers),
       palette_(std::make_unique<CoderPalette>(palette)) {
     if (settings.quality != Quality::Fast) {
@@ -106,7 +160,10 @@ void RowEncoder::PushRow(std::span<const std::uint8_t> rgb) {
     if (rgb.size() != 3 * static_cast<std::size_t>(width_)) throw std::invalid_argument("row of the wrong width");
     const int y = row_++;
     switch (settings_.dither) {
-    case Dither::FloydSteinberg: EncodeDiffused(rgb); return;
+    case Dither::FloydSteinberg:
+        if (beams_.empty()) return EncodeDiffused(rgb);
+        batch_.push_back({y, std::vector<std::uint8_t>(rgb.begin(), rgb.end())});
+        break;
     case Dither::Ordered: batch_.push_back({y, OrderedTarget(palette_->grid, rgb, y)}); break;
     case Dither::None: batch_.push_back({y, std::vector<std::uint8_t>(rgb.begin(), rgb.end())}); break;
     }
@@ -124,6 +181,15 @@ std::optional<std::vector<std::uint8_t>> RowEncoder::PopCodes() {
 
 void RowEncoder::EncodeBatch() {
     std::vector<std::vector<std::uint8_t>> codes(batch_.size(), std::vector<std::uint8_t>(static_cast<std::size_t>(width_)));
+    if (settings_.dither == Dither::FloydSteinberg)
+        EncodeDiffusedBatch(codes);
+    else
+        EncodeIndependent(codes);
+    for (auto& row : codes) ready_.push_back(std::move(row));
+    batch_.clear();
+}
+
+void RowEncoder::EncodeIndependent(std::vector<std::vector<std::uint8_t>>& codes) {
     const std::size_t used = std::min(batch_.size(), static_cast<std::size_t>(threads_));
     // Each thread takes the next row not yet taken, so a thread that loses
     // its core to other work holds up no more than the row it is on; a
@@ -133,14 +199,41 @@ void RowEncoder::EncodeBatch() {
         for (std::size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < batch_.size();)
             CodeRow(thread, batch_[r].target, codes[r]);
     });
-    for (auto& row : codes) ready_.push_back(std::move(row));
-    batch_.clear();
 }
 
-// Floyd-Steinberg error diffusion, one row after the other. The fast
-// quality diffuses pixel by pixel (7/16 right, 3/16, 5/16 and 1/16 below);
-// a beam chooses a whole row at once, so its error goes only to the row
-// below (3/16 below left, 12/16 below, 1/16 below right).
+// The batch's rows on a wavefront, a lane a thread: each row starts as
+// soon as the first pixels of the row above have settled. With one lane
+// the rows go one after the other, each coded whole.
+void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& codes) {
+    const std::size_t rows = batch_.size();
+    if (rows == 0) return;
+    const std::size_t lanes = std::min(rows, static_cast<std::size_t>(threads_));
+    const std::size_t ring = lanes + 1;  // a row's error is read by the next row, on the next lane
+    errorRing_.resize(std::max(errorRing_.size(), ring), std::vector<std::int32_t>(errorHere_.size()));
+    laneTargets_.resize(std::max(laneTargets_.size(), lanes),
+                        std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width_)));
+    RowWavefront wavefront;
+    wavefront.Run(workers_, rows, lanes, [&](std::size_t r, std::size_t lane) {
+        std::vector<std::int32_t>& below = errorRing_[r % ring];
+        std::fill(below.begin(), below.end(), 0);
+        const std::vector<std::int32_t>& above = r == 0 ? errorHere_ : errorRing_[(r - 1) % ring];
+        std::vector<std::uint8_t>& target = laneTargets_[lane];
+        BeamCoder& beam = *beams_[lane];
+        RowWavefront* const streamed = lanes > 1 ? &wavefront : nullptr;
+        DiffusedRow row(*palette_, batch_[r].target, above, below, target, codes[r], streamed, r);
+        if (streamed) {
+            beam.CodeRow(target, codes[r], &row);
+        } else {
+            for (std::size_t x = 0; x < codes[r].size(); ++x) row.Await(x);
+            beam.CodeRow(target, codes[r]);
+            row.Settled(codes[r].size());
+        }
+    });
+    errorHere_.swap(errorRing_[(rows - 1) % ring]);
+}
+
+// The fast quality's Floyd-Steinberg error diffusion, pixel by pixel
+// (7/16 right, 3/16, 5/16 and 1/16 below), one row after the other.
 void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
     const LevelGrid& grid = palette_->grid;
     const auto width = static_cast<std::size_t>(width_);
@@ -150,37 +243,17 @@ void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
     auto here = [&](std::size_t x, int c) -> std::int32_t& { return errorHere_[3 * (x + 1) + static_cast<std::size_t>(c)]; };
     auto below = [&](std::size_t x, int c) -> std::int32_t& { return errorBelow_[3 * (x + 1) + static_cast<std::size_t>(c)]; };
     std::vector<std::uint8_t> codes(width);
-    std::vector<std::uint8_t> target(3 * width);
-    if (beams_.empty()) {
-        Levels held{0, 0, 0};
-        for (std::size_t x = 0; x < width; ++x) {
-            std::uint8_t* want = target.data() + 3 * x;
-            for (int c = 0; c < 3; ++c) want[c] = Clamp(rgb[3 * x + static_cast<std::size_t>(c)] + (here(x, c) >> 4));
-            codes[x] = CodePixelGreedy(*palette_, want, held, x == 0);
-            for (int c = 0; c < 3; ++c) {
-                const int error = want[c] - grid.Value(c, held[static_cast<std::size_t>(c)]);
-                here(x + 1, c) += 7 * error;
-                below(x - 1, c) += 3 * error;  // x - 1 wraps to the guard pixel for x = 0
-                below(x, c) += 5 * error;
-                below(x + 1, c) += error;
-            }
-        }
-    } else {
-        for (std::size_t x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                target[3 * x + static_cast<std::size_t>(c)] = Clamp(rgb[3 * x + static_cast<std::size_t>(c)] + (here(x, c) >> 4));
-        beams_[0]->CodeRow(target, codes);
-        Levels held{0, 0, 0};
-        const CoderPalette& palette = *palette_;
-        for (std::size_t x = 0; x < width; ++x) {
-            ReplayCode(palette, codes[x], held);
-            for (int c = 0; c < 3; ++c) {
-                const auto ci = static_cast<std::size_t>(c);
-                const int error = target[3 * x + ci] - grid.Value(c, held[ci]);
-                below(x - 1, c) += 3 * error;
-                below(x, c) += 12 * error;
-                below(x + 1, c) += error;
-            }
+    Levels held{0, 0, 0};
+    for (std::size_t x = 0; x < width; ++x) {
+        std::uint8_t want[3];
+        for (int c = 0; c < 3; ++c) want[c] = Clamp(rgb[3 * x + static_cast<std::size_t>(c)] + (here(x, c) >> 4));
+        codes[x] = CodePixelGreedy(*palette_, want, held, x == 0);
+        for (int c = 0; c < 3; ++c) {
+            const int error = want[c] - grid.Value(c, held[static_cast<std::size_t>(c)]);
+            here(x + 1, c) += 7 * error;
+            below(x - 1, c) += 3 * error;  // x - 1 wraps to the guard pixel for x = 0
+            below(x, c) += 5 * error;
+            below(x + 1, c) += error;
         }
     }
     ready_.push_back(std::move(codes));

@@ -88,6 +88,8 @@ class RowEncoder {
     };
     void EncodeBatch();
     void EncodeDiffused(std::span<const std::uint8_t> rgb);
+    void EncodeIndependent(std::vector<std::vector<std::uint8_t>>& codes);
+    void EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& codes);
     void CodeRow(std::size_t thread, std::span<const std::uint8_t> target, std::span<std::uint8_t> codes);
 
     EncoderSettings settings_;
@@ -100,6 +102,10 @@ class RowEncoder {
     std::vector<Pending> batch_;
     std::deque<std::vector<std::uint8_t>> ready_;
     std::vector<std::int32_t> errorHere_, errorBelow_;  // Floyd-Steinberg, 16 times the error, 3 per pixel
+    // The beam's error diffusion: the error each row of a batch leaves
+    // (a ring, one more than the lanes) and each lane's target row.
+    std::vector<std::vector<std::int32_t>> errorRing_;
+    std::vector<std::vector<std::uint8_t>> laneTargets_;
 };
 
 }  // namespace ham4q::hamx

@@ -1,6 +1,9 @@
 #include "hamx/palette_refiner.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
 #include <atomic>
 #include <optional>
 
@@ -24,26 +27,43 @@ std::int64_t Score(const Palette& palette, const Rows& rows) {
 }
 
 // Scores palettes side by side: each is the palette given with one entry
-// changed, and each is scored whole on one thread.
+// changed, and each is scored whole on one thread. The greedy codes of a
+// pixel take the least-error base colour (the lowest entry of equal
+// error) unless a modify code does better, so with one entry changed only
+// that entry's error is new: the best and second-best entries of the
+// palette given are found once for all its changes, and the error of the
+// nearest level of each component, which no palette changes, once for
+// the whole refinement. The scores are those of CodeRowGreedy.
 class Scorer {
   public:
-    Scorer(const Rows& rows, int threads, WorkerGroup& workers)
-        : rows_(rows), threads_(static_cast<std::size_t>(std::max(threads, 1))), workers_(workers) {}
+    Scorer(const LevelGrid& grid, const Rows& rows, int threads, WorkerGroup& workers)
+        : grid_(grid), threads_(static_cast<std::size_t>(std::max(threads, 1))), workers_(workers) {
+        for (const auto& row : rows) {
+            rowStarts_.push_back(pixels_.size());
+            for (std::size_t i = 0; i + 2 < row.size(); i += 3) {
+                Pixel pixel{};
+                for (std::size_t c = 0; c < 3; ++c) {
+                    pixel.target[c] = row[i + c];
+                    pixel.nearest[c] = static_cast<std::uint8_t>(grid.Nearest(static_cast<int>(c), row[i + c]));
+                    pixel.nearestError[c] = Error(pixel, c, pixel.nearest[c]);
+                }
+                pixels_.push_back(pixel);
+            }
+        }
+        rowStarts_.push_back(pixels_.size());
+    }
 
     struct Change {
         std::size_t entry;
         Levels levels;
     };
     std::vector<std::int64_t> Scores(const Palette& palette, const std::vector<Change>& changes) {
+        FindBestEntries(palette);
         std::vector<std::int64_t> scores(changes.size());
         std::atomic<std::size_t> next = 0;
         workers_.Run(std::min(threads_, changes.size()), [&](std::size_t) {
-            Palette changed = palette;
-            for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < changes.size();) {
-                changed.entries[changes[i].entry] = changes[i].levels;
-                scores[i] = Score(changed, rows_);
-                changed.entries[changes[i].entry] = palette.entries[changes[i].entry];
-            }
+            for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < changes.size();)
+                scores[i] = Score(palette, changes[i]);
         });
         return scores;
     }
@@ -52,9 +72,94 @@ class Scorer {
     std::size_t Width() const { return threads_; }
 
   private:
-    const Rows& rows_;
+    struct Pixel {
+        std::array<std::uint8_t, 3> target, nearest;
+        std::array<std::int32_t, 3> nearestError;
+    };
+    struct Entry {
+        std::int32_t error;
+        std::uint32_t index;
+    };
+    struct BestEntries {
+        Entry first, second;
+    };
+
+    std::int32_t Error(const Pixel& pixel, std::size_t c, int level) const {
+        const int d = pixel.target[c] - grid_.Value(static_cast<int>(c), level);
+        return d * d;
+    }
+    std::int32_t Error(const Pixel& pixel, const Levels& levels) const {
+        return Error(pixel, 0, levels[0]) + Error(pixel, 1, levels[1]) + Error(pixel, 2, levels[2]);
+    }
+
+    // For every pixel the two least-error entries, the lower entry first
+    // among equals; shared out over the workers by rows.
+    void FindBestEntries(const Palette& palette) {
+        best_.resize(pixels_.size());
+        const std::size_t rows = rowStarts_.size() - 1;
+        std::atomic<std::size_t> nextRow = 0;
+        workers_.Run(std::min(threads_, rows), [&](std::size_t) {
+            for (std::size_t r; (r = nextRow.fetch_add(1, std::memory_order_relaxed)) < rows;)
+                for (std::size_t p = rowStarts_[r]; p < rowStarts_[r + 1]; ++p) {
+                    BestEntries best{{INT32_MAX, 0}, {INT32_MAX, 0}};
+                    for (std::size_t k = 0; k < palette.entries.size(); ++k) {
+                        const Entry entry{Error(pixels_[p], palette.entries[k]), static_cast<std::uint32_t>(k)};
+                        if (entry.error < best.first.error) {
+                            best.second = best.first;
+                            best.first = entry;
+                        } else if (entry.error < best.second.error) {
+                            best.second = entry;
+                        }
+                    }
+                    best_[p] = best;
+                }
+        });
+    }
+
+    // The palette with the change made, scored as CodeRowGreedy scores it.
+    std::int64_t Score(const Palette& palette, const Change& change) const {
+        const auto changed = static_cast<std::uint32_t>(change.entry);
+        std::int64_t total = 0;
+        for (std::size_t r = 0; r + 1 < rowStarts_.size(); ++r) {
+            Levels held{0, 0, 0};
+            for (std::size_t p = rowStarts_[r]; p < rowStarts_[r + 1]; ++p) {
+                const Pixel& pixel = pixels_[p];
+                const Entry other = best_[p].first.index != changed ? best_[p].first : best_[p].second;
+                const std::int32_t own = Error(pixel, change.levels);
+                std::int32_t bestError = other.error;
+                Levels bestLevels = palette.entries[other.index];
+                if (own < other.error || (own == other.error && changed < other.index)) {
+                    bestError = own;
+                    bestLevels = change.levels;
+                }
+                if (p != rowStarts_[r]) {
+                    const std::array<std::int32_t, 3> heldError = {Error(pixel, 0, held[0]), Error(pixel, 1, held[1]),
+                                                                   Error(pixel, 2, held[2])};
+                    const std::int32_t heldTotal = heldError[0] + heldError[1] + heldError[2];
+                    Levels modified = held;
+                    for (std::size_t c = 0; c < 3; ++c) {
+                        const std::int32_t error = heldTotal - heldError[c] + pixel.nearestError[c];
+                        if (error < bestError) {
+                            bestError = error;
+                            modified = held;
+                            modified[c] = pixel.nearest[c];
+                            bestLevels = modified;
+                        }
+                    }
+                }
+                held = bestLevels;
+                total += bestError;
+            }
+        }
+        return total;
+    }
+
+    const LevelGrid& grid_;
     std::size_t threads_;
     WorkerGroup& workers_;
+    std::vector<Pixel> pixels_;            // the sample rows, one after the other
+    std::vector<std::size_t> rowStarts_;   // where each row starts in pixels_, and the end
+    std::vector<BestEntries> best_;        // per pixel, for the palette being changed
 };
 
 // Each entry in place of the best candidate, taken in the order a single
@@ -153,7 +258,7 @@ bool Descend(Palette& palette, std::int64_t& best, Scorer& scorer) {
 void RefinePalette(Palette& palette, const Rows& rows, const std::vector<Levels>& candidates, int threads,
                    WorkerGroup& workers) {
     constexpr int kRounds = 4;
-    Scorer scorer(rows, threads, workers);
+    Scorer scorer(palette.grid, rows, threads, workers);
     std::int64_t best = Score(palette, rows);
     for (int round = 0; round < kRounds && best > 0; ++round) {
         const bool replaced = TryCandidates(palette, candidates, best, scorer);

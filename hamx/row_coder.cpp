@@ -108,7 +108,50 @@ BeamCoder::BeamCoder(const CoderPalette& palette, int states, int reach)
       seenAt_(static_cast<std::size_t>(palette.format.GridSize()), 0),
       seenSlot_(static_cast<std::size_t>(palette.format.GridSize()), 0) {}
 
-std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<std::uint8_t> codes) {
+namespace {
+
+// Pixels whose kept states are followed, at most kMostMarks at once: a
+// pixel's codes are final once every kept state descends from one state
+// kept at it.  Photographs settle within a few dozen pixels.
+constexpr std::size_t kMarkEvery = 16;
+constexpr std::size_t kMostMarks = 8;
+
+}  // namespace
+
+void BeamCoder::FollowMarks(std::size_t x, std::size_t kept, std::span<std::uint8_t> codes, std::size_t& settled,
+                            RowStream& stream) {
+    const auto keep = static_cast<std::size_t>(states_);
+    const std::int32_t* parents = parents_.data() + x * keep;
+    for (std::size_t m = 0; m < marks_.size(); ++m) {
+        const std::int32_t* from = ancestors_.data() + m * keep;
+        std::int32_t* to = nextAncestors_.data() + m * keep;
+        for (std::size_t j = 0; j < kept; ++j) to[j] = from[parents[j]];
+    }
+    ancestors_.swap(nextAncestors_);
+    if (x % kMarkEvery == 0 && marks_.size() < kMostMarks) {
+        std::int32_t* own = ancestors_.data() + marks_.size() * keep;
+        for (std::size_t j = 0; j < kept; ++j) own[j] = static_cast<std::int32_t>(j);
+        marks_.push_back(x);
+    }
+    while (!marks_.empty()) {
+        const std::int32_t root = ancestors_[0];
+        if (!std::all_of(ancestors_.begin() + 1, ancestors_.begin() + static_cast<std::ptrdiff_t>(kept),
+                         [root](std::int32_t a) { return a == root; }))
+            return;
+        auto state = static_cast<std::size_t>(root);
+        for (std::size_t at = marks_.front() + 1; at-- > settled;) {
+            codes[at] = stepCodes_[at * keep + state];
+            state = static_cast<std::size_t>(parents_[at * keep + state]);
+        }
+        settled = marks_.front() + 1;
+        stream.Settled(settled);
+        marks_.erase(marks_.begin());
+        std::copy(ancestors_.begin() + static_cast<std::ptrdiff_t>(keep), ancestors_.end(), ancestors_.begin());
+    }
+}
+
+std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<std::uint8_t> codes,
+                                RowStream* stream) {
     const HamFormat& format = palette_.format;
     const std::size_t width = codes.size();
     const auto keep = static_cast<std::size_t>(states_);
@@ -118,7 +161,15 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
     std::vector<std::int32_t> paletteColours;
     for (const Levels& entry : palette_.entries) paletteColours.push_back(Pack(format, entry));
 
+    std::size_t settled = 0;  // codes 0 to settled - 1 are final and written
+    if (stream) {
+        marks_.clear();
+        ancestors_.assign(kMostMarks * keep, 0);
+        nextAncestors_.assign(kMostMarks * keep, 0);
+    }
+
     for (std::size_t x = 0; x < width; ++x) {
+        if (stream) stream->Await(x);
         const LevelErrors errors(palette_.grid, target.data() + 3 * x);
         if (++step_ == 0) {
             std::fill(seenAt_.begin(), seenAt_.end(), 0);
@@ -180,12 +231,14 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
             stepCodes_[x * keep + j] = candidates_[j].code;
         }
         current.swap(next);
+        if (stream) FollowMarks(x, current.size(), codes, settled, *stream);
     }
     std::size_t state = 0;  // the cheapest: states are sorted
-    for (std::size_t x = width; x-- > 0;) {
+    for (std::size_t x = width; x-- > settled;) {
         codes[x] = stepCodes_[x * keep + state];
         state = static_cast<std::size_t>(parents_[x * keep + state]);
     }
+    if (stream) stream->Settled(width);
     return current.empty() ? 0 : current[0].cost;
 }
 

@@ -5,6 +5,7 @@
 // edge never matters and every decoder shows the row alike.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -34,6 +35,19 @@ std::uint8_t CodePixelGreedy(const CoderPalette& palette, const std::uint8_t* ta
 // What `code` shows after `held`, on the grid of levels.
 void ReplayCode(const CoderPalette& palette, std::uint8_t code, Levels& held);
 
+// A row coded while the row above is still being coded: the coder asks for
+// each target pixel just before it reads it, and says how many codes at
+// the row's start are final as soon as every state it keeps descends from
+// one state (later pixels cannot change them then).
+class RowStream {
+  public:
+    virtual ~RowStream() = default;
+    // Target pixel x is read next: fill it in now.
+    virtual void Await(std::size_t x) = 0;
+    // Codes 0 to count - 1 are final.
+    virtual void Settled(std::size_t count) = 0;
+};
+
 // A beam search over the held colour: after each pixel it keeps the
 // `states` cheapest distinct held colours; each grows by every base colour
 // and by setting one component to a level within `reach` of the target's
@@ -43,7 +57,10 @@ void ReplayCode(const CoderPalette& palette, std::uint8_t code, Levels& held);
 class BeamCoder {
   public:
     BeamCoder(const CoderPalette& palette, int states, int reach);
-    std::int64_t CodeRow(std::span<const std::uint8_t> target, std::span<std::uint8_t> codes);
+    // With a stream, the target is filled in pixel by pixel and the codes
+    // are reported as they settle; they are the same as without one.
+    std::int64_t CodeRow(std::span<const std::uint8_t> target, std::span<std::uint8_t> codes,
+                         RowStream* stream = nullptr);
 
   private:
     struct State {
@@ -56,6 +73,11 @@ class BeamCoder {
         std::int64_t cost;
         std::uint8_t code;
     };
+    // After pixel x: follows the marked pixels' states to the `kept` states
+    // now held, and writes and reports the codes that have settled.
+    void FollowMarks(std::size_t x, std::size_t kept, std::span<std::uint8_t> codes, std::size_t& settled,
+                     RowStream& stream);
+
     const CoderPalette& palette_;
     int states_;
     int reach_;
@@ -65,6 +87,11 @@ class BeamCoder {
     std::vector<Candidate> candidates_;
     std::vector<std::int32_t> parents_;   // per pixel and kept state
     std::vector<std::uint8_t> stepCodes_;  // per pixel and kept state
+    // Streaming: pixels whose states are followed to see when all kept
+    // states descend from one of them, and for each of those pixels the
+    // state each kept state descends from (kMostMarks rows of `states`).
+    std::vector<std::size_t> marks_;
+    std::vector<std::int32_t> ancestors_, nextAncestors_;
 };
 
 }  // namespace ham4q::hamx

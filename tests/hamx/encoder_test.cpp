@@ -158,19 +158,43 @@ TEST(HamxEncoder, PictureThePaletteHoldsIsLossless) {
 }
 
 // A best export on N threads starts N - 1 workers in all, for the palette's
-// refinement and every batch of rows, however many steps it takes.
+// refinement and every batch of rows (independent or on a wavefront),
+// however many steps it takes.
 TEST(HamxEncoder, BestStartsOnlyTheThreadsItUses) {
     const Picture picture = Photo(45, 70);
-    for (const int threads : {1, 2, 5}) {
-        WorkerGroup workers;
-        const EncoderSettings settings{HamMode::Ham6, Quality::Best, Dither::None, threads, ChipSet::Ocs};
-        PaletteBuilder builder(settings, picture.height);
-        for (int y = 0; y < picture.height; ++y) builder.AddRow(picture.Row(y));
-        RowEncoder encoder(settings, builder.Build(workers), picture.width, workers);
-        for (int y = 0; y < picture.height; ++y) encoder.PushRow(picture.Row(y));
-        encoder.Finish();
-        EXPECT_EQ(workers.ThreadsStarted(), static_cast<std::size_t>(threads - 1)) << threads << " threads";
+    for (const Dither dither : {Dither::None, Dither::FloydSteinberg}) {
+        for (const int threads : {1, 2, 5}) {
+            WorkerGroup workers;
+            const EncoderSettings settings{HamMode::Ham6, Quality::Best, dither, threads, ChipSet::Ocs};
+            PaletteBuilder builder(settings, picture.height);
+            for (int y = 0; y < picture.height; ++y) builder.AddRow(picture.Row(y));
+            RowEncoder encoder(settings, builder.Build(workers), picture.width, workers);
+            for (int y = 0; y < picture.height; ++y) encoder.PushRow(picture.Row(y));
+            encoder.Finish();
+            EXPECT_EQ(workers.ThreadsStarted(), static_cast<std::size_t>(threads - 1))
+                << threads << " threads, dither " << Name(dither);
+        }
     }
+}
+
+// The beams' error diffusion runs its rows on a wavefront, each row
+// starting once the first pixels of the row above have settled: the same
+// codes as one row after the other, for rows wider than the stretch a
+// beam needs to settle and batches that end mid-picture.
+TEST(HamxEncoder, DiffusedBeamRowsOnAWavefrontAreTheSerialOnes) {
+    const Picture picture = Photo(160, 37);
+    for (const Target target : kTargets)
+        for (const Quality quality : {Quality::Good, Quality::Best}) {
+            // The same coder with a wider beam: on one target.
+            if (quality == Quality::Best && (target.mode != HamMode::Ham6 || target.chips != ChipSet::Ocs)) continue;
+            EncoderSettings settings{target.mode, quality, Dither::FloydSteinberg, 1, target.chips};
+            const Encoded serial = Encode(picture, settings);
+            for (const int threads : {2, 3, 8}) {
+                settings.threads = threads;
+                EXPECT_EQ(Encode(picture, settings).codes, serial.codes) << Describe(settings) << ", " << threads
+                                                                         << " threads";
+            }
+        }
 }
 
 TEST(HamxEncoder, RowOfTheWrongWidthIsRefused) {

@@ -388,3 +388,36 @@ TEST_F(QualityModule, CancelInTheDialogWritesNothing) {
 
 }  // namespace
 }  // namespace ham4q::hamx::testing
+
+namespace ham4q::hamx::testing {
+namespace {
+
+// Floyd-Steinberg good and best code their rows on a wavefront: rows wide
+// enough for a beam to settle mid-row, batches that end mid-picture, and
+// an abort in the encoding pass, after the wavefront has run some batches
+// and with a batch held, that leaves no file and no thread behind.
+TEST_F(QualityModule, DiffusedBeamsOnAWavefrontWriteTheSameFileAndStopOnAbort) {
+    host::MemoryImage photo = Photo(150, 40);
+    for (const int quality : {1, 2}) {
+        const std::vector<win16::UserAction> choices = {win16::SelectItem(kQualityList, quality)};
+        WriteProfileString("HAM4Q", "Threads", "1");
+        const std::string one = Export(photo, choices);
+        ASSERT_FALSE(one.empty());
+        for (const char* threads : {"2", "3", "8"}) {
+            WriteProfileString("HAM4Q", "Threads", threads);
+            EXPECT_EQ(Export(photo, choices), one) << "quality " << quality << ", " << threads << " threads";
+        }
+        WriteProfileString("HAM4Q", "Threads", "3");  // batches of 24 rows: one coded, one held at row 30
+        ThreadWatchingImage image(photo);
+        std::thread([] {}).join();
+        const int before = ProcessThreads();
+        host::ExportReport report;
+        const std::string aborted = Export(image, choices, &report, [&] { return image.rowsRead >= 40 + 30; });
+        EXPECT_TRUE(aborted.empty()) << "quality " << quality;
+        EXPECT_FALSE(report.completed);
+        EXPECT_EQ(ProcessThreads(), before);
+    }
+}
+
+}  // namespace
+}  // namespace ham4q::hamx::testing
