@@ -24,6 +24,15 @@ void SortByShownName(std::vector<ListedEntry>& entries) {
     });
 }
 
+// The entry's type as the directory gives it; only a link (followed to
+// what it names) or a file system that gives no type costs a stat.
+bool IsDirectory(DIR* directory, const dirent& entry) {
+    if (entry.d_type == DT_DIR) return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+    struct stat status;
+    return fstatat(dirfd(directory), entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
 }  // namespace
 
 // Read with the system's own calls: the library's directory iterator
@@ -36,9 +45,7 @@ DirectoryListing ListDirectory(const std::string& directory, std::string_view pa
     while (const dirent* entry = readdir(opened.get())) {
         const std::string name = entry->d_name;
         if (name.empty() || name[0] == '.') continue;  // hidden on this platform
-        struct stat status;
-        const bool isDirectory =
-            fstatat(dirfd(opened.get()), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+        const bool isDirectory = IsDirectory(opened.get(), *entry);
         if (isDirectory) {
             listing.directories.push_back({LowerCase(name), name});
         } else if (MatchesPatterns(name, patterns)) {

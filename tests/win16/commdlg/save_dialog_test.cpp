@@ -440,3 +440,17 @@ TEST_F(SaveDialogTest, TemplateComesFromTheCallersResources) {
 }
 
 }  // namespace
+
+// The lists take an entry's type from the directory; a link is listed as
+// what it names, a dangling one as a file.
+TEST_F(SaveDialogTest, LinksAreListedAsWhatTheyName) {
+    std::filesystem::create_directory_symlink(dir.path() / "Sub", dir.path() / "linked");
+    std::filesystem::create_symlink(dir.path() / "a.ham", dir.path() / "e.ham");
+    std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "f.ham");
+    std::strcpy(file, "start.ham");
+    ui->ExpectDialogAction(win16::KeyEscape());
+    GetSaveFileName(&ofn);
+    const DialogView& view = FirstView();
+    EXPECT_EQ(Items(view, lst1), (std::vector<std::string>{"a.ham", "b.ham", "e.ham", "f.ham"}));
+    EXPECT_EQ(Items(view, lst2), (std::vector<std::string>{"[..]", "[linked]", "[sub]"}));
+}
