@@ -53,6 +53,23 @@ ham4q::host::RgbImage TestPicture(int width, int height) {
     return image;
 }
 
+// How long a wait for a command to get somewhere may take: generous, as
+// the processors may be shared with a whole build, and it ends as soon as
+// the command is there.
+constexpr std::chrono::seconds kPatience(120);
+
+// Waits until the export's temporary file for `target` exists (the
+// encoding pass has started).
+bool AwaitTempFile(const fs::path& directory, const std::string& target) {
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < until) {
+        for (const auto& entry : fs::directory_iterator(directory))
+            if (entry.path().filename().string().rfind("." + target + ".", 0) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 class Cli : public ::testing::Test {
   protected:
     fs::path WritePicture(const std::string& name, int width, int height) {
@@ -263,14 +280,7 @@ TEST_F(Cli, CtrlCStopsALargeExportAndKeepsTheTarget) {
     WritePicture("big.png", 6000, 6000);
     Spit(dir / "big.ham", "keep me");
     RunningCommand command({kHam4q, "export", "big.png", "--yes"}, dir.path().string());
-    // The temporary file appears when the encoding pass starts.
-    bool signalled = false;
-    for (int i = 0; i < 4000 && !signalled; ++i) {
-        for (const auto& entry : fs::directory_iterator(dir.path()))
-            if (entry.path().filename().string().rfind(".big.ham.", 0) == 0) signalled = true;
-        if (!signalled) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(signalled) << "the export never reached its encoding pass";
+    ASSERT_TRUE(AwaitTempFile(dir.path(), "big.ham")) << "the export never reached its encoding pass";
     command.Signal(SIGINT);
     CommandResult run = command.Wait();
     EXPECT_EQ(run.status, 130) << run.err;
@@ -631,16 +641,6 @@ TEST_F(CliFiles, FilesBesideTheTargetThatAreNotOursStay) {
     for (const char* name : others) EXPECT_EQ(FileText(dir / name), "data") << name;
 }
 
-// Waits until the export's temporary file for `target` exists.
-bool AwaitTempFile(const fs::path& directory, const std::string& target) {
-    for (int i = 0; i < 4000; ++i) {
-        for (const auto& entry : fs::directory_iterator(directory))
-            if (entry.path().filename().string().rfind("." + target + ".", 0) == 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 TEST_F(CliFiles, SignalsStopAnExportAndLeaveNothing) {
     WritePicture("big.png", 3000, 3000);
     for (int signal : {SIGTERM, SIGHUP}) {
@@ -664,6 +664,7 @@ TEST_F(CliFiles, ASignalStopsReadingStandardInput) {
         ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
         RunningCommand command({kHam4q, "export", "-", "-o", "s.ham"}, dir.path().string(), input[0]);
         close(input[0]);
+        ASSERT_TRUE(command.HandlesWithin(signal, kPatience));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // reading by now
         command.Signal(signal);
         const bool stopped = command.EndsWithin(std::chrono::seconds(3));
@@ -718,7 +719,7 @@ TEST_F(CliFiles, ExportsInChildProcessesEndWithTheirParent) {
                            dir.path().string());
     std::vector<pid_t> exports;
     std::set<std::string> waiting(names.begin(), names.end());
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + kPatience;
     while (!waiting.empty() && std::chrono::steady_clock::now() < until) {
         for (auto name = waiting.begin(); name != waiting.end();) {
             const pid_t child = ChildWritingTempFile(command.pid(), *name + ".ham");
@@ -782,6 +783,8 @@ TEST_F(CliFiles, ASignalDuringTheStartOfParallelExportsReachesEveryOne) {
 // SIGTERM near an export's end: whatever the moment, the status and the
 // message tell what is on the disk.  Once the target is replaced the
 // export is done: status 0, never "nothing was written".  The moments are a race; the runs are few.
+// A command slow to start on a loaded machine is signalled once it has
+// its handler: a signal before that ends it with no word.
 TEST_F(CliFiles, ASignalAtTheEndNeverDeniesAWrittenFile) {
     WritePicture("p.png", 800, 800);
     const auto started = std::chrono::steady_clock::now();
@@ -794,6 +797,7 @@ TEST_F(CliFiles, ASignalAtTheEndNeverDeniesAWrittenFile) {
         Spit(dir / "p.ham", "keep me");
         RunningCommand command({kHam4q, "export", "p.png", "--yes", "--quiet"}, dir.path().string());
         std::this_thread::sleep_for(duration * (80 + 40 * run / kRuns) / 100);
+        ASSERT_TRUE(command.HandlesWithin(SIGTERM, kPatience));
         command.Signal(SIGTERM);
         CommandResult result = command.Wait();
         const std::string target = FileText(dir / "p.ham");

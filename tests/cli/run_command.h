@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -46,8 +47,23 @@ class RunningCommand {
         close(out);
         close(err);
     }
-    void Signal(int signal) { kill(pid_, signal); }
+    // Not once it has been reaped: its number may be another process's.
+    void Signal(int signal) {
+        if (!ended_) kill(pid_, signal);
+    }
     pid_t pid() const { return pid_; }
+    // Whether, within the time, the command has put in its own handler for
+    // `signal` or has ended.  Until then the signal would end it with no
+    // word, as any program is ended before it has its handlers; a process
+    // may take long to get there when the processors are shared.
+    bool HandlesWithin(int signal, std::chrono::milliseconds time) {
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (!Handles(signal) && !EndsWithin({})) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
     // Whether the command ends within the time, waiting for it no longer.
     bool EndsWithin(std::chrono::milliseconds time) {
         const auto until = std::chrono::steady_clock::now() + time;
@@ -72,6 +88,14 @@ class RunningCommand {
     }
 
   private:
+    // The caught signals' mask in the kernel's status of the process.
+    bool Handles(int signal) const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+        return false;
+    }
+
     pid_t pid_ = -1;
     bool ended_ = false;
     int wstatus_ = 0;
