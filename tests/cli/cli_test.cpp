@@ -656,6 +656,39 @@ TEST_F(CliFiles, SignalsStopAnExportAndLeaveNothing) {
     }
 }
 
+// A signal during an export also ends the run for the inputs not begun:
+// they are named too, even with --quiet, so that the status is never the
+// only word on a file that was not written.
+TEST_F(CliFiles, ASignalNamesTheInputsItLeftUndone) {
+    WritePicture("a.png", 3000, 3000);
+    fs::copy_file(dir / "a.png", dir / "b.png");
+    WritePicture("c.png", 64, 48);
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::vector<std::string> exporting;  // when the signal comes
+        std::string undone;
+    } cases[] = {
+        {"one after another", {}, {"a.ham"}, "b.png and 1 more"},
+        {"two at once", {"--jobs", "2"}, {"a.ham", "b.ham"}, "c.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {kHam4q, "export", "a.png", "b.png", "c.png", "--yes", "--quiet"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        RunningCommand command(args, dir.path().string());
+        for (const std::string& target : c.exporting)
+            ASSERT_TRUE(AwaitTempFile(dir.path(), target)) << target << " never reached its encoding pass";
+        command.Signal(SIGTERM);
+        CommandResult run = command.Wait();
+        EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+        EXPECT_NE(run.err.find("ham4q: a.png: interrupted; nothing was written"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("ham4q: " + c.undone + ": interrupted; nothing was written"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(Others({"a.png", "b.png", "c.png"}), std::vector<std::string>{});
+    }
+}
+
 // A picture on standard input that never ends: the signal stops the
 // reading, and the command, with its status.
 TEST_F(CliFiles, ASignalStopsReadingStandardInput) {
