@@ -58,16 +58,32 @@ ham4q::host::RgbImage TestPicture(int width, int height) {
 // the command is there.
 constexpr std::chrono::seconds kPatience(120);
 
-// Waits until the export's temporary file for `target` exists (the
-// encoding pass has started).
+// Whether an export's temporary file for `target` is there: its encoding
+// pass has started and its file is not in place yet.
+bool HasTempFile(const fs::path& directory, const std::string& target) {
+    for (const auto& entry : fs::directory_iterator(directory))
+        if (entry.path().filename().string().rfind("." + target + ".", 0) == 0) return true;
+    return false;
+}
+
+// Waits until the export's temporary file for `target` exists.
 bool AwaitTempFile(const fs::path& directory, const std::string& target) {
     const auto until = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < until) {
-        for (const auto& entry : fs::directory_iterator(directory))
-            if (entry.path().filename().string().rfind("." + target + ".", 0) == 0) return true;
+        if (HasTempFile(directory, target)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+}
+
+// Holds the command while its export writes the temporary file for
+// `target`, with `signal` sent, then lets it go on: the signal comes while
+// the export runs, however little of it is left.
+bool SignalWhileWriting(RunningCommand& command, const fs::path& directory, const std::string& target, int signal) {
+    if (!HoldWhen(command.pid(), [&] { return HasTempFile(directory, target); }, kPatience)) return false;
+    command.Signal(signal);
+    kill(command.pid(), SIGCONT);
+    return true;
 }
 
 class Cli : public ::testing::Test {
@@ -280,8 +296,8 @@ TEST_F(Cli, CtrlCStopsALargeExportAndKeepsTheTarget) {
     WritePicture("big.png", 6000, 6000);
     Spit(dir / "big.ham", "keep me");
     RunningCommand command({kHam4q, "export", "big.png", "--yes"}, dir.path().string());
-    ASSERT_TRUE(AwaitTempFile(dir.path(), "big.ham")) << "the export never reached its encoding pass";
-    command.Signal(SIGINT);
+    ASSERT_TRUE(SignalWhileWriting(command, dir.path(), "big.ham", SIGINT))
+        << "the export never reached its encoding pass";
     CommandResult run = command.Wait();
     EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_EQ(FileText(dir / "big.ham"), "keep me");
@@ -646,46 +662,13 @@ TEST_F(CliFiles, SignalsStopAnExportAndLeaveNothing) {
     for (int signal : {SIGTERM, SIGHUP}) {
         Spit(dir / "big.ham", "keep me");
         RunningCommand command({kHam4q, "export", "big.png", "--yes"}, dir.path().string());
-        ASSERT_TRUE(AwaitTempFile(dir.path(), "big.ham")) << "the export never reached its encoding pass";
-        command.Signal(signal);
+        ASSERT_TRUE(SignalWhileWriting(command, dir.path(), "big.ham", signal))
+            << "the export never reached its encoding pass";
         CommandResult run = command.Wait();
         EXPECT_EQ(run.status, 128 + signal) << run.err;
         EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
         EXPECT_EQ(FileText(dir / "big.ham"), "keep me");
         EXPECT_EQ(Others({"big.png", "big.ham"}), std::vector<std::string>{});
-    }
-}
-
-// A signal during an export also ends the run for the inputs not begun:
-// they are named too, even with --quiet, so that the status is never the
-// only word on a file that was not written.
-TEST_F(CliFiles, ASignalNamesTheInputsItLeftUndone) {
-    WritePicture("a.png", 3000, 3000);
-    fs::copy_file(dir / "a.png", dir / "b.png");
-    WritePicture("c.png", 64, 48);
-    struct Case {
-        const char* what;
-        std::vector<std::string> options;
-        std::vector<std::string> exporting;  // when the signal comes
-        std::string undone;
-    } cases[] = {
-        {"one after another", {}, {"a.ham"}, "b.png and 1 more"},
-        {"two at once", {"--jobs", "2"}, {"a.ham", "b.ham"}, "c.png"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::string> args = {kHam4q, "export", "a.png", "b.png", "c.png", "--yes", "--quiet"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        RunningCommand command(args, dir.path().string());
-        for (const std::string& target : c.exporting)
-            ASSERT_TRUE(AwaitTempFile(dir.path(), target)) << target << " never reached its encoding pass";
-        command.Signal(SIGTERM);
-        CommandResult run = command.Wait();
-        EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
-        EXPECT_NE(run.err.find("ham4q: a.png: interrupted; nothing was written"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("ham4q: " + c.undone + ": interrupted; nothing was written"), std::string::npos)
-            << run.err;
-        EXPECT_EQ(Others({"a.png", "b.png", "c.png"}), std::vector<std::string>{});
     }
 }
 
@@ -777,6 +760,58 @@ TEST_F(CliFiles, ExportsInChildProcessesEndWithTheirParent) {
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     for (const auto& name : names) EXPECT_EQ(FileText(dir / (name + ".ham")), "keep me") << name;
     EXPECT_EQ(Others({"a.png", "b.png", "c.png", "a.ham", "b.ham", "c.ham"}), std::vector<std::string>{});
+}
+
+// A signal during an export also ends the run for the inputs not begun:
+// they are named too, even with --quiet, so that the status is never the
+// only word on a file that was not written.
+TEST_F(CliFiles, ASignalNamesTheInputsItLeftUndone) {
+    WritePicture("a.png", 3000, 3000);
+    fs::copy_file(dir / "a.png", dir / "b.png");
+    WritePicture("c.png", 64, 48);
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::string undone;
+    } cases[] = {
+        {"one after another", {}, "b.png and 1 more"},
+        {"two at once", {"--jobs", "2"}, "c.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {kHam4q, "export", "a.png", "b.png", "c.png", "--yes", "--quiet"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        RunningCommand command(args, dir.path().string());
+        if (c.options.empty()) {
+            ASSERT_TRUE(SignalWhileWriting(command, dir.path(), "a.ham", SIGTERM));
+        } else {
+            // Both exports held while they write, until the parent has
+            // passed the signal on to them.
+            std::vector<pid_t> held;
+            for (const std::string target : {"a.ham", "b.ham"}) {
+                pid_t child = 0;
+                const auto until = std::chrono::steady_clock::now() + kPatience;
+                while (child == 0 && std::chrono::steady_clock::now() < until)
+                    child = ChildWritingTempFile(command.pid(), target);
+                ASSERT_TRUE(child != 0 && HoldWhen(child, [&] { return HasTempFile(dir.path(), target); }, kPatience))
+                    << target << " never reached its encoding pass";
+                held.push_back(child);
+            }
+            command.Signal(SIGTERM);
+            const auto until = std::chrono::steady_clock::now() + kPatience;
+            for (pid_t child : held) {
+                while (!SignalPending(child, SIGTERM) && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                kill(child, SIGCONT);
+            }
+        }
+        CommandResult run = command.Wait();
+        EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+        EXPECT_NE(run.err.find("ham4q: a.png: interrupted; nothing was written"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("ham4q: " + c.undone + ": interrupted; nothing was written"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(Others({"a.png", "b.png", "c.png"}), std::vector<std::string>{});
+    }
 }
 
 // A SIGTERM that comes while the parent is still starting the exports

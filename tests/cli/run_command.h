@@ -102,6 +102,45 @@ class RunningCommand {
     std::string outPath_, errPath_;
 };
 
+// The state letter of process `pid` in the kernel's list ('T' stopped,
+// 'Z' ended), 0 once it is gone.
+inline char ProcessState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto nameEnd = text.rfind(')');
+    return nameEnd == std::string::npos || nameEnd + 2 >= text.size() ? 0 : text[nameEnd + 2];
+}
+
+// Whether `signal` waits for process `pid` (it is stopped, say).
+inline bool SignalPending(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+            ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1))
+            return true;
+    return false;
+}
+
+// Holds process `pid` (SIGSTOP) at a moment when `ready` holds, within the
+// time: stopped first and then asked, so that what `ready` saw stays so
+// until SIGCONT, however the processors are shared.  False when the
+// process ended or the time ran out (then it runs on).
+template <typename Ready>
+bool HoldWhen(pid_t pid, Ready ready, std::chrono::milliseconds time) {
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < until) {
+        if (kill(pid, SIGSTOP) != 0) return false;
+        char state;
+        while ((state = ProcessState(pid)) != 'T' && state != 't')
+            if (state == 0 || state == 'Z' || state == 'X') return false;
+        if (ready()) return true;
+        kill(pid, SIGCONT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
 inline CommandResult RunCommand(const std::vector<std::string>& args, const std::string& directory = "") {
     return RunningCommand(args, directory).Wait();
 }
