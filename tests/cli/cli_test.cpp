@@ -680,7 +680,7 @@ TEST_F(CliFiles, ASignalStopsReadingStandardInput) {
         ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
         RunningCommand command({kHam4q, "export", "-", "-o", "s.ham"}, dir.path().string(), input[0]);
         close(input[0]);
-        ASSERT_TRUE(command.HandlesWithin(signal, kPatience));
+        EXPECT_TRUE(command.HandlesWithin(signal, kPatience));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // reading by now
         command.Signal(signal);
         const bool stopped = command.EndsWithin(std::chrono::seconds(3));
@@ -793,8 +793,10 @@ TEST_F(CliFiles, ASignalNamesTheInputsItLeftUndone) {
                 const auto until = std::chrono::steady_clock::now() + kPatience;
                 while (child == 0 && std::chrono::steady_clock::now() < until)
                     child = ChildWritingTempFile(command.pid(), target);
-                ASSERT_TRUE(child != 0 && HoldWhen(child, [&] { return HasTempFile(dir.path(), target); }, kPatience))
-                    << target << " never reached its encoding pass";
+                if (child == 0 || !HoldWhen(child, [&] { return HasTempFile(dir.path(), target); }, kPatience)) {
+                    ADD_FAILURE() << target << " never reached its encoding pass";
+                    break;
+                }
                 held.push_back(child);
             }
             command.Signal(SIGTERM);
@@ -865,7 +867,7 @@ TEST_F(CliFiles, ASignalAtTheEndNeverDeniesAWrittenFile) {
         Spit(dir / "p.ham", "keep me");
         RunningCommand command({kHam4q, "export", "p.png", "--yes", "--quiet"}, dir.path().string());
         std::this_thread::sleep_for(duration * (80 + 40 * run / kRuns) / 100);
-        ASSERT_TRUE(command.HandlesWithin(SIGTERM, kPatience));
+        EXPECT_TRUE(command.HandlesWithin(SIGTERM, kPatience));
         command.Signal(SIGTERM);
         CommandResult result = command.Wait();
         const std::string target = FileText(dir / "p.ham");
