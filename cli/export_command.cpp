@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <new>
+#include <span>
 
 #include "abi/module_settings.h"
 #include "abi/selectors.h"
@@ -201,6 +202,16 @@ int ExportOneOrOutOfMemory(const host::LoadedModule& module, const Job& job, con
     }
 }
 
+// The inputs a signal left undone before their exports began, named as a
+// stopped export is, even when --quiet: the status alone would not say
+// which files were not written.
+void ExplainUndone(std::span<const Job> undone) {
+    if (undone.empty()) return;
+    std::cerr << "ham4q: " << undone.front().input;
+    if (undone.size() > 1) std::cerr << " and " << undone.size() - 1 << " more";
+    std::cerr << ": interrupted; nothing was written\n";
+}
+
 void PrintSummary(const ExportArguments& arguments, std::size_t exported) {
     if (arguments.inputs.size() > 1 && !arguments.quiet)
         std::cerr << "ham4q: " << exported << " of " << arguments.inputs.size() << " exported\n";
@@ -211,13 +222,15 @@ int ExportInOrder(const host::LoadedModule& module, const std::vector<Job>& jobs
     int status = kDone;
     std::size_t exported = 0;
     const bool showProgress = !arguments.quiet && isatty(STDERR_FILENO);
-    for (const auto& job : jobs) {
+    for (std::size_t next = 0; next < jobs.size(); ++next) {
         // A signal ends the run with its status when it leaves an input
         // undone; one after the last file was written leaves nothing.
         if (Interrupted()) {
+            ExplainUndone(std::span(jobs).subspan(next));
             status = Worst(status, InterruptedStatus());
             break;
         }
+        const Job& job = jobs[next];
         const int result = ExportOneOrOutOfMemory(module, job, arguments, showProgress);
         if (result == kDone) ++exported;
         status = Worst(status, result);
@@ -257,10 +270,12 @@ int ExportInParallel(const std::string& modulePath, const std::vector<Job>& jobs
         status = Worst(status, code);
         running.erase(ended.si_pid);
     };
-    for (const auto& job : jobs) {
+    for (std::size_t next = 0; next < jobs.size(); ++next) {
+        const Job& job = jobs[next];
         while (!Interrupted() && static_cast<int>(running.size()) >= arguments.jobs) reap();
         SignalsHeld held;
         if (Interrupted()) {
+            ExplainUndone(std::span(jobs).subspan(next));
             status = Worst(status, InterruptedStatus());
             break;
         }

@@ -53,6 +53,39 @@ ham4q::host::RgbImage TestPicture(int width, int height) {
     return image;
 }
 
+// How long a wait for a command to get somewhere may take: generous, as
+// the processors may be shared with a whole build, and it ends as soon as
+// the command is there.
+constexpr std::chrono::seconds kPatience(120);
+
+// Whether an export's temporary file for `target` is there: its encoding
+// pass has started and its file is not in place yet.
+bool HasTempFile(const fs::path& directory, const std::string& target) {
+    for (const auto& entry : fs::directory_iterator(directory))
+        if (entry.path().filename().string().rfind("." + target + ".", 0) == 0) return true;
+    return false;
+}
+
+// Waits until the export's temporary file for `target` exists.
+bool AwaitTempFile(const fs::path& directory, const std::string& target) {
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < until) {
+        if (HasTempFile(directory, target)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Holds the command while its export writes the temporary file for
+// `target`, with `signal` sent, then lets it go on: the signal comes while
+// the export runs, however little of it is left.
+bool SignalWhileWriting(RunningCommand& command, const fs::path& directory, const std::string& target, int signal) {
+    if (!HoldWhen(command.pid(), [&] { return HasTempFile(directory, target); }, kPatience)) return false;
+    command.Signal(signal);
+    kill(command.pid(), SIGCONT);
+    return true;
+}
+
 class Cli : public ::testing::Test {
   protected:
     fs::path WritePicture(const std::string& name, int width, int height) {
@@ -263,15 +296,8 @@ TEST_F(Cli, CtrlCStopsALargeExportAndKeepsTheTarget) {
     WritePicture("big.png", 6000, 6000);
     Spit(dir / "big.ham", "keep me");
     RunningCommand command({kHam4q, "export", "big.png", "--yes"}, dir.path().string());
-    // The temporary file appears when the encoding pass starts.
-    bool signalled = false;
-    for (int i = 0; i < 4000 && !signalled; ++i) {
-        for (const auto& entry : fs::directory_iterator(dir.path()))
-            if (entry.path().filename().string().rfind(".big.ham.", 0) == 0) signalled = true;
-        if (!signalled) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(signalled) << "the export never reached its encoding pass";
-    command.Signal(SIGINT);
+    ASSERT_TRUE(SignalWhileWriting(command, dir.path(), "big.ham", SIGINT))
+        << "the export never reached its encoding pass";
     CommandResult run = command.Wait();
     EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_EQ(FileText(dir / "big.ham"), "keep me");
@@ -631,23 +657,13 @@ TEST_F(CliFiles, FilesBesideTheTargetThatAreNotOursStay) {
     for (const char* name : others) EXPECT_EQ(FileText(dir / name), "data") << name;
 }
 
-// Waits until the export's temporary file for `target` exists.
-bool AwaitTempFile(const fs::path& directory, const std::string& target) {
-    for (int i = 0; i < 4000; ++i) {
-        for (const auto& entry : fs::directory_iterator(directory))
-            if (entry.path().filename().string().rfind("." + target + ".", 0) == 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 TEST_F(CliFiles, SignalsStopAnExportAndLeaveNothing) {
     WritePicture("big.png", 3000, 3000);
     for (int signal : {SIGTERM, SIGHUP}) {
         Spit(dir / "big.ham", "keep me");
         RunningCommand command({kHam4q, "export", "big.png", "--yes"}, dir.path().string());
-        ASSERT_TRUE(AwaitTempFile(dir.path(), "big.ham")) << "the export never reached its encoding pass";
-        command.Signal(signal);
+        ASSERT_TRUE(SignalWhileWriting(command, dir.path(), "big.ham", signal))
+            << "the export never reached its encoding pass";
         CommandResult run = command.Wait();
         EXPECT_EQ(run.status, 128 + signal) << run.err;
         EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
@@ -664,6 +680,7 @@ TEST_F(CliFiles, ASignalStopsReadingStandardInput) {
         ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
         RunningCommand command({kHam4q, "export", "-", "-o", "s.ham"}, dir.path().string(), input[0]);
         close(input[0]);
+        EXPECT_TRUE(command.HandlesWithin(signal, kPatience));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // reading by now
         command.Signal(signal);
         const bool stopped = command.EndsWithin(std::chrono::seconds(3));
@@ -718,7 +735,7 @@ TEST_F(CliFiles, ExportsInChildProcessesEndWithTheirParent) {
                            dir.path().string());
     std::vector<pid_t> exports;
     std::set<std::string> waiting(names.begin(), names.end());
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + kPatience;
     while (!waiting.empty() && std::chrono::steady_clock::now() < until) {
         for (auto name = waiting.begin(); name != waiting.end();) {
             const pid_t child = ChildWritingTempFile(command.pid(), *name + ".ham");
@@ -743,6 +760,60 @@ TEST_F(CliFiles, ExportsInChildProcessesEndWithTheirParent) {
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     for (const auto& name : names) EXPECT_EQ(FileText(dir / (name + ".ham")), "keep me") << name;
     EXPECT_EQ(Others({"a.png", "b.png", "c.png", "a.ham", "b.ham", "c.ham"}), std::vector<std::string>{});
+}
+
+// A signal during an export also ends the run for the inputs not begun:
+// they are named too, even with --quiet, so that the status is never the
+// only word on a file that was not written.
+TEST_F(CliFiles, ASignalNamesTheInputsItLeftUndone) {
+    WritePicture("a.png", 3000, 3000);
+    fs::copy_file(dir / "a.png", dir / "b.png");
+    WritePicture("c.png", 64, 48);
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::string undone;
+    } cases[] = {
+        {"one after another", {}, "b.png and 1 more"},
+        {"two at once", {"--jobs", "2"}, "c.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {kHam4q, "export", "a.png", "b.png", "c.png", "--yes", "--quiet"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        RunningCommand command(args, dir.path().string());
+        if (c.options.empty()) {
+            ASSERT_TRUE(SignalWhileWriting(command, dir.path(), "a.ham", SIGTERM));
+        } else {
+            // Both exports held while they write, until the parent has
+            // passed the signal on to them.
+            std::vector<pid_t> held;
+            for (const std::string target : {"a.ham", "b.ham"}) {
+                pid_t child = 0;
+                const auto until = std::chrono::steady_clock::now() + kPatience;
+                while (child == 0 && std::chrono::steady_clock::now() < until)
+                    child = ChildWritingTempFile(command.pid(), target);
+                if (child == 0 || !HoldWhen(child, [&] { return HasTempFile(dir.path(), target); }, kPatience)) {
+                    ADD_FAILURE() << target << " never reached its encoding pass";
+                    break;
+                }
+                held.push_back(child);
+            }
+            command.Signal(SIGTERM);
+            const auto until = std::chrono::steady_clock::now() + kPatience;
+            for (pid_t child : held) {
+                while (!SignalPending(child, SIGTERM) && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                kill(child, SIGCONT);
+            }
+        }
+        CommandResult run = command.Wait();
+        EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+        EXPECT_NE(run.err.find("ham4q: a.png: interrupted; nothing was written"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("ham4q: " + c.undone + ": interrupted; nothing was written"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(Others({"a.png", "b.png", "c.png"}), std::vector<std::string>{});
+    }
 }
 
 // A SIGTERM that comes while the parent is still starting the exports
@@ -782,6 +853,8 @@ TEST_F(CliFiles, ASignalDuringTheStartOfParallelExportsReachesEveryOne) {
 // SIGTERM near an export's end: whatever the moment, the status and the
 // message tell what is on the disk.  Once the target is replaced the
 // export is done: status 0, never "nothing was written".  The moments are a race; the runs are few.
+// A command slow to start on a loaded machine is signalled once it has
+// its handler: a signal before that ends it with no word.
 TEST_F(CliFiles, ASignalAtTheEndNeverDeniesAWrittenFile) {
     WritePicture("p.png", 800, 800);
     const auto started = std::chrono::steady_clock::now();
@@ -794,6 +867,7 @@ TEST_F(CliFiles, ASignalAtTheEndNeverDeniesAWrittenFile) {
         Spit(dir / "p.ham", "keep me");
         RunningCommand command({kHam4q, "export", "p.png", "--yes", "--quiet"}, dir.path().string());
         std::this_thread::sleep_for(duration * (80 + 40 * run / kRuns) / 100);
+        EXPECT_TRUE(command.HandlesWithin(SIGTERM, kPatience));
         command.Signal(SIGTERM);
         CommandResult result = command.Wait();
         const std::string target = FileText(dir / "p.ham");

@@ -41,9 +41,10 @@ class PtyCommand {
     bool Started() const { return pid_ > 0 && master_ >= 0; }
 
     // Reads until the output shown since the last answer holds `text`;
-    // false after ten seconds without it or when the program has ended.
+    // false after a minute without it (the processors may be shared with a
+    // whole build) or when the program has ended.
     bool Expect(const std::string& text) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (output_.find(text, answeredAt_) == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline || ReadSome(100) == Read::Ended) return false;
         }

@@ -106,7 +106,7 @@ batch=()
 for command in "${commands[@]}"; do batch+=(-b "$command"); done
 gimp_folder "$work/gimp" "$build"
 started=$SECONDS
-GIMP2_DIRECTORY=$work/gimp timeout 100 gimp-console-2.10 -i -d -f "${batch[@]}" -b '(gimp-quit 0)' \
+GIMP2_DIRECTORY=$work/gimp timeout 480 gimp-console-2.10 -i -d -f "${batch[@]}" -b '(gimp-quit 0)' \
   >"$work/gimp.out" 2>"$work/gimp.err"
 echo "GIMP session: $(( SECONDS - started )) s for ${#rows[@]} exports and 4 refused calls"
 

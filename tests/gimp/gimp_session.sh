@@ -5,7 +5,10 @@
 #   timeout: an error before the quit in the same command would leave GIMP
 #   running for good;
 # - judging by the files written and by stderr, never by GIMP's exit
-#   status, which is 0 when a batch command failed too.
+#   status, which is 0 when a batch command failed too;
+# - waits and time limits made for a loaded machine: GIMP's first start
+#   in a fresh folder queries every plug-in, which takes minutes when the
+#   processors are shared.  A wait ends as soon as what it waits for comes.
 
 # Ends the test as skipped (ctest's SKIP_RETURN_CODE) with the reason.
 skip() {
@@ -22,11 +25,17 @@ need_programs() {
 
 # gimp_folder DIR [BUILD]: DIR becomes a fresh GIMP folder, with BUILD's
 # plug-in installed into it by the install script as a user installs it.
+# The user's cache, configuration, data and runtime folders become fresh
+# ones beside it too (GEGL's swap, GTK's settings and recent files, dconf):
+# a run shares nothing with GIMP sessions of other tests or users.
 gimp_folder() {
-  local folder=$1 build=${2:-}
-  rm -rf "$folder"
+  local folder=$1 build=${2:-} own=$1.user
+  rm -rf "$folder" "$own"
   # GIMP writes its data folders at exit and complains when they are missing.
   mkdir -p "$folder"/{brushes,dynamics,gradients,palettes,patterns,tool-presets}
+  mkdir -p "$own"/{cache,config,data,state} && mkdir -m 700 "$own/runtime"
+  export XDG_CACHE_HOME=$own/cache XDG_CONFIG_HOME=$own/config XDG_DATA_HOME=$own/data \
+    XDG_STATE_HOME=$own/state XDG_RUNTIME_DIR=$own/runtime
   [ -z "$build" ] ||
     BUILD=$build "$(dirname "${BASH_SOURCE[0]}")/../../scripts/install-gimp-plugin.sh" "$folder" >/dev/null
 }

@@ -24,7 +24,7 @@ export_to() {  # OUTPUT [ENVIRONMENT...]
   local out
   out=$(scheme_string "$1")
   shift
-  env GIMP2_DIRECTORY="$work/gimp" "$@" timeout 60 gimp-console-2.10 -i -d -f -b \
+  env GIMP2_DIRECTORY="$work/gimp" "$@" timeout 240 gimp-console-2.10 -i -d -f -b \
     "(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE $(scheme_string "$work/rgb.png") \"rgb.png\")))
             (drawable (car (gimp-image-get-active-drawable image))))
        (file-ham-save RUN-NONINTERACTIVE image drawable $out $out -1)

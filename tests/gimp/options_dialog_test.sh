@@ -33,8 +33,10 @@ answer() {  # WINDOW-NAME SCREENSHOT KEY...
   local name=$1 screenshot=$2 window
   shift 2
   # Searched again until it is up: a search that meets a window being
-  # destroyed (the last dialog's) fails with an X error.
-  local deadline=$(( SECONDS + 60 ))
+  # destroyed (the last dialog's) fails with an X error.  The first one
+  # comes once GIMP has started and queried its plug-ins: on a loaded
+  # machine that takes minutes.
+  local deadline=$(( SECONDS + 240 ))
   until window=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1); [ -n "$window" ]; do
     [ "$SECONDS" -lt "$deadline" ] || { echo "no window '$name' came up"; return 1; }
     sleep 0.2
@@ -69,7 +71,7 @@ export_both="(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE $tall $tall))
   (file-hamx-save RUN-WITH-LAST-VALS image drawable $last_values $last_values -1 -1 -1 -1 -1 -1)
   (gimp-image-delete image))"
 started=$SECONDS
-GIMP2_DIRECTORY=$work/gimp timeout 100 xvfb-run -a -s '-screen 0 1024x768x24' \
+GIMP2_DIRECTORY=$work/gimp timeout 480 xvfb-run -a -s '-screen 0 1024x768x24' \
   dbus-run-session "$work/session.sh" "$work" "$export_both" 2>"$work/session.err"
 echo "GIMP under Xvfb: $(( SECONDS - started )) s"
 

@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "common/affinity_mask.h"
 #include "common/file_contents.h"
+#include "common/process_threads.h"
 #include "common/temp_dir.h"
 #include "hamx/encoder.h"
 #include "hostlib/export_host.h"
@@ -43,27 +46,24 @@ host::MemoryImage Photo(int width, int height) {
     return host::MemoryImage(format, std::move(rgb));
 }
 
-// The threads of this process now.
-int ProcessThreads() {
-    const std::filesystem::directory_iterator tasks("/proc/self/task");
-    return static_cast<int>(std::distance(begin(tasks), end(tasks)));
-}
-
-// The most threads the process has while the module asks for the rows of
-// its second pass.
+// The most threads beyond `before` the process has while the module asks
+// for the rows of its second pass.
 class ThreadWatchingImage final : public host::ImageSource {
   public:
-    explicit ThreadWatchingImage(host::ImageSource& inner) : inner_(inner) {}
+    ThreadWatchingImage(host::ImageSource& inner, const std::set<std::string>& before)
+        : inner_(inner), before_(before) {}
     const host::ImageFormat& Format() const override { return inner_.Format(); }
     void ReadRow(int row, std::span<std::uint8_t> out) override {
-        if (++rowsRead > Format().height) mostInSecondPass = std::max(mostInSecondPass, ProcessThreads());
+        if (++rowsRead > Format().height)
+            mostInSecondPass = std::max(mostInSecondPass, ham4q::testing::ThreadsSince(before_).size());
         inner_.ReadRow(row, out);
     }
     int rowsRead = 0;
-    int mostInSecondPass = 0;
+    std::size_t mostInSecondPass = 0;
 
   private:
     host::ImageSource& inner_;
+    const std::set<std::string>& before_;
 };
 
 // Counts the rows the module asks for.
@@ -287,15 +287,13 @@ TEST_F(QualityModule, OneWorkerUnderTwoProcessorsKeptUntilTheExportEnds) {
     const std::vector<win16::UserAction> best = {win16::SelectItem(kQualityList, 2), win16::SelectItem(kDitherList, 0)};
     for (const int abortAtRow : {0, 40 + 20}) {
         SCOPED_TRACE(abortAtRow ? "aborted in the second pass" : "complete");
-        ThreadWatchingImage image(photo);
-        // A sanitizer's own thread starts with the first thread of ours.
-        std::thread([] {}).join();
-        const int before = ProcessThreads();
+        const std::set<std::string> before = ham4q::testing::LastingThreads();
+        ThreadWatchingImage image(photo, before);
         host::ExportReport report;
         const std::string file = Export(image, best, &report, [&] { return abortAtRow > 0 && image.rowsRead >= abortAtRow; });
         EXPECT_EQ(file.empty(), abortAtRow > 0);
-        EXPECT_EQ(image.mostInSecondPass, before + 1);
-        EXPECT_EQ(ProcessThreads(), before);
+        EXPECT_EQ(image.mostInSecondPass, 1u);
+        EXPECT_EQ(ham4q::testing::ThreadsLeftSince(before), std::set<std::string>{});
     }
 }
 

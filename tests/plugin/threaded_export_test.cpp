@@ -19,6 +19,7 @@
 
 #include "common/affinity_mask.h"
 #include "common/file_contents.h"
+#include "common/process_threads.h"
 #include "common/picture.h"
 #include "plugin/row_driver.h"
 #include "plugin/start_export.h"
@@ -38,25 +39,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kOldPicture = {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
 
-// The ids of this process's threads now.
-std::set<std::string> ProcessThreads() {
-    std::set<std::string> threads;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        threads.insert(task.path().filename());
-    return threads;
-}
-
-// The process's threads once they are `expected`, or after a second: a
-// thread that has ended stays listed a moment after its join returns.
-std::set<std::string> SettledThreads(const std::set<std::string>& expected) {
-    std::set<std::string> threads = ProcessThreads();
-    for (int wait = 0; wait < 200 && threads != expected; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        threads = ProcessThreads();
-    }
-    return threads;
-}
-
 std::vector<RgbPixel> PixelsOf(const HostImage& image);
 
 class ThreadedExportTest : public StartFixture {
@@ -66,13 +48,7 @@ class ThreadedExportTest : public StartFixture {
         backend_->savePath = target_;
         backend_->messageAnswer = IDOK;
         Record() = HostRecord{};
-        // A sanitizer's own thread starts with the first thread of ours;
-        // that one is left out once it has gone.
-        std::string first;
-        std::thread([&] { first = std::to_string(gettid()); }).join();
-        threadsBefore_ = ProcessThreads();
-        threadsBefore_.erase(first);
-        threadsBefore_ = SettledThreads(threadsBefore_);
+        threadsBefore_ = LastingThreads();
     }
     void TearDown() override {
         WriteProfileString("HAM4Q", "Threads", nullptr);
@@ -102,7 +78,7 @@ class ThreadedExportTest : public StartFixture {
         EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
         EXPECT_EQ(win16::testing::LiveFiles(), 0u);
         EXPECT_EQ(state.workers, nullptr);
-        EXPECT_EQ(SettledThreads(threadsBefore_), threadsBefore_) << "threads left after Finish";
+        EXPECT_EQ(ThreadsLeftSince(threadsBefore_), std::set<std::string>{}) << "threads left after Finish";
     }
     // The export's own threads over its rows: started once for both passes
     // and still held by its group.
