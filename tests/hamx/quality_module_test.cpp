@@ -406,14 +406,13 @@ TEST_F(QualityModule, DiffusedBeamsOnAWavefrontWriteTheSameFileAndStopOnAbort) {
             EXPECT_EQ(Export(photo, choices), one) << "quality " << quality << ", " << threads << " threads";
         }
         WriteProfileString("HAM4Q", "Threads", "3");  // batches of 24 rows: one coded, one held at row 30
-        ThreadWatchingImage image(photo);
-        std::thread([] {}).join();
-        const int before = ProcessThreads();
+        const std::set<std::string> before = ham4q::testing::LastingThreads();
+        ThreadWatchingImage image(photo, before);
         host::ExportReport report;
         const std::string aborted = Export(image, choices, &report, [&] { return image.rowsRead >= 40 + 30; });
         EXPECT_TRUE(aborted.empty()) << "quality " << quality;
         EXPECT_FALSE(report.completed);
-        EXPECT_EQ(ProcessThreads(), before);
+        EXPECT_TRUE(ham4q::testing::ThreadsLeftSince(before).empty()) << "quality " << quality;
     }
 }
 
