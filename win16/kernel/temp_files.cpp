@@ -69,6 +69,15 @@ class Descriptor {
     int fd_;
 };
 
+// Waits for an exclusive lock.  The command's signal handlers do not
+// restart calls, so a signal ends a wait with EINTR: the wait goes on,
+// since what the lock guards must not run unlocked; the signal's flag is
+// seen at the export's next step.
+void LockExclusively(int fd) {
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
 std::string DirectoryOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -174,7 +183,7 @@ bool MoveIntoNewName(const std::string& from, const std::string& to) {
 bool PutInPlace(const std::string& temp, const TempRecord& record, std::string& reason) {
     Descriptor directory(open(record.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() < 0) return false;
-    flock(directory.get(), LOCK_EX);  // released when the descriptor closes
+    LockExclusively(directory.get());  // released when the descriptor closes
     bool placed = false;
     if (!record.existed) {
         if (PauseBeforeRename()) PauseBeforeRename()();
@@ -233,7 +242,7 @@ HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size) {
         win16::detail::RecordFileError(target, errno);
         return HFILE_ERROR;
     }
-    flock(directory.get(), LOCK_EX);  // released when the descriptor closes
+    LockExclusively(directory.get());  // released when the descriptor closes
     RemoveStale(directory.get(), prefix);
 
     std::strcpy(pathOut, pattern.c_str());
@@ -247,7 +256,7 @@ HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size) {
         pathOut[0] = '\0';
         return HFILE_ERROR;
     }
-    flock(fd, LOCK_EX);
+    LockExclusively(fd);
     record.lockHolder = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     if (record.existed)
         TakeOverAttributes(fd, old);

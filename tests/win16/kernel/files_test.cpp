@@ -1,10 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -13,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "common/temp_dir.h"
 #include "win16/file_error.h"
@@ -409,6 +414,58 @@ TEST_F(Files, OfTwoWritersThatFoundOneFileOnlyOneReplacesIt) {
     auto error = win16::TakeLastFileError();
     ASSERT_TRUE(error);
     EXPECT_NE(error->reason.find("replaced"), std::string::npos) << error->reason;
+}
+
+// The command's signal handlers do not restart calls.  A signal that comes
+// while the replacement waits for the directory (held by another writer
+// between its look at the target and its rename) must not let it go on
+// without the lock.
+TEST_F(Files, ASignalWhileWaitingForTheDirectoryKeepsTheWait) {
+    const std::string target = dir / "t.ham";
+    std::ofstream(target) << "old";
+    char ours[PATH_MAX];
+    HFILE file = OpenTempFileBeside(target.c_str(), ours, sizeof ours);
+    ASSERT_NE(file, HFILE_ERROR);
+    _lwrite(file, "ours", 4);
+    _lclose(file);
+
+    struct sigaction interrupting = {}, before = {};
+    interrupting.sa_handler = [](int) {};
+    sigemptyset(&interrupting.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &interrupting, &before), 0);
+    const int held = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    std::atomic<pid_t> writer{0};
+    std::atomic<bool> done{false};
+    HFILE placed = HFILE_ERROR;
+    std::thread replace([&] {
+        writer = static_cast<pid_t>(syscall(SYS_gettid));
+        placed = ReplaceWithTempFile(ours, target.c_str());
+        done = true;
+    });
+    // Until the writer sleeps in flock.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool waiting = false;
+    while (!waiting && !done && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (writer == 0) continue;
+        std::ifstream syscallNow("/proc/self/task/" + std::to_string(writer.load()) + "/syscall");
+        long number = -1;
+        waiting = (syscallNow >> number) && number == SYS_flock;
+    }
+    EXPECT_TRUE(waiting) << "the writer never waited for the directory";
+    pthread_kill(replace.native_handle(), SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(done) << "the signal let the replacement go on without the lock";
+    EXPECT_EQ(FileText(target), "old");
+
+    flock(held, LOCK_UN);
+    close(held);
+    replace.join();
+    sigaction(SIGUSR1, &before, nullptr);
+    EXPECT_NE(placed, HFILE_ERROR);
+    EXPECT_EQ(FileText(target), "ours");
 }
 
 TEST_F(Files, HandleZeroIsNeverGivenOut) {
