@@ -202,14 +202,22 @@ TEST_F(Files, TempFileBesideIsNewHiddenAndInTheTargetsDirectory) {
 }
 
 // Writes `text` through a temporary file for `target` and puts it in place.
-HFILE WriteThroughTemp(const std::string& target, const std::string& text, std::string* tempOut = nullptr) {
+// A temporary file beside `target` holding `text`, closed and not yet in
+// place; empty when none could be made.
+std::string TempFileWith(const std::string& target, const std::string& text) {
     char temp[PATH_MAX];
     HFILE file = OpenTempFileBeside(target.c_str(), temp, sizeof temp);
-    if (file == HFILE_ERROR) return HFILE_ERROR;
-    if (tempOut) *tempOut = temp;
+    if (file == HFILE_ERROR) return {};
     _lwrite(file, text.data(), static_cast<UINT>(text.size()));
     _lclose(file);
-    return ReplaceWithTempFile(temp, target.c_str());
+    return temp;
+}
+
+HFILE WriteThroughTemp(const std::string& target, const std::string& text, std::string* tempOut = nullptr) {
+    const std::string temp = TempFileWith(target, text);
+    if (temp.empty()) return HFILE_ERROR;
+    if (tempOut) *tempOut = temp;
+    return ReplaceWithTempFile(temp.c_str(), target.c_str());
 }
 
 TEST_F(Files, ReplacingKeepsPermissionsOwnerAndLinks) {
@@ -378,11 +386,8 @@ TEST_F(Files, TheSweepLeavesOtherToolsFilesBesideTheTarget) {
 TEST_F(Files, OfTwoWritersThatFoundOneFileOnlyOneReplacesIt) {
     const std::string target = dir / "t.ham";
     std::ofstream(target) << "old";
-    char ours[PATH_MAX];
-    HFILE file = OpenTempFileBeside(target.c_str(), ours, sizeof ours);
-    ASSERT_NE(file, HFILE_ERROR);
-    _lwrite(file, "ours", 4);
-    _lclose(file);
+    const std::string ours = TempFileWith(target, "ours");
+    ASSERT_FALSE(ours.empty());
 
     int paused[2], resume[2];
     ASSERT_EQ(pipe(paused), 0);
@@ -398,7 +403,7 @@ TEST_F(Files, OfTwoWritersThatFoundOneFileOnlyOneReplacesIt) {
     }
     char byte = 0;
     ASSERT_EQ(read(paused[0], &byte, 1), 1) << "the other writer never reached its rename";
-    auto replace = std::async(std::launch::async, [&] { return ReplaceWithTempFile(ours, target.c_str()); });
+    auto replace = std::async(std::launch::async, [&] { return ReplaceWithTempFile(ours.c_str(), target.c_str()); });
     // Without the directory held, this replacement is through long before.
     replace.wait_for(std::chrono::milliseconds(300));
     ASSERT_EQ(write(resume[1], &byte, 1), 1);
@@ -423,11 +428,8 @@ TEST_F(Files, OfTwoWritersThatFoundOneFileOnlyOneReplacesIt) {
 TEST_F(Files, ASignalWhileWaitingForTheDirectoryKeepsTheWait) {
     const std::string target = dir / "t.ham";
     std::ofstream(target) << "old";
-    char ours[PATH_MAX];
-    HFILE file = OpenTempFileBeside(target.c_str(), ours, sizeof ours);
-    ASSERT_NE(file, HFILE_ERROR);
-    _lwrite(file, "ours", 4);
-    _lclose(file);
+    const std::string ours = TempFileWith(target, "ours");
+    ASSERT_FALSE(ours.empty());
 
     struct sigaction interrupting = {}, before = {};
     interrupting.sa_handler = [](int) {};
@@ -441,7 +443,7 @@ TEST_F(Files, ASignalWhileWaitingForTheDirectoryKeepsTheWait) {
     HFILE placed = HFILE_ERROR;
     std::thread replace([&] {
         writer = static_cast<pid_t>(syscall(SYS_gettid));
-        placed = ReplaceWithTempFile(ours, target.c_str());
+        placed = ReplaceWithTempFile(ours.c_str(), target.c_str());
         done = true;
     });
     // Until the writer sleeps in flock.
