@@ -56,7 +56,7 @@ Run Encode(const host::RgbImage& picture, const hamx::EncoderSettings& settings)
     const double cpu0 = CpuSeconds(), wall0 = WallSeconds();
     const auto rowBytes = 3 * static_cast<std::size_t>(picture.width);
     auto row = [&](int y) { return std::span(picture.pixels).subspan(rowBytes * static_cast<std::size_t>(y), rowBytes); };
-    hamx::WorkerGroup workers;
+    WorkerGroup workers;
     hamx::PaletteBuilder builder(settings, picture.height);
     for (int y = 0; y < picture.height; ++y) builder.AddRow(row(y));
     const hamx::Palette palette = builder.Build(workers);

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace ham4q::hamx {
+namespace ham4q {
 
 WorkerGroup::~WorkerGroup() {
     if (launched_) WaitForWorkers();
@@ -103,4 +103,4 @@ void WorkerGroup::Join() {
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
-}  // namespace ham4q::hamx
+}  // namespace ham4q

@@ -31,7 +31,7 @@
 
 #include "abi/module_settings.h"
 
-namespace ham4q::hamx {
+namespace ham4q {
 
 class WorkerGroup {
   public:
@@ -83,4 +83,4 @@ class WorkerGroup {
     std::exception_ptr failure_;
 };
 
-}  // namespace ham4q::hamx
+}  // namespace ham4q

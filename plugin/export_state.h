@@ -46,7 +46,7 @@ struct ExportState : ModuleState {
     // or Discard; it starts a worker when a pass first wants it.  A pass
     // holds the group too while it runs on it.
     int threads = 1;
-    std::shared_ptr<hamx::WorkerGroup> workers;
+    std::shared_ptr<WorkerGroup> workers;
     // The encoding pass on more threads than the host's, when that pays;
     // running from the pass switch to the last row, Abort or Finish.
     ParallelEncoder encoder;

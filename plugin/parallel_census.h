@@ -44,7 +44,7 @@ class ParallelCensus {
     // Runs the census on `threads` threads: the host's and threads - 1
     // workers of the group.  False when the batches or the workers cannot
     // be had; the census then runs row after row, to the same table.
-    bool Start(std::shared_ptr<hamx::WorkerGroup> workers, ColourEngine& engine, const EngineSteps& steps,
+    bool Start(std::shared_ptr<WorkerGroup> workers, ColourEngine& engine, const EngineSteps& steps,
                std::int32_t width, std::int32_t height, int threads);
     bool Running() const { return workers_ != nullptr; }
     // Cancels a trial in flight and waits for the workers to leave it; the
@@ -102,7 +102,7 @@ class ParallelCensus {
     bool alone_ = false;             // the host's thread takes the batches alone
     std::int32_t tried_ = 0, takenAgain_ = 0, retried_ = 0;
 
-    std::shared_ptr<hamx::WorkerGroup> workers_;  // running the workers' part
+    std::shared_ptr<WorkerGroup> workers_;  // running the workers' part
     SleepWord generation_;  // the trial number; changes on Stop too
     // The batch of the current trial: written before its number is
     // published, read after a row of it is claimed.

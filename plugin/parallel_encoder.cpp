@@ -44,7 +44,7 @@ std::uint32_t Progress(std::int32_t row, std::int32_t entries) {
 
 }  // namespace
 
-bool ParallelEncoder::Start(std::shared_ptr<hamx::WorkerGroup> workers, const ColourEngine& engine,
+bool ParallelEncoder::Start(std::shared_ptr<WorkerGroup> workers, const ColourEngine& engine,
                             EncodeSpanStep encodeSpan, const Picture& picture, int threads) {
     Stop();
     engine_ = &engine;

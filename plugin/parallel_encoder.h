@@ -50,7 +50,7 @@ class ParallelEncoder {
     // Runs the pass on `threads` workers of the group.  False when the
     // ring or the workers cannot be had (out of memory or of threads); the
     // pass then runs on the host's thread, to the same bytes.
-    bool Start(std::shared_ptr<hamx::WorkerGroup> workers, const ColourEngine& engine, EncodeSpanStep encodeSpan,
+    bool Start(std::shared_ptr<WorkerGroup> workers, const ColourEngine& engine, EncodeSpanStep encodeSpan,
                const Picture& picture, int threads);
     bool Running() const { return workers_ != nullptr; }
     // Cancels the rows in flight and waits for the workers to leave them;
@@ -101,7 +101,7 @@ class ParallelEncoder {
     Picture picture_;
     std::vector<std::unique_ptr<Slot>> slots_;
     std::vector<std::unique_ptr<Bell>> bells_;  // one a worker, rung for its rows and on Stop
-    std::shared_ptr<hamx::WorkerGroup> workers_;  // running the pass
+    std::shared_ptr<WorkerGroup> workers_;  // running the pass
     std::atomic<std::int32_t> delivered_{0};  // rows handed on so far
     std::atomic<bool> stop_{false};
     std::int32_t written_ = 0;  // host thread only

@@ -91,7 +91,7 @@ void StartExport(ExportState& state) {
     // they are first wanted.
     state.threads = EncodingThreads(state.width, state.height);
     try {
-        state.workers = std::make_shared<hamx::WorkerGroup>();
+        state.workers = std::make_shared<WorkerGroup>();
     } catch (const std::bad_alloc&) {
         state.result = errOutOfMemory;
         return;  // the row buffers stay held until Finish

@@ -15,7 +15,7 @@
 
 #include "abi/module_settings.h"
 
-namespace ham4q::hamx {
+namespace ham4q {
 namespace {
 
 // Runs the shares on the group, share `failing` throwing std::bad_alloc
@@ -151,4 +151,4 @@ TEST(WorkerThreads, AGroupKeepsToTheThreadLimitBothModulesShare) {
 }
 
 }  // namespace
-}  // namespace ham4q::hamx
+}  // namespace ham4q
