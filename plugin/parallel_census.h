@@ -21,9 +21,9 @@
 
 #include "ham/census_speculation.h"
 #include "ham/colour_engine.h"
+#include "module/sleep_word.h"
 #include "module/worker_threads.h"
 #include "plugin/engine_steps.h"
-#include "plugin/sleep_word.h"
 
 namespace ham4q {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "ham/encoder_row.h"
+#include "module/sleep_word.h"
 #include "module/worker_threads.h"
-#include "plugin/sleep_word.h"
 
 namespace ham4q {
 
