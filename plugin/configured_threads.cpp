@@ -12,12 +12,10 @@ namespace {
 
 // Pixels up to which the pass stays on one thread by default (starting
 // the workers costs more than they save), and the width of row each
-// worker needs beside the others: the host's thread delivers and writes
-// every row, and a worker more than it can keep fed sleeps and is woken
-// for every row, which costs the host's thread more than the worker saves
-// (at 2048 columns three threads are faster than one, four no faster).
+// worker needs beside the others: each row of the wavefront runs a step
+// of a few hundred pixels behind the row above.
 constexpr std::int64_t kSerialPixels = 320 * 256;
-constexpr std::int32_t kColumnsPerThread = 640;
+constexpr std::int32_t kColumnsPerThread = 256;
 
 // Workers for every free usable core (the affinity mask, less what other
 // work takes now) but the one the host's thread needs to deliver and
@@ -25,23 +23,38 @@ constexpr std::int32_t kColumnsPerThread = 640;
 // its core stalls every row below it, and past about eight threads the
 // wavefront gains little while a machine shared with other work takes
 // cores away from it.
-constexpr int kMostByDefault = 8;
+constexpr int kMostByDefault = 12;
 
-int WorkersForAllCores() {
-    const int cores = FreeUsableCores();
-    return std::min(cores <= 2 ? cores : cores - 1, kMostByDefault);
+int WorkersForAllCores(int freeCores) { return std::min(freeCores <= 2 ? freeCores : freeCores - 1, kMostByDefault); }
+
+// A wait a spinning thread sees through: longer than a step of the
+// wavefront (a span of a few hundred pixels) or a census trial, and than
+// a wake-up; a wait longer than this sleeps.
+constexpr std::chrono::microseconds kLongSpin{200};
+constexpr std::chrono::microseconds kShortSpin{2};
+
+int ThreadCount(std::int32_t width, std::int32_t height, int freeCores) {
+    int threads = static_cast<int>(GetProfileInt(kThreadsSection, kThreadsKey, 0));
+    if (threads <= 0) {
+        if (static_cast<std::int64_t>(width) * height <= kSerialPixels) return 1;
+        threads = std::min(WorkersForAllCores(freeCores), width / kColumnsPerThread);
+    }
+    threads = std::min({threads, kMostThreads, height});
+    return std::max(threads, 1);
 }
 
 }  // namespace
 
-int EncodingThreads(std::int32_t width, std::int32_t height) {
-    int threads = static_cast<int>(GetProfileInt(kThreadsSection, kThreadsKey, 0));
-    if (threads <= 0) {
-        if (static_cast<std::int64_t>(width) * height <= kSerialPixels) return 1;
-        threads = std::min(WorkersForAllCores(), width / kColumnsPerThread);
-    }
-    threads = std::min({threads, kMostThreads, height});
-    return std::max(threads, 1);
+std::chrono::nanoseconds SpinBeforeSleeping(int threads, int freeCores) {
+    return threads + 1 <= freeCores ? kLongSpin : kShortSpin;
+}
+
+PassThreads ChoosePassThreads(std::int32_t width, std::int32_t height) {
+    const int freeCores = FreeUsableCores();
+    PassThreads chosen;
+    chosen.count = ThreadCount(width, height, freeCores);
+    chosen.spin = SpinBeforeSleeping(chosen.count, freeCores);
+    return chosen;
 }
 
 }  // namespace ham4q

@@ -1,19 +1,36 @@
-// How many threads the census and the encoding pass use.
+// How many threads the census and the encoding pass use, and how they wait.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "abi/module_settings.h"
 
 namespace ham4q {
 
+struct PassThreads {
+    int count = 1;  // 1: the host's thread alone
+    // How long a thread of a pass that waits for another looks again
+    // before it sleeps (see SpinBeforeSleeping).
+    std::chrono::nanoseconds spin{};
+};
+
 // Threads for the passes over a picture of this size, from the module's
 // profile entry [HAM4Q] Threads.  A number there is used as given, at most
-// one thread per row.  Without one (or with 0) the passes take every usable core
-// but one, at most eight, where that pays: a small picture stays on the
-// host's thread, where starting workers would cost more than they save,
-// and a row keeps a worker busy only if it is wide enough for the rows
-// below to run beside it.  At least 1, at most kMostThreads.
-int EncodingThreads(std::int32_t width, std::int32_t height);
+// one thread per row.  Without one (or with 0) the passes take every free
+// usable core but one, at most eight, where that pays: a small picture
+// stays on the host's thread, where starting workers would cost more than
+// they save, and a row keeps a worker busy only if it is wide enough for
+// the rows below to run beside it.  At least 1, at most kMostThreads.
+PassThreads ChoosePassThreads(std::int32_t width, std::int32_t height);
+
+// The spin for `threads` workers beside the host's thread when `freeCores`
+// cores are free.  A sleeping thread takes on the order of 100 us to run
+// again once woken (a virtual machine's processor may have to be
+// scheduled first), many times a step of the wavefront, so a waiter with
+// a core of its own looks again for a while before it sleeps; one that
+// shares a core looks only briefly, since it would take the core of the
+// thread it waits for.
+std::chrono::nanoseconds SpinBeforeSleeping(int threads, int freeCores);
 
 }  // namespace ham4q

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct ExportState : ModuleState {
     // or Discard; it starts a worker when a pass first wants it.  A pass
     // holds the group too while it runs on it.
     int threads = 1;
+    std::chrono::nanoseconds waitSpin{};  // how long a waiting thread of a pass spins
     std::shared_ptr<WorkerGroup> workers;
     // The encoding pass on more threads than the host's, when that pays;
     // running from the pass switch to the last row, Abort or Finish.

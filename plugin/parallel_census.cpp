@@ -28,13 +28,15 @@ std::uint64_t WorkWord(std::uint32_t number, std::int32_t end, std::int32_t next
 }  // namespace
 
 bool ParallelCensus::Start(std::shared_ptr<WorkerGroup> workers, ColourEngine& engine, const EngineSteps& steps,
-                           std::int32_t width, std::int32_t height, int threads) {
+                           std::int32_t width, std::int32_t height, int threads,
+                           std::chrono::nanoseconds spin) {
     Stop();
     engine_ = &engine;
     steps_ = &steps;
     width_ = width;
     height_ = height;
     threads_ = threads;
+    spin_ = spin;
     filling_ = &batches_[0];
     pending_ = nullptr;
     fillingStart_ = 0;
@@ -112,9 +114,13 @@ void ParallelCensus::Work() noexcept {
     std::uint32_t seen = generation_.Load();
     for (;;) {
         if (stop_.load(std::memory_order_acquire)) return;
-        generation_.SleepWhile(seen);
-        const std::uint32_t now = generation_.Load();
-        if (now == seen) continue;  // woken early
+        SpinBudget budget(spin_);
+        std::uint32_t now = generation_.Load();
+        while (now == seen && budget.Spin()) now = generation_.Load();
+        if (now == seen) {
+            generation_.SleepWhile(seen);
+            continue;  // woken, or early: looked at again
+        }
         seen = now;
         if (stop_.load(std::memory_order_acquire)) return;
         TryRows(seen);
@@ -152,10 +158,11 @@ void ParallelCensus::TryRows(std::uint32_t number) {
 void ParallelCensus::WaitForTrial() {
     if (!trialRunning_) return;
     TryRows(generation_.Load());
+    SpinBudget budget(spin_);
     for (;;) {
         const std::uint32_t done = rowsDone_.Load();
         if (done >= trialRows_) break;
-        rowsDone_.SleepWhile(done);
+        if (!budget.Spin()) rowsDone_.SleepWhile(done);
     }
     trialRunning_ = false;
 }

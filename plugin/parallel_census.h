@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,7 +46,7 @@ class ParallelCensus {
     // workers of the group.  False when the batches or the workers cannot
     // be had; the census then runs row after row, to the same table.
     bool Start(std::shared_ptr<WorkerGroup> workers, ColourEngine& engine, const EngineSteps& steps,
-               std::int32_t width, std::int32_t height, int threads);
+               std::int32_t width, std::int32_t height, int threads, std::chrono::nanoseconds spin);
     bool Running() const { return workers_ != nullptr; }
     // Cancels a trial in flight and waits for the workers to leave it; the
     // rows not yet taken are dropped.  The group keeps its threads.
@@ -95,6 +96,7 @@ class ParallelCensus {
     const EngineSteps* steps_ = nullptr;
     std::int32_t width_ = 0, height_ = 0;
     int threads_ = 0;
+    std::chrono::nanoseconds spin_{};  // before a wait sleeps
     Batch batches_[2];
     Batch* filling_ = nullptr;  // the batch rows are delivered into
     Batch* pending_ = nullptr;  // the batch being tried, not yet taken

@@ -29,10 +29,6 @@ constexpr std::int32_t kNarrowestSpan = 64;
 // A row that finds fewer final entries ahead than this (short of the row's
 // end) waits for the next step of the row above rather than encode a sliver.
 constexpr std::int32_t kShortestSpan = 32;
-// How long a worker looks for its next row, or at the row above, before
-// it sleeps: briefly, since a spinning worker can take the core of the
-// thread it waits for on a busy machine.
-constexpr std::chrono::microseconds kSpinBeforeSleeping{2};
 // Stored into every progress word by Stop: above any row's progress.
 constexpr std::uint32_t kStopped = std::numeric_limits<std::uint32_t>::max();
 
@@ -45,7 +41,8 @@ std::uint32_t Progress(std::int32_t row, std::int32_t entries) {
 }  // namespace
 
 bool ParallelEncoder::Start(std::shared_ptr<WorkerGroup> workers, const ColourEngine& engine,
-                            EncodeSpanStep encodeSpan, const Picture& picture, int threads) {
+                            EncodeSpanStep encodeSpan, const Picture& picture, int threads,
+                            std::chrono::nanoseconds spin) {
     Stop();
     engine_ = &engine;
     encodeSpan_ = encodeSpan;
@@ -53,6 +50,7 @@ bool ParallelEncoder::Start(std::shared_ptr<WorkerGroup> workers, const ColourEn
     delivered_.store(0);
     stop_.store(false);
     written_ = 0;
+    spin_ = spin;
     spanPixels_ = std::clamp(picture.width / (2 * threads), kNarrowestSpan, kSpanPixels);
     try {
         // Room for every worker's row and as many again delivered ahead.
@@ -92,7 +90,7 @@ void ParallelEncoder::Stop() {
 void ParallelEncoder::Work(int first, int step) noexcept {
     Bell& bell = *bells_[static_cast<std::size_t>(first)];
     for (std::int32_t row = first; row < picture_.height; row += step) {
-        SpinBudget budget(kSpinBeforeSleeping);
+        SpinBudget budget(spin_);
         for (;;) {
             const std::uint32_t rung = bell.rings.Load();
             if (stop_.load(std::memory_order_acquire)) return;
@@ -110,7 +108,7 @@ std::int32_t ParallelEncoder::EntriesAbove(std::int32_t row, std::int32_t least)
     Slot& slot = SlotOf(above);
     // The slot may already hold a later row: then the row above is done.
     const std::uint32_t wanted = Progress(above, least);
-    SpinBudget budget(kSpinBeforeSleeping);
+    SpinBudget budget(spin_);
     for (;;) {
         const std::uint32_t progress = slot.progress.Load();
         if (stop_.load(std::memory_order_relaxed)) return -1;

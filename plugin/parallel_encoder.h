@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,7 +52,7 @@ class ParallelEncoder {
     // ring or the workers cannot be had (out of memory or of threads); the
     // pass then runs on the host's thread, to the same bytes.
     bool Start(std::shared_ptr<WorkerGroup> workers, const ColourEngine& engine, EncodeSpanStep encodeSpan,
-               const Picture& picture, int threads);
+               const Picture& picture, int threads, std::chrono::nanoseconds spin);
     bool Running() const { return workers_ != nullptr; }
     // Cancels the rows in flight and waits for the workers to leave them;
     // nothing more is written.  The group keeps its threads.  Harmless
@@ -107,6 +108,7 @@ class ParallelEncoder {
     std::int32_t written_ = 0;  // host thread only
     std::int32_t ringLength_ = 0;
     std::int32_t spanPixels_ = 0;
+    std::chrono::nanoseconds spin_{};  // before a wait sleeps
 };
 
 }  // namespace ham4q

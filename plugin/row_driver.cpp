@@ -60,7 +60,8 @@ void StartParallelCensus(ExportState& state) {
     if (state.engine.candidateSearch != CandidateSearch::cached) return;
     if (state.threads <= 1) return;
     // Without the threads, the host's thread takes every row.
-    (void)state.census.Start(state.workers, state.engine, steps, state.width, state.height, state.threads);
+    (void)state.census.Start(state.workers, state.engine, steps, state.width, state.height, state.threads,
+                             state.waitSpin);
 }
 
 void TakeCensusRow(ExportState& state, std::int32_t row) {
@@ -139,7 +140,7 @@ void StartParallelEncoding(ExportState& state) {
     picture.errGreen = row.errGreen;
     picture.errBlue = row.errBlue;
     // Without the threads, the host's thread encodes every row.
-    (void)state.encoder.Start(state.workers, state.engine, steps.encodeSpan, picture, threads);
+    (void)state.encoder.Start(state.workers, state.engine, steps.encodeSpan, picture, threads, state.waitSpin);
 }
 
 bool WritePlanarRow(ExportState& state, const std::uint8_t* planarRow) {

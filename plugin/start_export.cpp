@@ -89,7 +89,9 @@ void StartExport(ExportState& state) {
 
     // The threads both passes use, and the group that starts them as
     // they are first wanted.
-    state.threads = EncodingThreads(state.width, state.height);
+    const PassThreads threads = ChoosePassThreads(state.width, state.height);
+    state.threads = threads.count;
+    state.waitSpin = threads.spin;
     try {
         state.workers = std::make_shared<WorkerGroup>();
     } catch (const std::bad_alloc&) {
