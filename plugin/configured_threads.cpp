@@ -46,14 +46,15 @@ int ThreadCount(std::int32_t width, std::int32_t height, int freeCores) {
 }  // namespace
 
 std::chrono::nanoseconds SpinBeforeSleeping(int threads, int freeCores) {
-    return threads + 1 <= freeCores ? kLongSpin : kShortSpin;
+    return threads <= freeCores ? kLongSpin : kShortSpin;
 }
 
 PassThreads ChoosePassThreads(std::int32_t width, std::int32_t height) {
     const int freeCores = FreeUsableCores();
     PassThreads chosen;
     chosen.count = ThreadCount(width, height, freeCores);
-    chosen.spin = SpinBeforeSleeping(chosen.count, freeCores);
+    chosen.censusSpin = SpinBeforeSleeping(chosen.count, freeCores);
+    chosen.encodingSpin = SpinBeforeSleeping(chosen.count + 1, freeCores);
     return chosen;
 }
 

@@ -11,8 +11,10 @@ namespace ham4q {
 struct PassThreads {
     int count = 1;  // 1: the host's thread alone
     // How long a thread of a pass that waits for another looks again
-    // before it sleeps (see SpinBeforeSleeping).
-    std::chrono::nanoseconds spin{};
+    // before it sleeps (see SpinBeforeSleeping): the census runs on count
+    // threads, the host's among them, the encoding pass on count workers
+    // beside the host's.
+    std::chrono::nanoseconds censusSpin{}, encodingSpin{};
 };
 
 // Threads for the passes over a picture of this size, from the module's
@@ -24,8 +26,7 @@ struct PassThreads {
 // the rows below to run beside it.  At least 1, at most kMostThreads.
 PassThreads ChoosePassThreads(std::int32_t width, std::int32_t height);
 
-// The spin for `threads` workers beside the host's thread when `freeCores`
-// cores are free.  A sleeping thread takes on the order of 100 us to run
+// The spin for `threads` busy threads when `freeCores` cores are free.  A sleeping thread takes on the order of 100 us to run
 // again once woken (a virtual machine's processor may have to be
 // scheduled first), many times a step of the wavefront, so a waiter with
 // a core of its own looks again for a while before it sleeps; one that

@@ -14,6 +14,7 @@
 #include "ham/colour_engine.h"
 #include "module/module_state.h"
 #include "module/worker_threads.h"
+#include "plugin/configured_threads.h"
 #include "plugin/engine_steps.h"
 #include "plugin/parallel_census.h"
 #include "plugin/parallel_encoder.h"
@@ -42,12 +43,11 @@ struct ExportState : ModuleState {
     // own in.
     const EngineSteps* engineSteps = &kColourEngineSteps;
 
-    // The threads both passes use (1: the host's alone), chosen at Start,
+    // The threads both passes use and how they wait, chosen at Start,
     // and the group of workers that serves them, held from Start to Finish
     // or Discard; it starts a worker when a pass first wants it.  A pass
     // holds the group too while it runs on it.
-    int threads = 1;
-    std::chrono::nanoseconds waitSpin{};  // how long a waiting thread of a pass spins
+    PassThreads threads;
     std::shared_ptr<WorkerGroup> workers;
     // The encoding pass on more threads than the host's, when that pays;
     // running from the pass switch to the last row, Abort or Finish.

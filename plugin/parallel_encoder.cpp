@@ -2,10 +2,10 @@
 // at most a few hundred pixels, each as far as the row above has made the
 // error entries under it final.  Progress is published with a release
 // store once a span and read with acquire loads, which also orders the
-// error entries behind it; a row that has to wait sleeps on the progress
-// word of the row above (a futex), woken when it moves, and a worker
-// without a delivered row sleeps on a bell of its own that rings only for
-// its rows.  Publishing seldom keeps the cache line that holds the
+// error entries behind it; a row that has to wait looks again for the
+// export's spin, then sleeps on the progress word of the row above (a
+// futex), woken when it moves, and a worker without a delivered row does
+// the same on a bell of its own that rings only for its rows.  Publishing seldom keeps the cache line that holds the
 // progress from moving between cores at every pixel.  The rows' results
 // do not depend on timing: every entry gets the same shares, and 16-bit
 // sums do not depend on their order.

@@ -58,10 +58,10 @@ const std::uint8_t* CurrentRgbRow(ExportState& state) {
 void StartParallelCensus(ExportState& state) {
     const EngineSteps& steps = *state.engineSteps;
     if (state.engine.candidateSearch != CandidateSearch::cached) return;
-    if (state.threads <= 1) return;
+    if (state.threads.count <= 1) return;
     // Without the threads, the host's thread takes every row.
-    (void)state.census.Start(state.workers, state.engine, steps, state.width, state.height, state.threads,
-                             state.waitSpin);
+    (void)state.census.Start(state.workers, state.engine, steps, state.width, state.height, state.threads.count,
+                             state.threads.censusSpin);
 }
 
 void TakeCensusRow(ExportState& state, std::int32_t row) {
@@ -127,7 +127,7 @@ EncodingRow RowOfEngine(const ExportState& state, const std::uint8_t* rgb, std::
 // With a picture large enough, the encoding pass runs on worker threads.
 void StartParallelEncoding(ExportState& state) {
     const EngineSteps& steps = *state.engineSteps;
-    const int threads = state.threads;
+    const int threads = state.threads.count;
     if (threads <= 1) return;
     const EncodingRow row = RowOfEngine(state, nullptr, nullptr);
     ParallelEncoder::Picture picture;
@@ -140,7 +140,7 @@ void StartParallelEncoding(ExportState& state) {
     picture.errGreen = row.errGreen;
     picture.errBlue = row.errBlue;
     // Without the threads, the host's thread encodes every row.
-    (void)state.encoder.Start(state.workers, state.engine, steps.encodeSpan, picture, threads, state.waitSpin);
+    (void)state.encoder.Start(state.workers, state.engine, steps.encodeSpan, picture, threads, state.threads.encodingSpin);
 }
 
 bool WritePlanarRow(ExportState& state, const std::uint8_t* planarRow) {

@@ -89,9 +89,7 @@ void StartExport(ExportState& state) {
 
     // The threads both passes use, and the group that starts them as
     // they are first wanted.
-    const PassThreads threads = ChoosePassThreads(state.width, state.height);
-    state.threads = threads.count;
-    state.waitSpin = threads.spin;
+    state.threads = ChoosePassThreads(state.width, state.height);
     try {
         state.workers = std::make_shared<WorkerGroup>();
     } catch (const std::bad_alloc&) {

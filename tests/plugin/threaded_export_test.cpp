@@ -304,7 +304,8 @@ TEST_F(ThreadedExportTest, AbortWhileBatchesAreTriedAgainStopsThere) {
 // export may run on, not from those the machine has: under a mask of two
 // the passes take two threads (one when other work takes a core of the
 // two now), under a mask of one the host's thread alone; and a picture of
-// 320 x 256 stays on the host's thread.
+// 320 x 256 stays on the host's thread.  Threads that would share a core
+// spin only briefly before they sleep.
 TEST_F(ThreadedExportTest, DefaultThreadsFollowTheAffinityMask) {
     AffinityMask mask;
     if (mask.Count() < 2) GTEST_SKIP() << "needs two processors";
@@ -331,6 +332,16 @@ TEST_F(ThreadedExportTest, DefaultThreadsFollowTheAffinityMask) {
         const int threads = state.encoder.Running() ? (state.encoder.RingLength() - 2) / 2 : 1;
         EXPECT_GE(threads, 1);
         EXPECT_LE(threads, c.most) << "threads " << threads;
+        // A thread that spins long holds its core: only passes whose busy
+        // threads all fit the mask may (the encoding pass has the host's
+        // thread beside its workers).
+        constexpr std::chrono::microseconds kBrief{10};
+        if (state.threads.count > c.processors) {
+            EXPECT_LE(state.threads.censusSpin, kBrief);
+        }
+        if (state.threads.count + 1 > c.processors) {
+            EXPECT_LE(state.threads.encodingSpin, kBrief);
+        }
         while (state.result == resultOk && host_.DeliverRequestedRow()) {
             host_.Enter();
             ContinueExport(state);
