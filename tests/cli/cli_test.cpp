@@ -1096,3 +1096,21 @@ TEST_F(Cli, RunningOutOfMemoryIsStatusFourAndKeepsTheOldFile) {
 }
 
 }  // namespace
+
+// The command and its modules find their libraries beside themselves and
+// in the system's places, never in the directory they are run from: a
+// library planted there (here: files that are no libraries at all, under
+// the names of those the command loads) is not loaded.
+TEST_F(Cli, LibrariesInTheCurrentDirectoryAreNotLoaded) {
+    WritePicture("pic.png", 64, 48);
+    for (const char* name : {"libc.so.6", "libstdc++.so.6", "libgcc_s.so.1", "libm.so.6", "libpng16.so.16",
+                             "libjpeg.so.62", "libgif.so.7", "libz.so.1"})
+        std::ofstream(dir / name) << "not a library\n";
+    for (const char* module : {"HAM.4QE", "HAMX.4QE"}) {
+        SCOPED_TRACE(module);
+        const CommandResult run = Ham4q({"--module", HAM4Q_BUILD_DIR "/" + std::string(module), "export", "pic.png",
+                                         "-o", "pic.ham", "--yes", "--quiet"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(fs::exists(dir / "pic.ham"));
+    }
+}
