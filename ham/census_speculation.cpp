@@ -3,6 +3,9 @@
 // of counting them.
 #include "ham/census_speculation.h"
 
+#include <algorithm>
+#include <array>
+
 #include "ham/candidate_search.h"
 #include "ham/census_steps.h"
 
@@ -32,6 +35,17 @@ inline bool TakeCandidate(const ColourEngine& engine, int qRed, int qGreen, int 
     return true;
 }
 
+// The row's answers counted per candidate, so that taking the row adds
+// each candidate's count once: the same as a capped increment per pixel,
+// min(limit, count + n), without the chain of increments of one counter.
+void TallyAnswers(TriedCensusRow& row) {
+    std::array<std::uint16_t, kCandidateSlots> counts{};
+    row.tally.clear();
+    for (const std::uint32_t answer : row.answers)
+        if (counts[answer & 0xFFFF]++ == 0) row.tally.push_back(answer & 0xFFFF);
+    for (std::uint32_t& entry : row.tally) entry = entry << 16 | counts[entry];
+}
+
 }  // namespace
 
 void ReadyCandidatesForTrial(ColourEngine& engine) {
@@ -53,6 +67,8 @@ void TryCensusRow(const ColourEngine& engine, const std::uint8_t* rgb, std::int3
     row.heldRed = static_cast<std::uint32_t>(held.red);
     row.heldGreen = static_cast<std::uint32_t>(held.green);
     row.heldBlue = static_cast<std::uint32_t>(held.blue);
+    row.candidatesAtTrial = engine.candTotal;
+    TallyAnswers(row);
 }
 
 bool TakeTriedCensusRow(ColourEngine& engine, const TriedCensusRow& row) {
@@ -60,13 +76,15 @@ bool TakeTriedCensusRow(ColourEngine& engine, const TriedCensusRow& row) {
     ReadyCandidatesForTrial(engine);
     // Candidates only get added, so distances only shrink: a row that
     // needed none still needs none, and with the same answers it holds the
-    // same colours all along.
-    const CandidateCache& cache = engine.candidateCache;
-    for (const std::uint32_t answer : row.answers)
-        if (cache.index[answer >> 16] != (answer & 0xFFFF)) return false;
-    for (const std::uint32_t answer : row.answers) {
-        std::uint16_t& count = engine.candCount[answer & 0xFFFF];
-        if (count != kCountLimit) ++count;
+    // same colours all along.  A table of the same size is the one tried.
+    if (engine.candTotal != row.candidatesAtTrial) {
+        const CandidateCache& cache = engine.candidateCache;
+        for (const std::uint32_t answer : row.answers)
+            if (cache.index[answer >> 16] != (answer & 0xFFFF)) return false;
+    }
+    for (const std::uint32_t entry : row.tally) {
+        std::uint16_t& count = engine.candCount[entry >> 16];
+        count = static_cast<std::uint16_t>(std::min<std::uint32_t>(kCountLimit, count + (entry & 0xFFFF)));
     }
     engine.heldRed = row.heldRed;
     engine.heldGreen = row.heldGreen;

@@ -19,6 +19,10 @@ struct TriedCensusRow {
     // Per pixel that took a candidate: its 12-bit colour key in bits
     // 31-16 and the candidate's index in bits 15-0.
     std::vector<std::uint32_t> answers;
+    // The answers added up, per candidate taken: its index in bits 31-16
+    // and how many of the row's pixels took it in bits 15-0.
+    std::vector<std::uint32_t> tally;
+    std::uint32_t candidatesAtTrial = 0;  // the table's size when tried
     bool needsNewCandidate = false;  // the row was left there
     std::uint32_t heldRed = 0, heldGreen = 0, heldBlue = 0;  // after the last pixel
 };
@@ -31,7 +35,8 @@ void ReadyCandidatesForTrial(ColourEngine& engine);
 void TryCensusRow(const ColourEngine& engine, const std::uint8_t* rgb, std::int32_t width, TriedCensusRow& row);
 
 // Takes a tried row as this row's census when it holds: no new candidate,
-// and every answer still what the table, maybe grown since, gives.  Then
+// and the table as it was tried, or every answer still what the grown
+// table gives.  Then
 // the counts and the held colour are the row's; false (nothing changed)
 // when the row has to be taken again.  Leaves the cache ready.
 bool TakeTriedCensusRow(ColourEngine& engine, const TriedCensusRow& row);

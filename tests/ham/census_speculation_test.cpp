@@ -60,6 +60,15 @@ Picture LateNoise(int width, int height) {
     return picture;
 }
 
+// Black and the light grey seed in turn: every pixel takes a candidate,
+// so their counts run into the limit within a few hundred rows.
+Picture SeedsInTurn(int width, int height) {
+    Picture picture{width, height, std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width) * height)};
+    for (std::size_t i = 0; i < picture.rgb.size() / 3; ++i)
+        std::fill_n(picture.rgb.begin() + static_cast<std::ptrdiff_t>(3 * i), 3, i % 2 ? 240 : 0);
+    return picture;
+}
+
 // Batches of rows tried against the table at the batch's start, then
 // taken in order, each refused one taken again by CensusRow: after every
 // batch the table is the plain census's.
@@ -75,6 +84,7 @@ TEST_F(CensusSpeculationTest, BatchesTakenInOrderGiveThePlainCensus) {
         {"smooth, noise in the last rows", LateNoise(64, 50), 8},
         {"one pixel wide", ham4q::pictures::Noise(1, 30, 5), 4},
         {"rows one at a time", ham4q::pictures::Smooth(40, 20, 6), 1},
+        {"counts past their limit", SeedsInTurn(1024, 160), 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,7 +109,11 @@ TEST_F(CensusSpeculationTest, BatchesTakenInOrderGiveThePlainCensus) {
             }
         }
         EXPECT_GT(taken, 0);
-        EXPECT_GT(refused, 0) << "the first rows always add candidates";
+        if (serial_.candTotal > 2) {
+            EXPECT_GT(refused, 0) << "the first rows add candidates";
+        } else {
+            EXPECT_EQ(serial_.candCount[0], 65535) << "the fixture meant to reach the limit";
+        }
     }
 }
 
