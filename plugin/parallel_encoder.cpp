@@ -140,8 +140,7 @@ bool ParallelEncoder::EncodeOneRow(std::int32_t row) {
         slot.progress.Store(Progress(row, FinalEntries(encoding)));  // wakes the row below if it sleeps
     }
     PackPlanes(slot.codes.data(), picture_.planeRowBytes, 6, picture_.planeStride, slot.planar.data());
-    slot.packedRow.store(row, std::memory_order_release);
-    slot.packedRow.notify_all();
+    slot.packed.Store(static_cast<std::uint32_t>(row + 1));  // wakes the host's thread if it sleeps
     return true;
 }
 
@@ -157,11 +156,12 @@ void ParallelEncoder::Deliver(std::int32_t row) {
 bool ParallelEncoder::WriteNext(bool wait, const RowWriter& write, bool& wrote) {
     wrote = false;
     Slot& slot = SlotOf(written_);
+    SpinBudget budget(spin_);
     for (;;) {
-        const std::int32_t packed = slot.packedRow.load(std::memory_order_acquire);
-        if (packed >= written_) break;
+        const std::uint32_t packed = slot.packed.Load();
+        if (packed > static_cast<std::uint32_t>(written_)) break;
         if (!wait) return true;
-        slot.packedRow.wait(packed, std::memory_order_acquire);
+        if (!budget.Spin()) slot.packed.SleepWhile(packed);
     }
     ++written_;
     wrote = true;

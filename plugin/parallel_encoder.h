@@ -78,8 +78,9 @@ class ParallelEncoder {
         std::vector<std::uint8_t> rgb, codes, planar;
         // (row << 16) | final error entries of that row; only grows.
         alignas(64) SleepWord progress;
-        // The last row whose planar row is complete here.
-        std::atomic<std::int32_t> packedRow{-1};
+        // One more than the last row whose planar row is complete here
+        // (0: none yet); the host's thread waits on it to write the row.
+        SleepWord packed;
     };
     // What a worker sleeps on while its next row is not delivered; on a
     // cache line of its own.
