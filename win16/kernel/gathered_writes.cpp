@@ -1,5 +1,6 @@
 #include "gathered_writes.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,14 @@ int GatheredWrites::WriteToSystem(int fd, std::span<const std::byte> bytes) {
             return failure_;
         }
         bytes = bytes.subspan(static_cast<std::size_t>(n));
+        unstarted_ += static_cast<std::size_t>(n);
+    }
+    // The disk starts on what has been written while the rest is made, so
+    // that the flush that ends the file waits for less.  Only a hint: a
+    // file that cannot take it (a pipe) is written all the same.
+    if (unstarted_ >= kStartWriteBack) {
+        (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        unstarted_ = 0;
     }
     return 0;
 }

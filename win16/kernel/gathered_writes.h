@@ -13,6 +13,9 @@ namespace win16::detail {
 class GatheredWrites {
   public:
     static constexpr std::size_t kPiece = 64 * 1024;
+    // Bytes given to the system after which the disk is asked to start
+    // writing them.
+    static constexpr std::size_t kStartWriteBack = 1024 * 1024;
 
     // Takes the bytes, giving the system every full piece.  0, or the
     // errno of the system write that failed.
@@ -27,6 +30,7 @@ class GatheredWrites {
     int WriteToSystem(int fd, std::span<const std::byte> bytes);
 
     std::vector<std::byte> held_;
+    std::size_t unstarted_ = 0;  // given to the system since the disk was last asked to start
     int failure_ = 0;
 };
 
