@@ -144,6 +144,9 @@ void SaveDialog::ChangeDirectory(HWND dialog, const fs::path& directory) {
 void SaveDialog::SelectType(HWND dialog) {
     LRESULT selection = SendDlgItemMessage(dialog, cmb1, CB_GETCURSEL, 0, 0);
     if (selection < 0 || static_cast<std::size_t>(selection) >= types_.size()) return;
+    // The type in use chosen again changes nothing: the directory is not
+    // listed again.
+    if (selection == type_) return;
     type_ = static_cast<int>(selection);
     patterns_ = types_[type_].patterns;
     if (HasWildcards(ItemText(dialog, edt1))) SetSelectedName(dialog, patterns_);
