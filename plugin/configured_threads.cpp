@@ -20,12 +20,14 @@ constexpr std::int32_t kColumnsPerThread = 256;
 // Workers for every free usable core (the affinity mask, less what other
 // work takes now) but the one the host's thread needs to deliver and
 // write the rows, and no more than kMostByDefault: a worker that loses
-// its core stalls every row below it, and past about eight threads the
+// its core stalls every row below it, and past about twelve threads the
 // wavefront gains little while a machine shared with other work takes
 // cores away from it.
 constexpr int kMostByDefault = 12;
 
-int WorkersForAllCores(int freeCores) { return std::min(freeCores <= 2 ? freeCores : freeCores - 1, kMostByDefault); }
+int WorkersForAllCores(int freeCores) {
+    return std::min(freeCores <= 2 ? freeCores : freeCores - 1, kMostByDefault);
+}
 
 // A wait a spinning thread sees through: longer than a step of the
 // wavefront (a span of a few hundred pixels) or a census trial, and than

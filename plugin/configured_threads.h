@@ -26,12 +26,12 @@ struct PassThreads {
 // the rows below to run beside it.  At least 1, at most kMostThreads.
 PassThreads ChoosePassThreads(std::int32_t width, std::int32_t height);
 
-// The spin for `threads` busy threads when `freeCores` cores are free.  A sleeping thread takes on the order of 100 us to run
-// again once woken (a virtual machine's processor may have to be
-// scheduled first), many times a step of the wavefront, so a waiter with
-// a core of its own looks again for a while before it sleeps; one that
-// shares a core looks only briefly, since it would take the core of the
-// thread it waits for.
+// The spin for `threads` busy threads when `freeCores` cores are free.
+// A sleeping thread takes on the order of 100 us to run again once woken
+// (a virtual machine's processor may have to be scheduled first), many
+// times a step of the wavefront, so a waiter with a core of its own looks
+// again for a while before it sleeps; one that shares a core looks only
+// briefly, since it would take the core of the thread it waits for.
 std::chrono::nanoseconds SpinBeforeSleeping(int threads, int freeCores);
 
 }  // namespace ham4q

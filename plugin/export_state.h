@@ -5,8 +5,8 @@
 // it passed, and the row driver hands the engine pixels and rows as values.
 #pragma once
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <vector>
 

@@ -5,8 +5,9 @@
 // error entries behind it; a row that has to wait looks again for the
 // export's spin, then sleeps on the progress word of the row above (a
 // futex), woken when it moves, and a worker without a delivered row does
-// the same on a bell of its own that rings only for its rows.  Publishing seldom keeps the cache line that holds the
-// progress from moving between cores at every pixel.  The rows' results
+// the same on a bell of its own that rings only for its rows.  Publishing
+// seldom keeps the cache line that holds the progress from moving between
+// cores at every pixel.  The rows' results
 // do not depend on timing: every entry gets the same shares, and 16-bit
 // sums do not depend on their order.
 #include "plugin/parallel_encoder.h"

@@ -140,7 +140,8 @@ void StartParallelEncoding(ExportState& state) {
     picture.errGreen = row.errGreen;
     picture.errBlue = row.errBlue;
     // Without the threads, the host's thread encodes every row.
-    (void)state.encoder.Start(state.workers, state.engine, steps.encodeSpan, picture, threads, state.threads.encodingSpin);
+    (void)state.encoder.Start(state.workers, state.engine, steps.encodeSpan, picture, threads,
+                              state.threads.encodingSpin);
 }
 
 bool WritePlanarRow(ExportState& state, const std::uint8_t* planarRow) {
