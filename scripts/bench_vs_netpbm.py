@@ -25,8 +25,9 @@ per picture (320x256, and smooth, photo and noise at 2048x2048 and
 thread count, ppmtoilbm, ham4q with one thread; as they are, under a
 2-CPU affinity mask (taskset -c with the first two usable processors) and
 under a competing load of one busy process per usable core.  It prints
-the medians of the rounds' ratios with the load average beside them, then
-the targets, each met or not.
+the medians of the rounds' ratios with the load average beside them and
+the threads the default started in one more run (counted by strace, when
+there is one), then the targets, each met or not.
 """
 import argparse
 import os
@@ -194,7 +195,19 @@ def classic_round_medians(ham4q, picture, out_dir, runs, env, prefix):
         walls.append(default)
         peak = max(peak, default_mem)
     median = statistics.median
-    return median(default_vs_peer), median(one_vs_peer), median(default_vs_one), median(walls), peak
+    return (median(default_vs_peer), median(one_vs_peer), median(default_vs_one), median(walls), peak,
+            threads_started(prefix + ham4q_export(ham4q, None, picture, "-o", ours_out), env))
+
+
+def threads_started(argv, env):
+    """Threads one run of argv starts (its default's choice: 0 is the host's
+    thread alone), counted by strace; None without strace."""
+    if shutil.which("strace") is None:
+        return None
+    with tempfile.NamedTemporaryFile("r", suffix=".strace") as trace:
+        subprocess.run(["strace", "-f", "-qq", "-e", "trace=clone,clone3", "-o", trace.name, *argv],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, check=True)
+        return sum(1 for line in trace if "clone" in line and "= -1" not in line)
 
 
 def classic_targets(ham4q, runs, env, sizes):
@@ -221,7 +234,7 @@ def classic_targets(ham4q, runs, env, sizes):
                     time.sleep(1.0)  # the busy processes get going
                 print(f"  {label}: load average {os.getloadavg()[0]:.1f} at the start")
                 print(f"    {'picture':22s} {'default/peer':>12s} {'1 thread/peer':>13s} {'default/1':>9s} "
-                      f"{'default s':>9s} {'MiB':>6s} {'load':>5s}")
+                      f"{'default s':>9s} {'MiB':>6s} {'threads':>7s} {'load':>5s}")
                 for key in pictures:
                     kind, width, height = key
                     if busy == 0 and prefix and width * height <= 320 * 256:
@@ -229,13 +242,14 @@ def classic_targets(ham4q, runs, env, sizes):
                     figures = classic_round_medians(ham4q, paths[key], work, runs, env, prefix)
                     results[(label, key)] = figures
                     name = f"{kind} {width}x{height}"
+                    threads = "?" if figures[5] is None else str(figures[5])
                     print(f"    {name:22s} {figures[0]:12.2f} {figures[1]:13.2f} {figures[2]:9.2f} "
-                          f"{figures[3]:9.3f} {figures[4]:6.1f} {os.getloadavg()[0]:5.1f}", flush=True)
+                          f"{figures[3]:9.3f} {figures[4]:6.1f} {threads:>7s} {os.getloadavg()[0]:5.1f}", flush=True)
             finally:
                 stop_busy(load)
     print("  targets:")
     plain = settings[0][0]
-    for (label, (kind, width, height)), (d_peer, one_peer, d_one, _, mem) in results.items():
+    for (label, (kind, width, height)), (d_peer, one_peer, d_one, _, mem, _) in results.items():
         name = f"{kind} {width}x{height}, {label}"
         print(f"    default no slower than 1 thread, {name}: {d_one:.2f} <= 1.00  {verdict(d_one, 1.0)}")
         if label == plain and (width, height) == (2048, 2048):
