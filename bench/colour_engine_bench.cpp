@@ -156,6 +156,11 @@ void RunCensusRows(benchmark::State& bench, const Picture& p) {
         for (int y = 0; y < p.height; ++y) ham4q::CensusRow(engine, p.At(0, y), p.width);
         benchmark::DoNotOptimize(engine.candCount);
         bench.counters["candidates"] = double(engine.candTotal);
+        // Every pixel out of reach counts one (or adds a candidate): the
+        // share of them says how often the walk leaves the held colour.
+        double counted = -20000.0 - 15000.0;  // the seeds
+        for (std::uint32_t i = 0; i < engine.candTotal; ++i) counted += engine.candCount[i];
+        bench.counters["out of reach"] = counted / (double(p.width) * p.height);
         ham4q::ReleaseCandidateTable(engine);
     }
     bench.SetItemsProcessed(bench.iterations() * std::int64_t(p.width) * p.height);

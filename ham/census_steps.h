@@ -42,21 +42,103 @@ inline bool FollowWithinReach(Held& held, int qRed, int qGreen, int qBlue) {
     return dRed + 2 * dBlue <= kReachLimit;
 }
 
+// FollowWithinReach with the tests as masks instead of branches: on grain
+// which component differs most changes from pixel to pixel, and the
+// mispredictions cost more than the longer chain from one pixel's held
+// colour to the next.
+inline bool FollowWithinReachMasked(Held& held, int qRed, int qGreen, int qBlue) {
+    int dRed = std::abs(qRed - held.red);
+    int dGreen = std::abs(qGreen - held.green);
+    int dBlue = std::abs(qBlue - held.blue);
+    const int modifyRed = -static_cast<int>((dGreen < dRed) & (dBlue < dRed));
+    held.red ^= (held.red ^ qRed) & modifyRed;
+    dRed &= ~modifyRed;
+    const int modifyGreen = -static_cast<int>((dGreen > dRed) & (dBlue < dGreen));
+    held.green ^= (held.green ^ qGreen) & modifyGreen;
+    dGreen &= ~modifyGreen;
+    const int modifyBlue = -static_cast<int>((dBlue > dGreen) & (dBlue > dRed));
+    held.blue ^= (held.blue ^ qBlue) & modifyBlue;
+    dBlue &= ~modifyBlue;
+    return dRed + 2 * dBlue <= kReachLimit;
+}
+
+// The held colour `within ? followed : candidate`, chosen without a branch.
+inline Held Either(bool within, const Held& followed, const Held& candidate) {
+    const int keep = -static_cast<int>(within);
+    return {(followed.red & keep) | (candidate.red & ~keep), (followed.green & keep) | (candidate.green & ~keep),
+            (followed.blue & keep) | (candidate.blue & ~keep)};
+}
+
+// A pixel that jumps from its left neighbour by more than one level in
+// some component: grain, where a smooth ramp moves a level at a time.
+inline bool Jumps(const std::uint8_t* pixel) {
+    const int dRed = std::abs((pixel[0] & 0xF0) - (pixel[-3] & 0xF0));
+    const int dGreen = std::abs((pixel[1] & 0xF0) - (pixel[-2] & 0xF0));
+    const int dBlue = std::abs((pixel[2] & 0xF0) - (pixel[-1] & 0xF0));
+    return (dRed | dGreen | dBlue) > 16;
+}
+
+// Pixels walked in one way, and how many of them out of reach and jumping
+// make the next stretch grainy.
+constexpr std::int32_t kStretch = 32;
+constexpr int kGrainyTakes = 12;
+
 // Walks a census row of width above 0 as the display follows it: column
 // 0 always takes a candidate (its held colour is not the row's), a later
-// pixel only when it is out of reach.  take(qRed, qGreen, qBlue) leaves
-// held at the colour taken, or returns false to stop the row there.  True
-// when the row was walked to its end.
-template <class Take>
-inline bool WalkRow(const std::uint8_t* rgb, std::int32_t width, Held& held, Take&& take) {
-    if (!take(rgb[0] & 0xF0, rgb[1] & 0xF0, rgb[2] & 0xF0)) return false;
-    for (std::int32_t x = 1; x < width; ++x) {
-        const std::uint8_t* pixel = rgb + 3 * x;
-        const int qRed = pixel[0] & 0xF0;
-        const int qGreen = pixel[1] & 0xF0;
-        const int qBlue = pixel[2] & 0xF0;
-        if (FollowWithinReach(held, qRed, qGreen, qBlue)) continue;
-        if (!take(qRed, qGreen, qBlue)) return false;
+// pixel only when it is out of reach.  The census says what a pixel does:
+//   Take(qRed, qGreen, qBlue, held) for a pixel out of reach leaves held at
+//     the colour taken, or returns false to stop the row there;
+//   ReadyForMasks() tells whether TakeEither may be used now;
+//   TakeEither(qRed, qGreen, qBlue, within, held) for every pixel of a
+//     grainy stretch: held is the followed colour, which it keeps when
+//     within, or the colour taken; it returns false to stop the row.
+// Smooth stretches branch on the tests, whose outcomes repeat there, even
+// on a ramp that takes a candidate every other pixel; grainy ones, where
+// many pixels out of reach jump from their neighbours, take the masked
+// tests and TakeEither, which answers without a branch.
+// True when the row was walked to its end.
+template <class Census>
+inline bool WalkRow(const std::uint8_t* rgb, std::int32_t width, Held& held, Census& census) {
+    if (!census.Take(rgb[0] & 0xF0, rgb[1] & 0xF0, rgb[2] & 0xF0, held)) return false;
+    std::int32_t x = 1;
+    while (x < width) {
+        // Smooth: the pixels within reach cost only the tests; the count
+        // of jumping takes in the stretch since the first of them is kept
+        // where a pixel is taken.
+        std::int32_t stretchStart = x;
+        int takes = 0;
+        for (; x < width; ++x) {
+            const std::uint8_t* pixel = rgb + 3 * x;
+            const int qRed = pixel[0] & 0xF0;
+            const int qGreen = pixel[1] & 0xF0;
+            const int qBlue = pixel[2] & 0xF0;
+            if (FollowWithinReach(held, qRed, qGreen, qBlue)) continue;
+            if (!census.Take(qRed, qGreen, qBlue, held)) return false;
+            if (!Jumps(pixel)) continue;
+            if (x - stretchStart >= kStretch) {
+                stretchStart = x;
+                takes = 0;
+            }
+            if (++takes >= kGrainyTakes && census.ReadyForMasks()) {
+                ++x;
+                break;
+            }
+        }
+        // Grainy: stretches with masks for as long as they stay grainy.
+        while (x < width) {
+            const std::int32_t end = width - x > kStretch ? x + kStretch : width;
+            takes = 0;
+            for (; x < end; ++x) {
+                const std::uint8_t* pixel = rgb + 3 * x;
+                const int qRed = pixel[0] & 0xF0;
+                const int qGreen = pixel[1] & 0xF0;
+                const int qBlue = pixel[2] & 0xF0;
+                const bool within = FollowWithinReachMasked(held, qRed, qGreen, qBlue);
+                takes += !within & Jumps(pixel);
+                if (!census.TakeEither(qRed, qGreen, qBlue, within, held)) return false;
+            }
+            if (takes < kGrainyTakes) break;
+        }
     }
     return true;
 }
