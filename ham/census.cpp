@@ -47,7 +47,7 @@ struct CountingCensus {
         return true;
     }
 
-    // Grainy stretches look every pixel up in the cache, which has to
+    // Grainy rows look every pixel up in the cache, which has to
     // hold every candidate.
     bool ReadyForMasks() {
         if (engine.candidateSearch != CandidateSearch::cached) return false;

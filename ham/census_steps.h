@@ -69,8 +69,9 @@ inline Held Either(bool within, const Held& followed, const Held& candidate) {
             (followed.blue & keep) | (candidate.blue & ~keep)};
 }
 
-// A pixel that jumps from its left neighbour by more than one level in
-// some component: grain, where a smooth ramp moves a level at a time.
+// A pixel that jumps from its left neighbour by more than one quantised
+// level in some component: grain, where a smooth ramp moves a level at a
+// time.
 inline bool Jumps(const std::uint8_t* pixel) {
     const int dRed = std::abs((pixel[0] & 0xF0) - (pixel[-3] & 0xF0));
     const int dGreen = std::abs((pixel[1] & 0xF0) - (pixel[-2] & 0xF0));
@@ -78,69 +79,54 @@ inline bool Jumps(const std::uint8_t* pixel) {
     return (dRed | dGreen | dBlue) > 16;
 }
 
-// Pixels walked in one way, and how many of them out of reach and jumping
-// make the next stretch grainy.
-constexpr std::int32_t kStretch = 32;
-constexpr int kGrainyTakes = 12;
+// A row of grain: of its first kSample pixels after column 0, half or
+// more jump from their left neighbour.  The pixels alone decide, so a row
+// is walked the same way whatever thread walks it; the pixels are the
+// ones the walk reads next, already on their way into the cache.
+constexpr std::int32_t kSample = 32;
 
-// Walks a census row of width above 0 as the display follows it: column
-// 0 always takes a candidate (its held colour is not the row's), a later
-// pixel only when it is out of reach.  The census says what a pixel does:
-//   Take(qRed, qGreen, qBlue, held) for a pixel out of reach leaves held at
-//     the colour taken, or returns false to stop the row there;
-//   ReadyForMasks() tells whether TakeEither may be used now;
-//   TakeEither(qRed, qGreen, qBlue, within, held) for every pixel of a
-//     grainy stretch: held is the followed colour, which it keeps when
-//     within, or the colour taken; it returns false to stop the row.
-// Smooth stretches branch on the tests, whose outcomes repeat there, even
-// on a ramp that takes a candidate every other pixel; grainy ones, where
-// many pixels out of reach jump from their neighbours, take the masked
-// tests and TakeEither, which answers without a branch.
-// True when the row was walked to its end.
+inline bool GrainyRow(const std::uint8_t* rgb, std::int32_t width) {
+    if (width <= 2 * kSample) return false;
+    int jumps = 0;
+    for (std::int32_t x = 1; x <= kSample; ++x) jumps += Jumps(rgb + 3 * x);
+    return 2 * jumps >= kSample;
+}
+
+// The grainy row from column 1 on, kept out of line so that it leaves the
+// smooth walk's registers alone.
 template <class Census>
-inline bool WalkRow(const std::uint8_t* rgb, std::int32_t width, Held& held, Census& census) {
-    if (!census.Take(rgb[0] & 0xF0, rgb[1] & 0xF0, rgb[2] & 0xF0, held)) return false;
-    std::int32_t x = 1;
-    while (x < width) {
-        // Smooth: the pixels within reach cost only the tests; the count
-        // of jumping takes in the stretch since the first of them is kept
-        // where a pixel is taken.
-        std::int32_t stretchStart = x;
-        int takes = 0;
-        for (; x < width; ++x) {
-            const std::uint8_t* pixel = rgb + 3 * x;
-            const int qRed = pixel[0] & 0xF0;
-            const int qGreen = pixel[1] & 0xF0;
-            const int qBlue = pixel[2] & 0xF0;
-            if (FollowWithinReach(held, qRed, qGreen, qBlue)) continue;
-            if (!census.Take(qRed, qGreen, qBlue, held)) return false;
-            if (!Jumps(pixel)) continue;
-            if (x - stretchStart >= kStretch) {
-                stretchStart = x;
-                takes = 0;
-            }
-            if (++takes >= kGrainyTakes && census.ReadyForMasks()) {
-                ++x;
-                break;
-            }
-        }
-        // Grainy: stretches with masks for as long as they stay grainy.
-        while (x < width) {
-            const std::int32_t end = width - x > kStretch ? x + kStretch : width;
-            takes = 0;
-            for (; x < end; ++x) {
-                const std::uint8_t* pixel = rgb + 3 * x;
-                const int qRed = pixel[0] & 0xF0;
-                const int qGreen = pixel[1] & 0xF0;
-                const int qBlue = pixel[2] & 0xF0;
-                const bool within = FollowWithinReachMasked(held, qRed, qGreen, qBlue);
-                takes += !within & Jumps(pixel);
-                if (!census.TakeEither(qRed, qGreen, qBlue, within, held)) return false;
-            }
-            if (takes < kGrainyTakes) break;
-        }
+[[gnu::noinline]] bool WalkGrainyRow(const std::uint8_t* rgb, std::int32_t width, Held& held, Census& census) {
+    for (std::int32_t x = 1; x < width; ++x) {
+        const std::uint8_t* pixel = rgb + 3 * x;
+        const int qRed = pixel[0] & 0xF0;
+        const int qGreen = pixel[1] & 0xF0;
+        const int qBlue = pixel[2] & 0xF0;
+        const bool within = FollowWithinReachMasked(held, qRed, qGreen, qBlue);
+        if (!census.TakeEither(qRed, qGreen, qBlue, within, held)) return false;
     }
     return true;
+}
+
+template <class Census>
+inline bool WalkRow(const std::uint8_t* rgb, std::int32_t width, Held& walked, Census& census) {
+    if (!census.Take(rgb[0] & 0xF0, rgb[1] & 0xF0, rgb[2] & 0xF0, walked)) return false;
+    if (GrainyRow(rgb, width) && census.ReadyForMasks()) return WalkGrainyRow(rgb, width, walked, census);
+    // A copy the grainy walk never sees stays in registers.
+    Held held = walked;
+    bool whole = true;
+    for (std::int32_t x = 1; x < width; ++x) {
+        const std::uint8_t* pixel = rgb + 3 * x;
+        const int qRed = pixel[0] & 0xF0;
+        const int qGreen = pixel[1] & 0xF0;
+        const int qBlue = pixel[2] & 0xF0;
+        if (FollowWithinReach(held, qRed, qGreen, qBlue)) continue;
+        if (!census.Take(qRed, qGreen, qBlue, held)) {
+            whole = false;
+            break;
+        }
+    }
+    walked = held;
+    return whole;
 }
 
 // What a pixel out of reach does with the best candidate for it: adds the

@@ -1,7 +1,7 @@
 // The row census against the pixel steps it stands for: the same
-// candidates, counts and held colour after every row, on rows that the
-// walk takes smoothly, with masks, or both in turn, on full tables and on
-// counts at their top.
+// candidates, counts and held colour after every row, on rows the walk
+// takes with branches and rows of grain it takes with masks (grain that
+// ends within the row too), on full tables and on counts at their top.
 #include <cstdint>
 #include <functional>
 #include <random>
