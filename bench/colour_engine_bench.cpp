@@ -1,5 +1,6 @@
 // The colour engine's hot paths: the census pass (plain and cached
-// candidate search, on a smooth picture and on noise), the encoding pass
+// candidate search, on a smooth picture and on noise; the row census on
+// the kinds the span encoder sees), the encoding pass
 // (the span encoder also on a ramp and a photo-like picture) and the
 // nearest-colour table build.
 #include <benchmark/benchmark.h>
@@ -144,6 +145,32 @@ void BM_CensusNoise640x480_Cached(benchmark::State& s) {
     RunCensus(s, LargeNoise(), ham4q::CandidateSearch::cached);
 }
 
+// The census a row at a time, as the export runs it on one thread.
+void RunCensusRows(benchmark::State& bench, const Picture& p) {
+    engine = ham4q::ColourEngine{};
+    for (auto _ : bench) {
+        if (!ham4q::AllocCandidateTable(engine)) {
+            bench.SkipWithError("AllocCandidateTable failed");
+            break;
+        }
+        for (int y = 0; y < p.height; ++y) ham4q::CensusRow(engine, p.At(0, y), p.width);
+        benchmark::DoNotOptimize(engine.candCount);
+        bench.counters["candidates"] = double(engine.candTotal);
+        // Every pixel out of reach counts one (or adds a candidate): the
+        // share of them says how often the walk leaves the held colour.
+        double counted = -20000.0 - 15000.0;  // the seeds
+        for (std::uint32_t i = 0; i < engine.candTotal; ++i) counted += engine.candCount[i];
+        bench.counters["out of reach"] = counted / (double(p.width) * p.height);
+        ham4q::ReleaseCandidateTable(engine);
+    }
+    bench.SetItemsProcessed(bench.iterations() * std::int64_t(p.width) * p.height);
+}
+
+void BM_CensusRowSmooth(benchmark::State& s) { RunCensusRows(s, Smooth()); }
+void BM_CensusRowRamp(benchmark::State& s) { RunCensusRows(s, Ramp()); }
+void BM_CensusRowPhoto(benchmark::State& s) { RunCensusRows(s, Photo()); }
+void BM_CensusRowNoise(benchmark::State& s) { RunCensusRows(s, Noise()); }
+
 // The palette and table the encoding pass would have for this picture.
 void PrepareEncoding(const Picture& p) {
     engine = ham4q::ColourEngine{};
@@ -221,6 +248,10 @@ BENCHMARK(BM_CensusNoise_Scalar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CensusNoise_Cached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CensusNoise640x480_Scalar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CensusNoise640x480_Cached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CensusRowSmooth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CensusRowRamp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CensusRowPhoto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CensusRowNoise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeSmooth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeNoise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeSpanSmooth)->Unit(benchmark::kMillisecond);

@@ -38,6 +38,42 @@ inline void TakeCandidate(ColourEngine& engine, int qRed, int qGreen, int qBlue,
     census::TakeCandidate(engine, Search(engine, qRed, qGreen, qBlue), qRed, qGreen, qBlue, held);
 }
 
+// What the row walk asks of the census that counts.
+struct CountingCensus {
+    ColourEngine& engine;
+
+    bool Take(int qRed, int qGreen, int qBlue, Held& held) {
+        TakeCandidate(engine, qRed, qGreen, qBlue, held);
+        return true;
+    }
+
+    // Grainy rows look every pixel up in the cache, which has to
+    // hold every candidate.
+    bool ReadyForMasks() {
+        if (engine.candidateSearch != CandidateSearch::cached) return false;
+        (void)SearchCandidatesCached(engine, 0, 0, 0);
+        return true;
+    }
+
+    // The count is stored for every pixel, one more only for a pixel out of
+    // reach; a new candidate, rare on grain once the table has filled, is
+    // the one branch, and is folded into the cache at once.
+    bool TakeEither(int qRed, int qGreen, int qBlue, bool within, Held& held) {
+        const CandidateCache& cache = engine.candidateCache;
+        const int key = qRed << 4 | qGreen | qBlue >> 4;
+        const std::uint16_t index = cache.index[key];
+        const auto distance = static_cast<std::uint16_t>(cache.distance[key >> 4][key & 15] * 16);
+        if (!within && distance > census::kNewCandidateDistance && engine.candTotal < kCandidateCapacity) {
+            census::TakeCandidate(engine, {index, distance}, qRed, qGreen, qBlue, held);
+            (void)SearchCandidatesCached(engine, 0, 0, 0);
+            return true;
+        }
+        std::uint16_t& count = engine.candCount[index];
+        count = static_cast<std::uint16_t>(count + (!within & (count != census::kCountLimit)));
+        held = census::Either(within, held, {engine.candRed[index], engine.candGreen[index], engine.candBlue[index]});
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -89,10 +125,8 @@ void CensusPixel(ColourEngine& engine, Pixel pixel, std::int16_t column) {
 void CensusRow(ColourEngine& engine, const std::uint8_t* rgb, std::int32_t width) {
     if (width <= 0) return;
     Held held{};
-    census::WalkRow(rgb, width, held, [&](int qRed, int qGreen, int qBlue) {
-        TakeCandidate(engine, qRed, qGreen, qBlue, held);
-        return true;
-    });
+    CountingCensus census{engine};
+    census::WalkRow(rgb, width, held, census);
     engine.heldRed = static_cast<std::uint32_t>(held.red);
     engine.heldGreen = static_cast<std::uint32_t>(held.green);
     engine.heldBlue = static_cast<std::uint32_t>(held.blue);

@@ -23,17 +23,36 @@ inline CandidateMatch Lookup(const CandidateCache& cache, int key) {
     return {cache.index[key], static_cast<std::uint16_t>(cache.distance[key >> 4][key & 15] * 16)};
 }
 
-// Steps 6 to 8 of a census pixel without a new candidate; false when the
-// pixel needs one.
-inline bool TakeCandidate(const ColourEngine& engine, int qRed, int qGreen, int qBlue, Held& held,
-                          TriedCensusRow& row) {
-    const int key = KeyOf(qRed, qGreen, qBlue);
-    const CandidateMatch best = Lookup(engine.candidateCache, key);
-    if (best.distance > kNewCandidateDistance && engine.candTotal < kCandidateCapacity) return false;
-    row.answers.push_back(static_cast<std::uint32_t>(key) << 16 | best.index);
-    held = {engine.candRed[best.index], engine.candGreen[best.index], engine.candBlue[best.index]};
-    return true;
-}
+// What the row walk asks of the census tried against the fixed table: the
+// answers are recorded, in place, for the pixels that took a candidate;
+// false when a pixel needs a new candidate.
+struct TrialCensus {
+    const ColourEngine& engine;
+    std::uint32_t* answers;  // room for the row's width
+    std::size_t taken = 0;
+
+    bool Take(int qRed, int qGreen, int qBlue, Held& held) {
+        const int key = KeyOf(qRed, qGreen, qBlue);
+        const CandidateMatch best = Lookup(engine.candidateCache, key);
+        if (best.distance > kNewCandidateDistance && engine.candTotal < kCandidateCapacity) return false;
+        answers[taken++] = static_cast<std::uint32_t>(key) << 16 | best.index;
+        held = {engine.candRed[best.index], engine.candGreen[best.index], engine.candBlue[best.index]};
+        return true;
+    }
+
+    static bool ReadyForMasks() { return true; }
+
+    bool TakeEither(int qRed, int qGreen, int qBlue, bool within, Held& held) {
+        const int key = KeyOf(qRed, qGreen, qBlue);
+        const CandidateMatch best = Lookup(engine.candidateCache, key);
+        if (!within && best.distance > kNewCandidateDistance && engine.candTotal < kCandidateCapacity) return false;
+        answers[taken] = static_cast<std::uint32_t>(key) << 16 | best.index;
+        taken += !within;
+        held = census::Either(within, held,
+                              {engine.candRed[best.index], engine.candGreen[best.index], engine.candBlue[best.index]});
+        return true;
+    }
+};
 
 // The row's answers counted per candidate, so that taking the row adds
 // each candidate's count once: the same as a capped increment per pixel,
@@ -57,10 +76,12 @@ void TryCensusRow(const ColourEngine& engine, const std::uint8_t* rgb, std::int3
     row.answers.clear();
     row.needsNewCandidate = width <= 0;  // nothing to try: CensusRow leaves all as it is
     if (width <= 0) return;
+    row.answers.resize(static_cast<std::size_t>(width));
     Held held{};
-    if (!census::WalkRow(rgb, width, held, [&](int qRed, int qGreen, int qBlue) {
-            return TakeCandidate(engine, qRed, qGreen, qBlue, held, row);
-        })) {
+    TrialCensus census{engine, row.answers.data()};
+    const bool walked = census::WalkRow(rgb, width, held, census);
+    row.answers.resize(census.taken);
+    if (!walked) {
         row.needsNewCandidate = true;
         return;
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/picture.h"
+#include "ham/candidate_table.h"
 #include "ham/census.h"
 #include "ham/census_speculation.h"
 
@@ -17,26 +18,6 @@ namespace {
 
 using ham4q::ColourEngine;
 using ham4q::pictures::Picture;
-
-struct Table {
-    std::uint32_t total;
-    std::vector<std::uint8_t> red, green, blue;
-    std::vector<std::uint16_t> counts;
-    std::uint32_t heldRed, heldGreen, heldBlue;
-    bool operator==(const Table&) const = default;
-};
-
-Table TableOf(const ColourEngine& engine) {
-    const auto n = engine.candTotal;
-    return {n,
-            {engine.candRed, engine.candRed + n},
-            {engine.candGreen, engine.candGreen + n},
-            {engine.candBlue, engine.candBlue + n},
-            {engine.candCount, engine.candCount + n},
-            engine.heldRed,
-            engine.heldGreen,
-            engine.heldBlue};
-}
 
 class CensusSpeculationTest : public ::testing::Test {
   protected:
