@@ -213,6 +213,7 @@ void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& cod
     laneTargets_.resize(std::max(laneTargets_.size(), lanes),
                         std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width_)));
     RowWavefront wavefront;
+    const auto spin = lanes > 1 ? SpinFor(static_cast<int>(lanes)) : kShortSpin;
     wavefront.Run(workers_, rows, lanes, [&](std::size_t r, std::size_t lane) {
         std::vector<std::int32_t>& below = errorRing_[r % ring];
         std::fill(below.begin(), below.end(), 0);
@@ -228,7 +229,7 @@ void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& cod
             beam.CodeRow(target, codes[r]);
             row.Settled(codes[r].size());
         }
-    });
+    }, spin);
     errorHere_.swap(errorRing_[(rows - 1) % ring]);
 }
 
