@@ -7,7 +7,9 @@
 #include <atomic>
 #include <optional>
 
+#include "hamx/job_crew.h"
 #include "hamx/row_coder.h"
+#include "hamx/row_wavefront.h"
 
 namespace ham4q::hamx {
 namespace {
@@ -37,7 +39,9 @@ std::int64_t Score(const Palette& palette, const Rows& rows) {
 class Scorer {
   public:
     Scorer(const LevelGrid& grid, const Rows& rows, int threads, WorkerGroup& workers)
-        : grid_(grid), threads_(static_cast<std::size_t>(std::max(threads, 1))), workers_(workers) {
+        : grid_(grid),
+          threads_(static_cast<std::size_t>(std::max(threads, 1))),
+          crew_(workers, threads_ - 1, SpinFor(static_cast<int>(threads_))) {
         for (const auto& row : rows) {
             rowStarts_.push_back(pixels_.size());
             for (std::size_t i = 0; i + 2 < row.size(); i += 3) {
@@ -62,7 +66,7 @@ class Scorer {
         if (changes.empty()) return scores;
         FindBestEntries(palette);
         std::atomic<std::size_t> next = 0;
-        workers_.Run(std::min(threads_, changes.size()), [&](std::size_t) {
+        crew_.Run([&](std::size_t) {
             for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < changes.size();)
                 scores[i] = Score(palette, changes[i]);
         });
@@ -129,7 +133,7 @@ class Scorer {
         best_.resize(pixels_.size());
         const std::size_t rows = rowStarts_.size() - 1;
         std::atomic<std::size_t> nextRow = 0;
-        workers_.Run(std::min(threads_, rows), [&](std::size_t) {
+        crew_.Run([&](std::size_t) {
             for (std::size_t r; (r = nextRow.fetch_add(1, std::memory_order_relaxed)) < rows;)
                 for (std::size_t p = rowStarts_[r]; p < rowStarts_[r + 1]; ++p) {
                     BestEntries& best = best_[p];
@@ -185,7 +189,7 @@ class Scorer {
 
     const LevelGrid& grid_;
     std::size_t threads_;
-    WorkerGroup& workers_;
+    JobCrew crew_;  // the scores come one after the other, each shared out
     std::vector<Pixel> pixels_;            // the sample rows, one after the other
     std::vector<std::size_t> rowStarts_;   // where each row starts in pixels_, and the end
     std::vector<BestEntries> best_;        // per pixel, for the palette being changed

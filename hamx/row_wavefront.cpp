@@ -2,17 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 
 #include "module/usable_cores.h"
 
 namespace ham4q::hamx {
-
-namespace {
-// What Abandon adds to every row's count: far more than a row has units,
-// so a count at or above it says the rows have been abandoned.
-constexpr std::uint32_t kAbandonedMark = std::uint32_t{1} << 31;
-}  // namespace
 
 std::chrono::nanoseconds SpinFor(int threads) { return FreeUsableCores() >= threads ? kLongSpin : kShortSpin; }
 
@@ -27,9 +20,7 @@ void RowWavefront::Publish(std::size_t row, std::size_t count) {
 }
 
 void RowWavefront::AwaitAbove(std::size_t row, std::size_t unit) {
-    const std::uint32_t seen = rows_[row].published.Load();
-    if (seen > unit && seen < kAbandonedMark) return;  // the row above is usually ahead
-    Sleep(row, unit);
+    if (!HasPublished(row, unit)) Sleep(row, unit);  // the row above is usually ahead
 }
 
 // No wake-up is lost: the word sleeps only while it still holds the count
@@ -54,13 +45,23 @@ void RowWavefront::Abandon() {
 
 void RowWavefront::Run(WorkerGroup& workers, std::size_t rows, std::size_t lanes, const CodeRow& code,
                        std::chrono::nanoseconds spin) {
+    JobCrew crew(workers, std::clamp<std::size_t>(lanes, 1, std::max<std::size_t>(rows, 1)) - 1, spin);
+    Run(crew, rows, code, spin);
+}
+
+void RowWavefront::Run(JobCrew& crew, std::size_t rows, const CodeRow& code, std::chrono::nanoseconds spin) {
     if (rows == 0) return;
     rowCount_ = rows;
     rows_ = std::make_unique<Progress[]>(rows);
     abandoned_.store(false);
     spin_ = spin;
-    lanes = std::clamp<std::size_t>(lanes, 1, rows);
-    auto lane = [&, lanes](std::size_t l) {
+    const std::size_t lanes = std::min(rows, crew.Shares());
+    if (lanes == 1) {
+        // Every row on this thread, in order: none waits.
+        for (std::size_t r = 0; r < rows; ++r) code(r, 0);
+        return;
+    }
+    crew.Run([&](std::size_t l) {
         try {
             for (std::size_t r = l; r < rows && !abandoned_.load(); r += lanes) code(r, l);
         } catch (const Abandoned&) {
@@ -69,21 +70,7 @@ void RowWavefront::Run(WorkerGroup& workers, std::size_t rows, std::size_t lanes
             Abandon();
             throw;
         }
-    };
-    const bool launched = lanes > 1 && workers.Launch(lanes - 1, [&](std::size_t worker) { lane(worker + 1); });
-    std::exception_ptr failure;
-    try {
-        if (launched) {
-            lane(0);
-        } else {
-            // Every row on this thread, in order: none waits.
-            for (std::size_t r = 0; r < rows; ++r) code(r, 0);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (launched) workers.Join();  // throws a worker's failure
-    if (failure) std::rethrow_exception(failure);
+    });
 }
 
 }  // namespace ham4q::hamx

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "hamx/job_crew.h"
 #include "module/sleep_word.h"
 #include "module/worker_threads.h"
 
@@ -40,14 +41,24 @@ class RowWavefront {
     // before it sleeps.
     void Run(WorkerGroup& workers, std::size_t rows, std::size_t lanes, const CodeRow& code,
              std::chrono::nanoseconds spin = kShortSpin);
+    // The same on a crew's threads, a lane each (at most one a row).
+    void Run(JobCrew& crew, std::size_t rows, const CodeRow& code, std::chrono::nanoseconds spin);
 
     // Row `row` has made `count` units ready for the row below; counts
     // only grow.
     void Publish(std::size_t row, std::size_t count);
     // Returns once row `row` has published more than `unit` units.
     void AwaitAbove(std::size_t row, std::size_t unit);
+    // Whether it has, without waiting (false once the rows are abandoned).
+    bool HasPublished(std::size_t row, std::size_t unit) const {
+        const std::uint32_t seen = rows_[row].published.Load();
+        return seen > unit && seen < kAbandonedMark;
+    }
 
   private:
+    // What Abandon adds to every row's count: far more than a row has
+    // units, so a count at or above it says the rows have been abandoned.
+    static constexpr std::uint32_t kAbandonedMark = std::uint32_t{1} << 31;
     struct Abandoned {};
     void Abandon();
     void Sleep(std::size_t row, std::size_t unit);
