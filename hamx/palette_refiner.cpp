@@ -33,9 +33,12 @@ std::int64_t Score(const Palette& palette, const Rows& rows) {
 // pixel take the least-error base colour (the lowest entry of equal
 // error) unless a modify code does better, so with one entry changed only
 // that entry's error is new: the best and second-best entries of the
-// palette given are found once for all its changes, and the error of the
-// nearest level of each component, which no palette changes, once for
-// the whole refinement. The scores are those of CodeRowGreedy.
+// palette given serve all its changes (and are kept for the next palette,
+// which differs from it by the change kept, if any), and the error of the
+// nearest level of each component, which no palette changes, is found
+// once for the whole refinement. The scores are those of CodeRowGreedy.
+// A search with one thread costs about a fifth of scoring every palette
+// whole (HAM8's 64 entries) and never more.
 class Scorer {
   public:
     Scorer(const LevelGrid& grid, const Rows& rows, int threads, WorkerGroup& workers)
