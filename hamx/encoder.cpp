@@ -95,6 +95,22 @@ class DiffusedRow final : public RowStream {
 
 }  // namespace
 
+namespace {
+
+// The threads that code the rows. Rows on a wavefront wait for the row
+// above, so a lane whose thread shares its core with other work stalls
+// every row below it: they take at most the cores free as the pass
+// starts (at least two when there are two threads), and spin while they
+// wait since each then has a core of its own. Rows coded independently
+// take every thread.
+int CrewThreads(const EncoderSettings& settings, int threads) {
+    const bool wavefront = settings.dither == Dither::FloydSteinberg && settings.quality != Quality::Fast;
+    if (!wavefront || threads <= 2) return threads;
+    return std::clamp(FreeUsableCores(), 2, threads);
+}
+
+}  // namespace
+
 int ThreadCount(const EncoderSettings& settings) {
     return std::min(settings.threads > 0 ? settings.threads : UsableCores(), kMostThreads);
 }
@@ -134,8 +150,9 @@ RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, 
       // The fast quality diffuses its error pixel by pixel, one row after the other.
       threads_(settings.dither == Dither::FloydSteinberg && settings.quality == Quality::Fast ? 1
                                                                                             : ThreadCount(settings)),
-      spin_(SpinFor(threads_)),
-      crew_(std::make_unique<JobCrew>(workers, static_cast<std::size_t>(threads_ - 1), spin_)),
+      crewThreads_(CrewThreads(settings, threads_)),
+      spin_(SpinFor(crewThreads_)),
+      crew_(std::make_unique<JobCrew>(workers, static_cast<std::size_t>(crewThreads_ - 1), spin_)),
       palette_(std::make_unique<CoderPalette>(palette)) {
     if (settings.quality != Quality::Fast) {
         const BeamShape shape = BeamOf(settings.quality);

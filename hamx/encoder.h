@@ -97,6 +97,7 @@ class RowEncoder {
     EncoderSettings settings_;
     int width_;
     int threads_;
+    int crewThreads_;  // of those, the ones that code rows (see CrewThreads)
     std::chrono::nanoseconds spin_;  // how long a waiting thread spins before it sleeps
     std::unique_ptr<JobCrew> crew_;  // the group's workers, held while rows come
     int row_ = 0;
