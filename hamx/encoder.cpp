@@ -95,6 +95,22 @@ class DiffusedRow final : public RowStream {
 
 }  // namespace
 
+namespace {
+
+// The threads that code the rows. Rows on a wavefront wait for the row
+// above, so a lane whose thread shares its core with other work stalls
+// every row below it: they take at most the cores free as the pass
+// starts (at least two when there are two threads), and spin while they
+// wait since each then has a core of its own. Rows coded independently
+// take every thread.
+int CrewThreads(const EncoderSettings& settings, int threads) {
+    const bool wavefront = settings.dither == Dither::FloydSteinberg && settings.quality != Quality::Fast;
+    if (!wavefront || threads <= 2) return threads;
+    return std::clamp(FreeUsableCores(), 2, threads);
+}
+
+}  // namespace
+
 int ThreadCount(const EncoderSettings& settings) {
     return std::min(settings.threads > 0 ? settings.threads : UsableCores(), kMostThreads);
 }
@@ -134,7 +150,9 @@ RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, 
       // The fast quality diffuses its error pixel by pixel, one row after the other.
       threads_(settings.dither == Dither::FloydSteinberg && settings.quality == Quality::Fast ? 1
                                                                                             : ThreadCount(settings)),
-      workers_(workers),
+      crewThreads_(CrewThreads(settings, threads_)),
+      spin_(SpinFor(crewThreads_)),
+      crew_(std::make_unique<JobCrew>(workers, static_cast<std::size_t>(crewThreads_ - 1), spin_)),
       palette_(std::make_unique<CoderPalette>(palette)) {
     if (settings.quality != Quality::Fast) {
         const BeamShape shape = BeamOf(settings.quality);
@@ -190,12 +208,11 @@ void RowEncoder::EncodeBatch() {
 }
 
 void RowEncoder::EncodeIndependent(std::vector<std::vector<std::uint8_t>>& codes) {
-    const std::size_t used = std::min(batch_.size(), static_cast<std::size_t>(threads_));
     // Each thread takes the next row not yet taken, so a thread that loses
     // its core to other work holds up no more than the row it is on; a
     // row's codes do not depend on the thread that codes it.
     std::atomic<std::size_t> next = 0;
-    workers_.Run(used, [&](std::size_t thread) {
+    crew_->Run([&](std::size_t thread) {
         for (std::size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < batch_.size();)
             CodeRow(thread, batch_[r].target, codes[r]);
     });
@@ -207,13 +224,13 @@ void RowEncoder::EncodeIndependent(std::vector<std::vector<std::uint8_t>>& codes
 void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& codes) {
     const std::size_t rows = batch_.size();
     if (rows == 0) return;
-    const std::size_t lanes = std::min(rows, static_cast<std::size_t>(threads_));
+    const std::size_t lanes = std::min(rows, crew_->Shares());
     const std::size_t ring = lanes + 1;  // a row's error is read by the next row, on the next lane
     errorRing_.resize(std::max(errorRing_.size(), ring), std::vector<std::int32_t>(errorHere_.size()));
     laneTargets_.resize(std::max(laneTargets_.size(), lanes),
                         std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width_)));
     RowWavefront wavefront;
-    wavefront.Run(workers_, rows, lanes, [&](std::size_t r, std::size_t lane) {
+    wavefront.Run(*crew_, rows, [&](std::size_t r, std::size_t lane) {
         std::vector<std::int32_t>& below = errorRing_[r % ring];
         std::fill(below.begin(), below.end(), 0);
         const std::vector<std::int32_t>& above = r == 0 ? errorHere_ : errorRing_[(r - 1) % ring];
@@ -228,7 +245,7 @@ void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& cod
             beam.CodeRow(target, codes[r]);
             row.Settled(codes[r].size());
         }
-    });
+    }, spin_);
     errorHere_.swap(errorRing_[(rows - 1) % ring]);
 }
 

@@ -17,6 +17,7 @@
 // level_grid.h and display/ham_display.h).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -24,6 +25,7 @@
 #include <span>
 #include <vector>
 
+#include "hamx/job_crew.h"
 #include "hamx/palette.h"
 #include "hamx/row_coder.h"
 #include "module/worker_threads.h"
@@ -95,7 +97,9 @@ class RowEncoder {
     EncoderSettings settings_;
     int width_;
     int threads_;
-    WorkerGroup& workers_;
+    int crewThreads_;  // of those, the ones that code rows (see CrewThreads)
+    std::chrono::nanoseconds spin_;  // how long a waiting thread spins before it sleeps
+    std::unique_ptr<JobCrew> crew_;  // the group's workers, held while rows come
     int row_ = 0;
     std::unique_ptr<CoderPalette> palette_;
     std::vector<std::unique_ptr<BeamCoder>> beams_;  // one per thread; none for the fast quality

@@ -160,14 +160,16 @@ void Histogram::AddRow(std::span<const std::uint8_t> rgb) {
     constexpr int kEdgeWeightCap = 30;
     std::array<int, 3> left{0, 0, 0};  // the first pixel, a base colour, weighs as an edge from black
     for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-        std::array<int, 3> change;
+        // The squares of the two smaller changes: all three less the largest.
+        int squares = 0, largest = 0;
         for (std::size_t c = 0; c < 3; ++c) {
-            change[c] = std::abs(rgb[i + c] - left[c]);
+            const int change = std::abs(rgb[i + c] - left[c]);
+            squares += change * change;
+            largest = std::max(largest, change * change);
             left[c] = rgb[i + c];
             ++channels_[c][rgb[i + c]];
         }
-        std::sort(change.begin(), change.end());
-        const int residual = (change[0] * change[0] + change[1] * change[1]) >> kResidualShift;
+        const int residual = (squares - largest) >> kResidualShift;
         const auto weight = static_cast<std::uint32_t>(1 + std::min(residual, kEdgeWeightCap));
         const int index = (((binOf_[rgb[i]] << binBits_) | binOf_[rgb[i + 1]]) << binBits_) | binOf_[rgb[i + 2]];
         std::uint32_t& count = counts_[static_cast<std::size_t>(index)];

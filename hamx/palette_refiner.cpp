@@ -7,7 +7,9 @@
 #include <atomic>
 #include <optional>
 
+#include "hamx/job_crew.h"
 #include "hamx/row_coder.h"
+#include "hamx/row_wavefront.h"
 
 namespace ham4q::hamx {
 namespace {
@@ -31,13 +33,18 @@ std::int64_t Score(const Palette& palette, const Rows& rows) {
 // pixel take the least-error base colour (the lowest entry of equal
 // error) unless a modify code does better, so with one entry changed only
 // that entry's error is new: the best and second-best entries of the
-// palette given are found once for all its changes, and the error of the
-// nearest level of each component, which no palette changes, once for
-// the whole refinement. The scores are those of CodeRowGreedy.
+// palette given serve all its changes (and are kept for the next palette,
+// which differs from it by the change kept, if any), and the error of the
+// nearest level of each component, which no palette changes, is found
+// once for the whole refinement. The scores are those of CodeRowGreedy.
+// A search with one thread costs about a fifth of scoring every palette
+// whole (HAM8's 64 entries) and never more.
 class Scorer {
   public:
     Scorer(const LevelGrid& grid, const Rows& rows, int threads, WorkerGroup& workers)
-        : grid_(grid), threads_(static_cast<std::size_t>(std::max(threads, 1))), workers_(workers) {
+        : grid_(grid),
+          threads_(static_cast<std::size_t>(std::max(threads, 1))),
+          crew_(workers, threads_ - 1, SpinFor(static_cast<int>(threads_))) {
         for (const auto& row : rows) {
             rowStarts_.push_back(pixels_.size());
             for (std::size_t i = 0; i + 2 < row.size(); i += 3) {
@@ -58,10 +65,11 @@ class Scorer {
         Levels levels;
     };
     std::vector<std::int64_t> Scores(const Palette& palette, const std::vector<Change>& changes) {
-        FindBestEntries(palette);
         std::vector<std::int64_t> scores(changes.size());
+        if (changes.empty()) return scores;
+        FindBestEntries(palette);
         std::atomic<std::size_t> next = 0;
-        workers_.Run(std::min(threads_, changes.size()), [&](std::size_t) {
+        crew_.Run([&](std::size_t) {
             for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < changes.size();)
                 scores[i] = Score(palette, changes[i]);
         });
@@ -92,26 +100,54 @@ class Scorer {
         return Error(pixel, 0, levels[0]) + Error(pixel, 1, levels[1]) + Error(pixel, 2, levels[2]);
     }
 
-    // For every pixel the two least-error entries, the lower entry first
-    // among equals; shared out over the workers by rows.
+    // Entries in the order the greedy codes prefer them: less error, and
+    // the lower entry among equals.
+    static bool Before(const Entry& a, const Entry& b) {
+        return a.error != b.error ? a.error < b.error : a.index < b.index;
+    }
+    static void Offer(BestEntries& best, const Entry& entry) {
+        if (Before(entry, best.first)) {
+            best.second = best.first;
+            best.first = entry;
+        } else if (Before(entry, best.second)) {
+            best.second = entry;
+        }
+    }
+    BestEntries Search(const Pixel& pixel, const Palette& palette) const {
+        BestEntries best{{INT32_MAX, UINT32_MAX}, {INT32_MAX, UINT32_MAX}};
+        for (std::size_t k = 0; k < palette.entries.size(); ++k)
+            Offer(best, {Error(pixel, palette.entries[k]), static_cast<std::uint32_t>(k)});
+        return best;
+    }
+
+    // For every pixel the two least-error entries of the palette given.
+    // The palettes come one after the other with an entry or two changed
+    // (a kept change), or none (all refused): a pixel whose two best
+    // entries are unchanged keeps them, and only the changed entries' new
+    // errors are offered to them; a pixel that loses one of its two is
+    // searched again. Shared out over the workers by rows.
     void FindBestEntries(const Palette& palette) {
+        std::vector<std::uint32_t> changed;
+        const bool whole = known_.size() != palette.entries.size();
+        for (std::size_t k = 0; k < palette.entries.size() && !whole; ++k)
+            if (palette.entries[k] != known_[k]) changed.push_back(static_cast<std::uint32_t>(k));
+        if (!whole && changed.empty()) return;
+        known_ = palette.entries;
         best_.resize(pixels_.size());
         const std::size_t rows = rowStarts_.size() - 1;
         std::atomic<std::size_t> nextRow = 0;
-        workers_.Run(std::min(threads_, rows), [&](std::size_t) {
+        crew_.Run([&](std::size_t) {
             for (std::size_t r; (r = nextRow.fetch_add(1, std::memory_order_relaxed)) < rows;)
                 for (std::size_t p = rowStarts_[r]; p < rowStarts_[r + 1]; ++p) {
-                    BestEntries best{{INT32_MAX, 0}, {INT32_MAX, 0}};
-                    for (std::size_t k = 0; k < palette.entries.size(); ++k) {
-                        const Entry entry{Error(pixels_[p], palette.entries[k]), static_cast<std::uint32_t>(k)};
-                        if (entry.error < best.first.error) {
-                            best.second = best.first;
-                            best.first = entry;
-                        } else if (entry.error < best.second.error) {
-                            best.second = entry;
-                        }
+                    BestEntries& best = best_[p];
+                    const auto lost = [&](std::uint32_t k) {
+                        return k == best.first.index || k == best.second.index;
+                    };
+                    if (whole || std::any_of(changed.begin(), changed.end(), lost)) {
+                        best = Search(pixels_[p], palette);
+                        continue;
                     }
-                    best_[p] = best;
+                    for (const std::uint32_t k : changed) Offer(best, {Error(pixels_[p], palette.entries[k]), k});
                 }
         });
     }
@@ -156,10 +192,11 @@ class Scorer {
 
     const LevelGrid& grid_;
     std::size_t threads_;
-    WorkerGroup& workers_;
+    JobCrew crew_;  // the scores come one after the other, each shared out
     std::vector<Pixel> pixels_;            // the sample rows, one after the other
     std::vector<std::size_t> rowStarts_;   // where each row starts in pixels_, and the end
     std::vector<BestEntries> best_;        // per pixel, for the palette being changed
+    std::vector<Levels> known_;            // the palette best_ holds the entries of
 };
 
 // Each entry in place of the best candidate, taken in the order a single

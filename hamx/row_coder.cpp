@@ -105,8 +105,7 @@ BeamCoder::BeamCoder(const CoderPalette& palette, int states, int reach)
     : palette_(palette),
       states_(states),
       reach_(reach),
-      seenAt_(static_cast<std::size_t>(palette.format.GridSize()), 0),
-      seenSlot_(static_cast<std::size_t>(palette.format.GridSize()), 0) {}
+      seen_(static_cast<std::size_t>(palette.format.GridSize()), Seen{0, 0}) {}
 
 namespace {
 
@@ -157,6 +156,15 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
     const auto keep = static_cast<std::size_t>(states_);
     parents_.resize(width * keep);
     stepCodes_.resize(width * keep);
+    // A candidate's rank: its cost, then its colour, in one number.
+    // Costs are sums of squared errors, below 2^33 for the widest row.
+    const int colourBits = 3 * format.levelBits;
+    const std::uint64_t colourMask = (std::uint64_t{1} << colourBits) - 1;
+    auto RankOf = [&](std::int64_t cost, std::int32_t colour) {
+        return (static_cast<std::uint64_t>(cost) << colourBits) | static_cast<std::uint64_t>(colour);
+    };
+    auto ColourOf = [&](std::uint64_t rank) { return static_cast<std::int32_t>(rank & colourMask); };
+    auto CostOf = [&](std::uint64_t rank) { return static_cast<std::int64_t>(rank >> colourBits); };
     std::vector<State> current = {{0, 0}}, next;
     std::vector<std::int32_t> paletteColours;
     for (const Levels& entry : palette_.entries) paletteColours.push_back(Pack(format, entry));
@@ -172,20 +180,31 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
         if (stream) stream->Await(x);
         const LevelErrors errors(palette_.grid, target.data() + 3 * x);
         if (++step_ == 0) {
-            std::fill(seenAt_.begin(), seenAt_.end(), 0);
+            std::fill(seen_.begin(), seen_.end(), Seen{0, 0});
             step_ = 1;
         }
         candidates_.clear();
+        // What each kept state costs if it holds its colour through this
+        // pixel. Every state offers its own colour at that cost, so once the
+        // beam is full the dearest of them bounds what the states kept after
+        // this pixel cost: a dearer offer cannot be kept, whatever else is
+        // offered, and is not recorded.
+        heldCosts_.clear();
+        for (const State& state : current) heldCosts_.push_back(state.cost + errors.Of(Unpack(format, state.colour)));
+        std::int64_t bound = std::numeric_limits<std::int64_t>::max();
+        if (x > 0 && current.size() >= keep) bound = *std::max_element(heldCosts_.begin(), heldCosts_.end());
+        // Of offers of one colour the cheapest is kept, the first among equals.
         auto offer = [&](std::int32_t colour, std::int32_t parent, std::int64_t cost, std::uint8_t code) {
-            const auto at = static_cast<std::size_t>(colour);
-            if (seenAt_[at] == step_) {
-                Candidate& seen = candidates_[static_cast<std::size_t>(seenSlot_[at])];
-                if (cost < seen.cost) seen = {colour, parent, cost, code};
+            if (cost > bound) return;
+            Seen& seen = seen_[static_cast<std::size_t>(colour)];
+            if (seen.step == step_) {
+                Candidate& earlier = candidates_[static_cast<std::size_t>(seen.slot)];
+                const std::uint64_t key = RankOf(cost, colour);
+                if (key < earlier.rank) earlier = {key, parent, code};
                 return;
             }
-            seenAt_[at] = step_;
-            seenSlot_[at] = static_cast<std::int32_t>(candidates_.size());
-            candidates_.push_back({colour, parent, cost, code});
+            seen = {step_, static_cast<std::int32_t>(candidates_.size())};
+            candidates_.push_back({RankOf(cost, colour), parent, code});
         };
 
         // Base colours follow the cheapest state, whatever it holds.
@@ -197,27 +216,30 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
                   current[cheapest].cost + errors.Of(palette_.entries[k]), static_cast<std::uint8_t>(k));
 
         for (std::size_t i = 0; i < current.size() && x > 0; ++i) {
-            const Levels held = Unpack(format, current[i].colour);
-            const std::int64_t heldCost = current[i].cost + errors.Of(held);
+            const std::int32_t colour = current[i].colour;
+            const Levels held = Unpack(format, colour);
+            const std::int64_t heldCost = heldCosts_[i];
+            const auto parent = static_cast<std::int32_t>(i);
             for (int c = 0; c < 3; ++c) {
                 const auto ci = static_cast<std::size_t>(c);
+                const int shift = (2 - c) * format.levelBits;
+                const std::int32_t others = colour & ~(format.MaxLevel() << shift);
+                const std::int64_t othersCost = heldCost - errors.of[ci][held[ci]];
                 const int nearest = errors.nearest[ci];
                 const int low = std::max(0, nearest - reach_), high = std::min(format.MaxLevel(), nearest + reach_);
                 auto grow = [&](int level) {
-                    Levels levels = held;
-                    levels[ci] = static_cast<std::uint8_t>(level);
-                    offer(Pack(format, levels), static_cast<std::int32_t>(i),
-                          heldCost - errors.of[ci][held[ci]] + errors.of[ci][static_cast<std::size_t>(level)],
+                    offer(others | (level << shift), parent, othersCost + errors.of[ci][static_cast<std::size_t>(level)],
                           MakeCode(format, kControlOf[c], level));
                 };
-                for (int level = low; level <= high; ++level) grow(level);
-                if (held[ci] < low || held[ci] > high) grow(held[ci]);
+                // The state's own colour is offered once, by red: green's
+                // and blue's offers of it would cost the same, and come later.
+                for (int level = low; level <= high; ++level)
+                    if (c == 0 || level != held[ci]) grow(level);
+                if (c == 0 && (held[ci] < low || held[ci] > high)) grow(held[ci]);
             }
         }
 
-        auto cheaper = [](const Candidate& a, const Candidate& b) {
-            return a.cost != b.cost ? a.cost < b.cost : a.colour < b.colour;
-        };
+        auto cheaper = [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; };
         if (candidates_.size() > keep) {
             std::nth_element(candidates_.begin(), candidates_.begin() + static_cast<std::ptrdiff_t>(keep),
                              candidates_.end(), cheaper);
@@ -226,7 +248,7 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
         std::sort(candidates_.begin(), candidates_.end(), cheaper);
         next.clear();
         for (std::size_t j = 0; j < candidates_.size(); ++j) {
-            next.push_back({candidates_[j].colour, candidates_[j].cost});
+            next.push_back({ColourOf(candidates_[j].rank), CostOf(candidates_[j].rank)});
             parents_[x * keep + j] = candidates_[j].parent;
             stepCodes_[x * keep + j] = candidates_[j].code;
         }

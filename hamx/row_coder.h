@@ -68,9 +68,8 @@ class BeamCoder {
         std::int64_t cost;
     };
     struct Candidate {
-        std::int32_t colour;
+        std::uint64_t rank;  // the cost, then the colour: lower is kept first
         std::int32_t parent;
-        std::int64_t cost;
         std::uint8_t code;
     };
     // After pixel x: follows the marked pixels' states to the `kept` states
@@ -81,10 +80,16 @@ class BeamCoder {
     const CoderPalette& palette_;
     int states_;
     int reach_;
-    std::vector<std::uint32_t> seenAt_;   // per grid colour: the step that last saw it
-    std::vector<std::int32_t> seenSlot_;  // its candidate's slot in that step
+    // Per grid colour: the step (pixel) that last saw it, and its
+    // candidate's slot in that step.
+    struct Seen {
+        std::uint32_t step;
+        std::int32_t slot;
+    };
+    std::vector<Seen> seen_;
     std::uint32_t step_ = 0;
     std::vector<Candidate> candidates_;
+    std::vector<std::int64_t> heldCosts_;  // per kept state, at the pixel coded
     std::vector<std::int32_t> parents_;   // per pixel and kept state
     std::vector<std::uint8_t> stepCodes_;  // per pixel and kept state
     // Streaming: pixels whose states are followed to see when all kept

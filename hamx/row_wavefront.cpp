@@ -1,50 +1,67 @@
 #include "hamx/row_wavefront.h"
 
 #include <algorithm>
-#include <exception>
+#include <cstdint>
+
+#include "module/usable_cores.h"
 
 namespace ham4q::hamx {
 
-// The count, the flag and the sleepers are sequentially consistent: a
-// publisher that sees no sleeper published before the sleeper looked again
-// under the lock, so no wake-up is lost.
+std::chrono::nanoseconds SpinFor(int threads) { return FreeUsableCores() >= threads ? kLongSpin : kShortSpin; }
+
+// The count only ever grows, by additions, so no later publication can
+// take back the mark Abandon adds.
 void RowWavefront::Publish(std::size_t row, std::size_t count) {
     Progress& progress = rows_[row];
-    progress.published.store(count);
-    if (progress.sleepers.load() > 0) {
-        const std::lock_guard guard(lock_);
-        progress.grown.notify_all();
-    }
+    const auto now = static_cast<std::uint32_t>(count);
+    if (now <= progress.told) return;
+    progress.published.Add(now - progress.told);
+    progress.told = now;
 }
 
 void RowWavefront::AwaitAbove(std::size_t row, std::size_t unit) {
-    // The row above is often just ahead: a short spin before sleeping.
-    constexpr int kSpins = 2000;
-    int spins = 0;
-    while (spins < kSpins && !Ready(row, unit)) ++spins;
-    if (!Ready(row, unit)) {
-        Progress& progress = rows_[row];
-        std::unique_lock guard(lock_);
-        progress.sleepers.fetch_add(1);
-        progress.grown.wait(guard, [&] { return Ready(row, unit); });
-        progress.sleepers.fetch_sub(1);
+    if (!HasPublished(row, unit)) Sleep(row, unit);  // the row above is usually ahead
+}
+
+// No wake-up is lost: the word sleeps only while it still holds the count
+// the waiter saw, every change of it (a publication, or Abandon's mark)
+// wakes its sleepers, and the word counts a sleeper before it looks again
+// while the changer looks for sleepers after it adds.
+void RowWavefront::Sleep(std::size_t row, std::size_t unit) {
+    SleepWord& above = rows_[row].published;
+    SpinBudget budget(spin_);
+    for (;;) {
+        const std::uint32_t seen = above.Load();
+        if (seen >= kAbandonedMark) throw Abandoned{};
+        if (seen > unit) return;
+        if (!budget.Spin()) above.SleepWhile(seen);
     }
-    if (abandoned_.load()) throw Abandoned{};
 }
 
 void RowWavefront::Abandon() {
-    abandoned_.store(true);
-    const std::lock_guard guard(lock_);
-    for (std::size_t r = 0; r < rowCount_; ++r) rows_[r].grown.notify_all();
+    if (abandoned_.exchange(true)) return;  // the mark goes on once
+    for (std::size_t r = 0; r < rowCount_; ++r) rows_[r].published.Add(kAbandonedMark);
 }
 
-void RowWavefront::Run(WorkerGroup& workers, std::size_t rows, std::size_t lanes, const CodeRow& code) {
+void RowWavefront::Run(WorkerGroup& workers, std::size_t rows, std::size_t lanes, const CodeRow& code,
+                       std::chrono::nanoseconds spin) {
+    JobCrew crew(workers, std::clamp<std::size_t>(lanes, 1, std::max<std::size_t>(rows, 1)) - 1, spin);
+    Run(crew, rows, code, spin);
+}
+
+void RowWavefront::Run(JobCrew& crew, std::size_t rows, const CodeRow& code, std::chrono::nanoseconds spin) {
     if (rows == 0) return;
     rowCount_ = rows;
     rows_ = std::make_unique<Progress[]>(rows);
     abandoned_.store(false);
-    lanes = std::clamp<std::size_t>(lanes, 1, rows);
-    auto lane = [&, lanes](std::size_t l) {
+    spin_ = spin;
+    const std::size_t lanes = std::min(rows, crew.Shares());
+    if (lanes == 1) {
+        // Every row on this thread, in order: none waits.
+        for (std::size_t r = 0; r < rows; ++r) code(r, 0);
+        return;
+    }
+    crew.Run([&](std::size_t l) {
         try {
             for (std::size_t r = l; r < rows && !abandoned_.load(); r += lanes) code(r, l);
         } catch (const Abandoned&) {
@@ -53,21 +70,7 @@ void RowWavefront::Run(WorkerGroup& workers, std::size_t rows, std::size_t lanes
             Abandon();
             throw;
         }
-    };
-    const bool launched = lanes > 1 && workers.Launch(lanes - 1, [&](std::size_t worker) { lane(worker + 1); });
-    std::exception_ptr failure;
-    try {
-        if (launched) {
-            lane(0);
-        } else {
-            // Every row on this thread, in order: none waits.
-            for (std::size_t r = 0; r < rows; ++r) code(r, 0);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (launched) workers.Join();  // throws a worker's failure
-    if (failure) std::rethrow_exception(failure);
+    });
 }
 
 }  // namespace ham4q::hamx

@@ -8,48 +8,71 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 
+#include "hamx/job_crew.h"
+#include "module/sleep_word.h"
 #include "module/worker_threads.h"
 
 namespace ham4q::hamx {
+
+// How long a waiting row looks again before it sleeps: waking a sleeper
+// takes about 100 us on a virtual machine, longer than the row above
+// usually needs, so a row whose lanes each have a free core spins that
+// long; where cores are shared, a spinner would take the core of the very
+// thread it waits for, so it spins only a few microseconds.
+inline constexpr std::chrono::nanoseconds kLongSpin = std::chrono::microseconds(200);
+inline constexpr std::chrono::nanoseconds kShortSpin = std::chrono::microseconds(4);
+
+// The spin for waits among `threads` threads: long when the machine has a
+// free core for each of them now, short otherwise.
+std::chrono::nanoseconds SpinFor(int threads);
 
 class RowWavefront {
   public:
     using CodeRow = std::function<void(std::size_t row, std::size_t lane)>;
 
     // Codes rows 0 to rows - 1 on at most `lanes` lanes; on one lane when
-    // the group cannot have the workers.
-    void Run(WorkerGroup& workers, std::size_t rows, std::size_t lanes, const CodeRow& code);
+    // the group cannot have the workers. A waiting row spins for `spin`
+    // before it sleeps.
+    void Run(WorkerGroup& workers, std::size_t rows, std::size_t lanes, const CodeRow& code,
+             std::chrono::nanoseconds spin = kShortSpin);
+    // The same on a crew's threads, a lane each (at most one a row).
+    void Run(JobCrew& crew, std::size_t rows, const CodeRow& code, std::chrono::nanoseconds spin);
 
     // Row `row` has made `count` units ready for the row below; counts
     // only grow.
     void Publish(std::size_t row, std::size_t count);
     // Returns once row `row` has published more than `unit` units.
     void AwaitAbove(std::size_t row, std::size_t unit);
-
-  private:
-    struct Abandoned {};
-    void Abandon();
-
-    bool Ready(std::size_t row, std::size_t unit) const {
-        return rows_[row].published.load() > unit || abandoned_.load();
+    // Whether it has, without waiting (false once the rows are abandoned).
+    bool HasPublished(std::size_t row, std::size_t unit) const {
+        const std::uint32_t seen = rows_[row].published.Load();
+        return seen > unit && seen < kAbandonedMark;
     }
 
-    // A row's count, and the rows below it that sleep until it grows.
-    struct Progress {
-        std::atomic<std::size_t> published = 0;
-        std::atomic<int> sleepers = 0;
-        std::condition_variable grown;
+  private:
+    // What Abandon adds to every row's count: far more than a row has
+    // units, so a count at or above it says the rows have been abandoned.
+    static constexpr std::uint32_t kAbandonedMark = std::uint32_t{1} << 31;
+    struct Abandoned {};
+    void Abandon();
+    void Sleep(std::size_t row, std::size_t unit);
+
+    // A row's count, on a cache line of its own: the row below reads it
+    // while the row beside, on another core, writes its own.
+    struct alignas(64) Progress {
+        SleepWord published;
+        std::uint32_t told = 0;  // the count published, for the publishing thread
     };
     std::size_t rowCount_ = 0;
     std::unique_ptr<Progress[]> rows_;
     std::atomic<bool> abandoned_ = false;
-    std::mutex lock_;  // held to sleep, and to wake the sleepers
+    std::chrono::nanoseconds spin_ = kShortSpin;
 };
 
 }  // namespace ham4q::hamx

@@ -4,6 +4,8 @@
 // them out, raw or packed.
 #include "hamx/module/quality_rows.h"
 
+#include <cstring>
+
 #include "abi/screen_modes.h"
 #include "hamx/module/quality_start.h"
 #include "ilbm/body_rows.h"
@@ -53,6 +55,10 @@ void ReadDeliveredRow(QualityExport& quality) {
     const auto bytes = static_cast<DWORD>(quality.width * BytesPerPixel(quality.colorMode));
     const std::uint8_t* cursor = win16::FarTo<std::uint8_t>(block.rowData, bytes);
     std::uint8_t* out = quality.rgbRow.data();
+    if (quality.colorMode == colorRgb) {
+        std::memcpy(out, cursor, bytes);  // already red, green, blue
+        return;
+    }
     for (std::int32_t x = 0; x < quality.width; ++x) {
         const Pixel pixel = ReadSourcePixel(block, quality.colorMode, cursor);
         *out++ = static_cast<std::uint8_t>(pixel.red);
