@@ -9,16 +9,28 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ham/colour_engine.h"
 
 namespace ham4q {
 
+// Storage that is not cleared as it grows: the trial writes its answers
+// into room for the whole row, and only the pages it writes are touched,
+// so rows that take few candidates cost little memory.
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+};
+
 struct TriedCensusRow {
     // Per pixel that took a candidate: its 12-bit colour key in bits
     // 31-16 and the candidate's index in bits 15-0.
-    std::vector<std::uint32_t> answers;
+    std::vector<std::uint32_t, UnclearedAllocator<std::uint32_t>> answers;
     // The answers added up, per candidate taken: its index in bits 31-16
     // and how many of the row's pixels took it in bits 15-0.
     std::vector<std::uint32_t> tally;
