@@ -271,7 +271,7 @@ const Option kOptions[] = {
     {"--threads", "", "N", kExport,
      "threads for each export, 0 to 32; 0 (the default, unless\n"
      "$HAM4Q_THREADS says otherwise) takes one fewer than the\n"
-     "free cores, at most twelve, shared out with --jobs; the file\n"
+     "free cores, at most ten, shared out with --jobs; the file\n"
      "is the same for any N.  A bad $HAM4Q_THREADS is warned\n"
      "about (above 32: 32; no number: the default)",
      [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {

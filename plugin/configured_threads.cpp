@@ -20,10 +20,10 @@ constexpr std::int32_t kColumnsPerThread = 256;
 // Workers for every free usable core (the affinity mask, less what other
 // work takes now) but the one the host's thread needs to deliver and
 // write the rows, and no more than kMostByDefault: a worker that loses
-// its core stalls every row below it, and past about twelve threads the
-// wavefront gains little while a machine shared with other work takes
-// cores away from it.
-constexpr int kMostByDefault = 12;
+// its core stalls every row below it.  On 15 cores ten workers encode an
+// 8192-wide picture steadily; with twelve, every other export stalled to
+// three times as long, some worker having lost its core for a while.
+constexpr int kMostByDefault = 10;
 
 int WorkersForAllCores(int freeCores) {
     return std::min(freeCores <= 2 ? freeCores : freeCores - 1, kMostByDefault);
