@@ -303,9 +303,10 @@ TEST_F(ThreadedExportTest, AbortWhileBatchesAreTriedAgainStopsThere) {
 // Without a Threads entry the thread count comes from the processors the
 // export may run on, not from those the machine has: under a mask of two
 // the passes take two threads (one when other work takes a core of the
-// two now), under a mask of one the host's thread alone; and a picture of
-// 320 x 256 stays on the host's thread.  Threads that would share a core
-// spin only briefly before they sleep.
+// two now), under a mask of one the host's thread alone; a picture of
+// 320 x 256 stays on the host's thread, and so does one too narrow for a
+// second row beside the first (under 512 columns).  Threads that would
+// share a core spin only briefly before they sleep.
 TEST_F(ThreadedExportTest, DefaultThreadsFollowTheAffinityMask) {
     AffinityMask mask;
     if (mask.Count() < 2) GTEST_SKIP() << "needs two processors";
@@ -313,7 +314,7 @@ TEST_F(ThreadedExportTest, DefaultThreadsFollowTheAffinityMask) {
         int processors;
         std::int16_t width, height;
         int most;  // threads on idle processors
-    } cases[] = {{2, 2048, 64, 2}, {1, 2048, 64, 1}, {2, 320, 256, 1}, {2, 1279, 128, 1}};
+    } cases[] = {{2, 2048, 64, 2}, {1, 2048, 64, 1}, {2, 320, 256, 1}, {2, 511, 256, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.processors) + " processors, " + std::to_string(c.width) + " x " +
                      std::to_string(c.height));
