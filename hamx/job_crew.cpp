@@ -6,9 +6,7 @@ namespace ham4q::hamx {
 
 // What a helper reads of a job (share_, stopping_) is written before the
 // job's count and read after it, and the counts are sequentially
-// consistent, so each job is seen whole.  No wake-up is lost: a word
-// sleeps only while it still holds what its waiter saw, and every change
-// of it wakes its sleepers (SleepWord).
+// consistent, so each job is seen whole.
 JobCrew::JobCrew(WorkerGroup& workers, std::size_t helpers, std::chrono::nanoseconds spin)
     : workers_(workers), spin_(spin) {
     if (helpers > 0 && workers_.Launch(helpers, [this](std::size_t helper) { Help(helper); })) helpers_ = helpers;
@@ -26,9 +24,7 @@ JobCrew::~JobCrew() {
 }
 
 void JobCrew::AwaitChange(SleepWord& word, std::uint32_t seen) const {
-    SpinBudget budget(spin_);
-    while (word.Load() == seen)
-        if (!budget.Spin()) word.SleepWhile(seen);
+    (void)AwaitWord(word, spin_, [seen](std::uint32_t now) { return now != seen; });
 }
 
 void JobCrew::Guarded(std::size_t share) noexcept {

@@ -7,7 +7,7 @@
 
 namespace ham4q::hamx {
 
-std::chrono::nanoseconds SpinFor(int threads) { return FreeUsableCores() >= threads ? kLongSpin : kShortSpin; }
+std::chrono::nanoseconds SpinFor(int threads) { return SpinBeforeSleeping(threads, FreeUsableCores()); }
 
 // The count only ever grows, by additions, so no later publication can
 // take back the mark Abandon adds.
@@ -23,19 +23,11 @@ void RowWavefront::AwaitAbove(std::size_t row, std::size_t unit) {
     if (!HasPublished(row, unit)) Sleep(row, unit);  // the row above is usually ahead
 }
 
-// No wake-up is lost: the word sleeps only while it still holds the count
-// the waiter saw, every change of it (a publication, or Abandon's mark)
-// wakes its sleepers, and the word counts a sleeper before it looks again
-// while the changer looks for sleepers after it adds.
+// Abandon's mark is a change of the word too, so it wakes the sleepers.
 void RowWavefront::Sleep(std::size_t row, std::size_t unit) {
-    SleepWord& above = rows_[row].published;
-    SpinBudget budget(spin_);
-    for (;;) {
-        const std::uint32_t seen = above.Load();
-        if (seen >= kAbandonedMark) throw Abandoned{};
-        if (seen > unit) return;
-        if (!budget.Spin()) above.SleepWhile(seen);
-    }
+    const auto arrived = [unit](std::uint32_t count) { return count >= kAbandonedMark || count > unit; };
+    const std::uint32_t seen = AwaitWord(rows_[row].published, spin_, arrived);
+    if (seen >= kAbandonedMark) throw Abandoned{};
 }
 
 void RowWavefront::Abandon() {

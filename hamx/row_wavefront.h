@@ -20,14 +20,6 @@
 
 namespace ham4q::hamx {
 
-// How long a waiting row looks again before it sleeps: waking a sleeper
-// takes about 100 us on a virtual machine, longer than the row above
-// usually needs, so a row whose lanes each have a free core spins that
-// long; where cores are shared, a spinner would take the core of the very
-// thread it waits for, so it spins only a few microseconds.
-inline constexpr std::chrono::nanoseconds kLongSpin = std::chrono::microseconds(200);
-inline constexpr std::chrono::nanoseconds kShortSpin = std::chrono::microseconds(4);
-
 // The spin for waits among `threads` threads: long when the machine has a
 // free core for each of them now, short otherwise.
 std::chrono::nanoseconds SpinFor(int threads);

@@ -82,4 +82,33 @@ class SpinBudget {
     bool spent_ = false;
 };
 
+// How long a waiter spins.  A sleeping thread takes on the order of
+// 100 us to run again once woken (a virtual machine's processor may have
+// to be scheduled first), longer than the other thread usually needs, so
+// a waiter with a core of its own spins that long; one that shares a core
+// would take it from the very thread it waits for, so it spins only a
+// moment.
+inline constexpr std::chrono::nanoseconds kLongSpin = std::chrono::microseconds(200);
+inline constexpr std::chrono::nanoseconds kShortSpin = std::chrono::microseconds(2);
+
+// The spin for waits among `busyThreads` threads when `freeCores` cores
+// are free: long when each has one of its own.
+inline std::chrono::nanoseconds SpinBeforeSleeping(int busyThreads, int freeCores) {
+    return busyThreads <= freeCores ? kLongSpin : kShortSpin;
+}
+
+// Waits until `ready` holds for the word's value, looking again for
+// `spin`, then sleeping on the word between its changes; returns that
+// value.  No wake-up is lost: the word sleeps only while it still holds
+// the value `ready` refused, and every change of it wakes its sleepers.
+template <typename Ready>
+std::uint32_t AwaitWord(SleepWord& word, std::chrono::nanoseconds spin, Ready ready) {
+    SpinBudget budget(spin);
+    for (;;) {
+        const std::uint32_t seen = word.Load();
+        if (ready(seen)) return seen;
+        if (!budget.Spin()) word.SleepWhile(seen);
+    }
+}
+
 }  // namespace ham4q

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "module/sleep_word.h"
 #include "module/usable_cores.h"
 #include "win16/windows.h"
 
@@ -29,12 +30,6 @@ int WorkersForAllCores(int freeCores) {
     return std::min(freeCores <= 2 ? freeCores : freeCores - 1, kMostByDefault);
 }
 
-// A wait a spinning thread sees through: longer than a step of the
-// wavefront (a span of a few hundred pixels) or a census trial, and than
-// a wake-up; a wait longer than this sleeps.
-constexpr std::chrono::microseconds kLongSpin{200};
-constexpr std::chrono::microseconds kShortSpin{2};
-
 int ThreadCount(std::int32_t width, std::int32_t height, int freeCores) {
     int threads = static_cast<int>(GetProfileInt(kThreadsSection, kThreadsKey, 0));
     if (threads <= 0) {
@@ -46,10 +41,6 @@ int ThreadCount(std::int32_t width, std::int32_t height, int freeCores) {
 }
 
 }  // namespace
-
-std::chrono::nanoseconds SpinBeforeSleeping(int threads, int freeCores) {
-    return threads <= freeCores ? kLongSpin : kShortSpin;
-}
 
 PassThreads ChoosePassThreads(std::int32_t width, std::int32_t height) {
     const int freeCores = FreeUsableCores();

@@ -11,7 +11,8 @@ namespace ham4q {
 struct PassThreads {
     int count = 1;  // 1: the host's thread alone
     // How long a thread of a pass that waits for another looks again
-    // before it sleeps (see SpinBeforeSleeping): the census runs on count
+    // before it sleeps (SpinBeforeSleeping: long when every busy thread of the pass has a
+    // free core): the census runs on count
     // threads, the host's among them, the encoding pass on count workers
     // beside the host's.
     std::chrono::nanoseconds censusSpin{}, encodingSpin{};
@@ -26,12 +27,5 @@ struct PassThreads {
 // the rows below to run beside it.  At least 1, at most kMostThreads.
 PassThreads ChoosePassThreads(std::int32_t width, std::int32_t height);
 
-// The spin for `threads` busy threads when `freeCores` cores are free.
-// A sleeping thread takes on the order of 100 us to run again once woken
-// (a virtual machine's processor may have to be scheduled first), many
-// times a step of the wavefront, so a waiter with a core of its own looks
-// again for a while before it sleeps; one that shares a core looks only
-// briefly, since it would take the core of the thread it waits for.
-std::chrono::nanoseconds SpinBeforeSleeping(int threads, int freeCores);
 
 }  // namespace ham4q

@@ -114,14 +114,7 @@ void ParallelCensus::Work() noexcept {
     std::uint32_t seen = generation_.Load();
     for (;;) {
         if (stop_.load(std::memory_order_acquire)) return;
-        SpinBudget budget(spin_);
-        std::uint32_t now = generation_.Load();
-        while (now == seen && budget.Spin()) now = generation_.Load();
-        if (now == seen) {
-            generation_.SleepWhile(seen);
-            continue;  // woken, or early: looked at again
-        }
-        seen = now;
+        seen = AwaitWord(generation_, spin_, [seen](std::uint32_t now) { return now != seen; });
         if (stop_.load(std::memory_order_acquire)) return;
         TryRows(seen);
     }
@@ -158,12 +151,7 @@ void ParallelCensus::TryRows(std::uint32_t number) {
 void ParallelCensus::WaitForTrial() {
     if (!trialRunning_) return;
     TryRows(generation_.Load());
-    SpinBudget budget(spin_);
-    for (;;) {
-        const std::uint32_t done = rowsDone_.Load();
-        if (done >= trialRows_) break;
-        if (!budget.Spin()) rowsDone_.SleepWhile(done);
-    }
+    (void)AwaitWord(rowsDone_, spin_, [this](std::uint32_t done) { return done >= trialRows_; });
     trialRunning_ = false;
 }
 

@@ -91,14 +91,10 @@ void ParallelEncoder::Stop() {
 void ParallelEncoder::Work(int first, int step) noexcept {
     Bell& bell = *bells_[static_cast<std::size_t>(first)];
     for (std::int32_t row = first; row < picture_.height; row += step) {
-        SpinBudget budget(spin_);
-        for (;;) {
-            const std::uint32_t rung = bell.rings.Load();
-            if (stop_.load(std::memory_order_acquire)) return;
-            if (delivered_.load(std::memory_order_acquire) > row) break;
-            if (!budget.Spin()) bell.rings.SleepWhile(rung);
-        }
-        if (!EncodeOneRow(row)) return;
+        (void)AwaitWord(bell.rings, spin_, [&](std::uint32_t) {
+            return stop_.load(std::memory_order_acquire) || delivered_.load(std::memory_order_acquire) > row;
+        });
+        if (stop_.load(std::memory_order_acquire) || !EncodeOneRow(row)) return;
     }
 }
 
@@ -109,16 +105,12 @@ std::int32_t ParallelEncoder::EntriesAbove(std::int32_t row, std::int32_t least)
     Slot& slot = SlotOf(above);
     // The slot may already hold a later row: then the row above is done.
     const std::uint32_t wanted = Progress(above, least);
-    SpinBudget budget(spin_);
-    for (;;) {
-        const std::uint32_t progress = slot.progress.Load();
-        if (stop_.load(std::memory_order_relaxed)) return -1;
-        if (progress >= wanted) {
-            if (progress >= Progress(row, 0)) return width;
-            return static_cast<std::int32_t>(progress & 0xFFFF);
-        }
-        if (!budget.Spin()) slot.progress.SleepWhile(progress);
-    }
+    const std::uint32_t progress = AwaitWord(slot.progress, spin_, [&](std::uint32_t now) {
+        return now >= wanted || stop_.load(std::memory_order_relaxed);
+    });
+    if (stop_.load(std::memory_order_relaxed)) return -1;
+    if (progress >= Progress(row, 0)) return width;
+    return static_cast<std::int32_t>(progress & 0xFFFF);
 }
 
 bool ParallelEncoder::EncodeOneRow(std::int32_t row) {
@@ -157,12 +149,10 @@ void ParallelEncoder::Deliver(std::int32_t row) {
 bool ParallelEncoder::WriteNext(bool wait, const RowWriter& write, bool& wrote) {
     wrote = false;
     Slot& slot = SlotOf(written_);
-    SpinBudget budget(spin_);
-    for (;;) {
-        const std::uint32_t packed = slot.packed.Load();
-        if (packed > static_cast<std::uint32_t>(written_)) break;
+    const auto packed = [this](std::uint32_t rows) { return rows > static_cast<std::uint32_t>(written_); };
+    if (!packed(slot.packed.Load())) {
         if (!wait) return true;
-        if (!budget.Spin()) slot.packed.SleepWhile(packed);
+        (void)AwaitWord(slot.packed, spin_, packed);
     }
     ++written_;
     wrote = true;
