@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "common/picture.h"
-#include "ham/candidate_search.h"
-#include "ham/census.h"
-#include "ham/encoder.h"
-#include "ham/encoder_row.h"
-#include "ham/nearest_table.h"
-#include "ham/palette.h"
+#include "modules/classic/engine/candidate_search.h"
+#include "modules/classic/engine/census.h"
+#include "modules/classic/engine/encoder.h"
+#include "modules/classic/engine/encoder_row.h"
+#include "modules/classic/engine/nearest_table.h"
+#include "modules/classic/engine/palette.h"
 
 namespace {
 

@@ -21,16 +21,16 @@
 #include <iostream>
 #include <string>
 
-#include "display/ham_display.h"
-#include "hamx/encoder.h"
-#include "ilbm/body_rows.h"
-#include "ilbm/ilbm_format.h"
-#include "imaging/byterun1.h"
-#include "imaging/file_bytes.h"
-#include "imaging/ham_ilbm_decoder.h"
-#include "imaging/image_reader.h"
-#include "imaging/psnr.h"
-#include "imaging/rgb_image.h"
+#include "format/display/ham_display.h"
+#include "modules/quality/engine/quality_encoder.h"
+#include "format/ilbm/body_rows.h"
+#include "format/ilbm/ilbm_format.h"
+#include "host/imaging/byterun1.h"
+#include "host/imaging/file_bytes.h"
+#include "host/imaging/ham_ilbm_decoder.h"
+#include "host/imaging/image_reader.h"
+#include "host/imaging/psnr.h"
+#include "host/imaging/rgb_image.h"
 
 using namespace ham4q;
 

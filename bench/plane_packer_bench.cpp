@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ilbm/body_rows.h"
+#include "format/ilbm/body_rows.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_bytes.h"
-#include "imaging/image_source.h"
+#include "host/imaging/image_source.h"
 
 namespace ham4q::fuzz {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/observe.h"
-#include "imaging/ham_ilbm_decoder.h"
+#include "host/imaging/ham_ilbm_decoder.h"
 
 namespace {
 

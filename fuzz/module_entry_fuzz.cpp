@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "abi/param_block.h"
-#include "abi/selectors.h"
+#include "contract/param_block.h"
+#include "contract/selectors.h"
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/module_session.h"
-#include "hostlib/host_services.h"
+#include "host/hostlib/host_services.h"
 #include "win16/backends.h"
 #include "win16/far.h"
 #include "win16/testing.h"

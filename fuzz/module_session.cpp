@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "abi/module_settings.h"
+#include "contract/module_settings.h"
 #include "win16/testing.h"
 #include "win16/windows.h"
 

@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "hostlib/host_window.h"
-#include "hostlib/loaded_module.h"
+#include "host/hostlib/host_window.h"
+#include "host/hostlib/loaded_module.h"
 #include "win16/ui_backend.h"
 
 namespace ham4q::fuzz {

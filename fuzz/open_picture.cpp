@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "imaging/image_reader.h"
+#include "host/imaging/image_reader.h"
 
 namespace ham4q::fuzz {
 namespace {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "imaging/image_source.h"
+#include "host/imaging/image_source.h"
 
 namespace ham4q::fuzz {
 

@@ -19,10 +19,10 @@
 #include "fuzz/header_size.h"
 #include "fuzz/observe.h"
 #include "fuzz/open_picture.h"
-#include "imaging/file_bytes.h"
-#include "imaging/image_limits.h"
-#include "imaging/image_reader.h"
-#include "imaging/png_reader.h"
+#include "host/imaging/file_bytes.h"
+#include "host/imaging/image_limits.h"
+#include "host/imaging/image_reader.h"
+#include "host/imaging/png_reader.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "fuzz/fuzz_picture.h"
 #include "fuzz/module_session.h"
 #include "fuzz/observe.h"
-#include "hostlib/export_host.h"
-#include "imaging/ham_ilbm_decoder.h"
-#include "resources/quality_controls.h"
+#include "host/hostlib/export_host.h"
+#include "host/imaging/ham_ilbm_decoder.h"
+#include "modules/common/resources/quality_controls.h"
 #include "win16/backends.h"
 #include "win16/testing.h"
 

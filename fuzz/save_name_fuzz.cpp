@@ -13,7 +13,7 @@
 
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/module_session.h"
-#include "hostlib/export_host.h"
+#include "host/hostlib/export_host.h"
 #include "win16/backends.h"
 #include "win16/testing.h"
 

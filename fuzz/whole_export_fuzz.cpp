@@ -15,8 +15,8 @@
 #include "fuzz/fuzz_picture.h"
 #include "fuzz/module_session.h"
 #include "fuzz/observe.h"
-#include "hostlib/export_host.h"
-#include "imaging/ham_ilbm_decoder.h"
+#include "host/hostlib/export_host.h"
+#include "host/imaging/ham_ilbm_decoder.h"
 #include "reference_encoder.h"
 #include "win16/backends.h"
 

@@ -38,7 +38,7 @@ TMPDIR=$PWD/$out/tmp LLVM_PROFILE_FILE="$PWD/$out/profiles/%p.profraw" \
 llvm-profdata merge -sparse "$out"/profiles/*.profraw -o "$out/readers.profdata"
 
 # Every reader, with what they share (block_reader.cpp is among *_reader.cpp).
-readers=(imaging/*_reader.cpp imaging/file_bytes.cpp imaging/byterun1.cpp imaging/image_limits.cpp)
+readers=(host/imaging/*_reader.cpp host/imaging/file_bytes.cpp host/imaging/byterun1.cpp host/imaging/image_limits.cpp)
 execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/fuzz.log" | tail -1)
 echo "coverage: picture_reader_fuzz, $seconds s, ${execs:-?} inputs"
 echo "line coverage of the readers:"

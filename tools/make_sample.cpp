@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "imaging/png_writer.h"
+#include "host/imaging/png_writer.h"
 #include "tools/sample_picture.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 // saturated colours, where they fringe.
 #pragma once
 
-#include "imaging/rgb_image.h"
+#include "host/imaging/rgb_image.h"
 
 namespace ham4q::tools {
 

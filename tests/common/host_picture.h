@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "common/picture.h"
-#include "imaging/image_source.h"
+#include "host/imaging/image_source.h"
 
 namespace ham4q::pictures {
 

@@ -1,0 +1,56 @@
+// The UI of one export run by the command: the boxes and the save dialog
+// go to a terminal dialogue or, without a terminal, to the non-interactive
+// backend.  On the dialog's first showing the command's own choices (the
+// name from -o, the Interlace box) are entered first, as a user would.
+// The overwrite question is never answered Yes without a person or --yes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/hostlib/save_dialog_answers.h"
+#include "win16/backends.h"
+
+namespace ham4q::cli {
+
+struct ExportUiOptions {
+    bool terminal = false;  // ask a person on the terminal
+    bool yes = false;       // answer every question Yes or OK
+    bool quiet = false;     // show only error boxes when not asking
+    std::vector<win16::UserAction> presets;
+    // Set when the user chose the picture's size: the module's size
+    // warning is answered OK with this line printed.
+    std::string sizeWarningReason;
+};
+
+class ExportUi final : public win16::UiBackend {
+  public:
+    explicit ExportUi(ExportUiOptions options);
+    int AnswerMessageBox(const win16::MessageBoxInfo& box) override;
+    win16::UserAction NextDialogAction(const win16::DialogView& dialog) override;
+
+    bool overwriteRefused() const { return record_.overwriteRefused(); }
+    // A file error's reason was printed before an error box.
+    bool fileErrorTold() const { return fileErrorTold_; }
+    bool dialogShown() const { return record_.dialogShown(); }
+    // Why an export stopped when nothing else says so: the text of the
+    // last box shown, on one line, or the Save dialog's Cancel when the
+    // dialog came after it.
+    const std::string& lastMessage() const;
+    // The file named in the save dialog when it was last left (its
+    // directory and name field), with the extension the module gave it
+    // when the user agreed to its corrected name.
+    std::string chosenPath() const { return record_.chosenPath(); }
+
+  private:
+    std::unique_ptr<win16::UiBackend> inner_;
+    host::DialogPresets presets_;
+    host::SaveDialogRecord record_;
+    bool fileErrorTold_ = false;
+    bool dialogLeftLast_ = false;  // no box since the dialog was last shown
+    std::string sizeWarningReason_;
+    bool quiet_ = false;
+};
+
+}  // namespace ham4q::cli

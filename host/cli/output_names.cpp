@@ -1,0 +1,92 @@
+#include "host/cli/output_names.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace ham4q::cli {
+
+namespace fs = std::filesystem;
+
+std::string DefaultOutputName(const std::string& input) {
+    fs::path path(input);
+    return path.replace_extension(".ham").string();
+}
+
+std::string OutputOption(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+std::string WrittenName(const std::string& path) {
+    fs::path name(path);
+    std::string extension = name.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".ham") return path;
+    return name.replace_extension(".HAM").string();
+}
+
+std::optional<std::string> AbsolutePath(const std::string& path, std::string& error) {
+    std::error_code code;
+    fs::path absolute = fs::absolute(path, code);
+    if (code) {
+        error = "cannot tell where the current directory is: " + code.message();
+        return std::nullopt;
+    }
+    return absolute.lexically_normal().string();
+}
+
+std::optional<std::string> OutputNameProblem(const std::string& path) {
+    const fs::path name = fs::path(path).filename();
+    if (name.string().find_first_of("*?") != std::string::npos)
+        return "a name with * or ? is read as a pattern by the Save dialog";
+    if (name.empty() || name == "." || name == "..") return "is a directory";
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) return "is a directory";
+        if (!S_ISREG(status.st_mode)) return "not a regular file";
+        return std::nullopt;
+    }
+    if (errno != ENOENT) return std::string(std::strerror(errno));
+    const fs::path directory = fs::path(path).parent_path();
+    if (stat(directory.c_str(), &status) != 0) return std::string(std::strerror(errno));
+    if (!S_ISDIR(status.st_mode)) return std::string(std::strerror(ENOTDIR));
+    return std::nullopt;
+}
+
+std::optional<std::string> FindCollision(const std::vector<PlannedExport>& plan) {
+    std::map<std::string, const PlannedExport*> seen;
+    for (const auto& planned : plan) {
+        // The same file reached through a linked directory is one file.
+        std::error_code code;
+        fs::path key = fs::weakly_canonical(planned.output, code);
+        const std::string name = code ? planned.output : key.string();
+        auto [at, fresh] = seen.emplace(name, &planned);
+        if (!fresh)
+            return at->second->input + " and " + planned.input + " would both write " + planned.output;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FindInputAsOutput(const std::vector<PlannedExport>& plan) {
+    for (const auto& planned : plan) {
+        struct stat output;
+        const std::string written = WrittenName(planned.output);
+        if (stat(written.c_str(), &output) != 0) continue;
+        for (const auto& other : plan) {
+            struct stat input;
+            if (other.input == "-" || stat(other.input.c_str(), &input) != 0) continue;
+            if (input.st_dev == output.st_dev && input.st_ino == output.st_ino)
+                return written + ": is the picture being read (" + other.input + "); give another -o";
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace ham4q::cli

@@ -1,0 +1,24 @@
+// ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--display ocs|aga] [--yes]
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "format/display/ham_display.h"
+#include "host/imaging/image_limits.h"
+
+namespace ham4q::cli {
+
+struct ViewArguments {
+    std::string input;
+    std::optional<std::string> output;
+    std::optional<std::string> compare;
+    bool yes = false;  // replace an existing preview without asking
+    host::ImageLimits limits;  // --max-pixels, for the picture compared with
+    std::optional<display::ChipSet> display;  // default: HAM6 as OCS, HAM8 as AGA
+    bool aspect = false;  // the preview in the pixel aspect of the file's screen
+};
+
+int RunViewCommand(const ViewArguments& arguments);
+
+}  // namespace ham4q::cli

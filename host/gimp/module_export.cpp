@@ -1,0 +1,198 @@
+#include "host/gimp/module_export.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+
+#include "contract/selectors.h"
+#include "host/hostlib/export_host.h"
+#include "host/hostlib/save_dialog_answers.h"
+#include "win16/backends.h"
+#include "win16/file_error.h"
+
+namespace ham4q::gimp {
+
+namespace {
+
+ModuleBox::Icon IconOf(UINT style) {
+    switch (style & MB_ICONMASK) {
+        case MB_ICONSTOP: return ModuleBox::Icon::Stop;
+        case MB_ICONQUESTION: return ModuleBox::Icon::Question;
+        case MB_ICONEXCLAMATION: return ModuleBox::Icon::Warning;
+        case MB_ICONINFORMATION: return ModuleBox::Icon::Information;
+        default: return ModuleBox::Icon::None;
+    }
+}
+
+ModuleBox BoxOf(const win16::MessageBoxInfo& info) {
+    ModuleBox box;
+    box.caption = info.caption;
+    box.text = info.text;
+    std::replace(box.text.begin(), box.text.end(), '\r', '\n');
+    box.icon = IconOf(info.style);
+    const std::vector<int> buttons = win16::MessageBoxButtons(info.style);
+    for (int id : buttons) box.buttons.push_back({id, win16::MessageBoxButtonName(id)});
+    box.defaultAnswer = win16::DefaultMessageBoxButton(info.style);
+    // Closing a box is its Cancel; a box without one can only be agreed to.
+    const bool hasCancel = std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end();
+    box.closeAnswer = hasCancel ? IDCANCEL : buttons.size() == 1 ? buttons.front() : box.defaultAnswer;
+    return box;
+}
+
+// The text that names a list: the static text before it in the dialog.
+std::string LabelBefore(const win16::DialogView& dialog, const win16::ControlView& list) {
+    std::string label;
+    for (const auto& control : dialog.controls) {
+        if (&control == &list) break;
+        if (control.className == "STATIC") label = control.text;
+    }
+    return label;
+}
+
+std::vector<OptionState> OptionsShown(const win16::DialogView& dialog,
+                                      std::span<const ModuleOption> options) {
+    std::vector<OptionState> shown;
+    for (const auto& option : options) {
+        const win16::ControlView* control = dialog.Control(option.control);
+        if (!control || !control->visible) continue;
+        if (control->className == "COMBOBOX")
+            shown.push_back(
+                {&option, LabelBefore(dialog, *control), control->items, std::max(control->selection, 0)});
+        else
+            shown.push_back({&option, control->text, {}, control->checked ? 1 : 0});
+    }
+    return shown;
+}
+
+win16::UserAction ActionFor(const OptionState& state) {
+    if (state.items.empty()) return win16::SetCheck(state.option->control, state.value != 0);
+    return win16::SelectItem(state.option->control, state.value);
+}
+
+// Answers the module as the plug-in's user would, with GIMP's choices: the
+// path from GIMP's chooser goes into the name field and the options into
+// their controls, then the dialog is left with OK.  GIMP has asked before
+// replacing a file, so the module's own question is answered Yes; a name
+// the module would correct is refused, since GIMP reports writing the name
+// it gave.  A dialog that comes back is cancelled.
+class PluginUi final : public win16::UiBackend {
+  public:
+    PluginUi(const ModuleExport& request, ExportAnswers& answers)
+        : answers_(answers),
+          presets_([this, &request](const win16::DialogView& dialog) { return Presets(request, dialog); }) {}
+
+    int AnswerMessageBox(const win16::MessageBoxInfo& box) override {
+        int answer = IDNO;
+        if (host::IsOverwriteQuestion(box)) {
+            answer = IDYES;
+        } else if (!host::CorrectedName(box)) {
+            answer = answers_.Ask(BoxOf(box));
+            if (answer == IDCANCEL || answer == IDNO) declined_ = true;
+        }
+        record_.Answered(box, answer);
+        return answer;
+    }
+
+    win16::UserAction NextDialogAction(const win16::DialogView& dialog) override {
+        record_.Saw(dialog);
+        if (auto preset = presets_.Next(dialog)) return *preset;
+        return win16::KeyEscape();
+    }
+
+    const host::SaveDialogRecord& record() const { return record_; }
+    bool declined() const { return declined_; }
+    bool optionsCancelled() const { return optionsCancelled_; }
+
+  private:
+    std::vector<win16::UserAction> Presets(const ModuleExport& request, const win16::DialogView& dialog) {
+        std::vector<OptionState> options = OptionsShown(dialog, request.options);
+        if (!answers_.Choose(options)) {
+            declined_ = optionsCancelled_ = true;
+            return {win16::KeyEscape()};
+        }
+        std::vector<win16::UserAction> actions{win16::TypeText(edt1, request.outputPath)};
+        for (const auto& option : options) actions.push_back(ActionFor(option));
+        actions.push_back(win16::KeyEnter());
+        return actions;
+    }
+
+    ExportAnswers& answers_;
+    host::DialogPresets presets_;
+    host::SaveDialogRecord record_;
+    bool declined_ = false;
+    bool optionsCancelled_ = false;
+};
+
+// Names the Save dialog would not take as a file: it reads * and ? as a
+// pattern, and opens a directory.
+std::string NameProblem(const std::string& path) {
+    if (std::filesystem::path(path).filename().string().find_first_of("*?") != std::string::npos)
+        return "a name with * or ? is read as a pattern by the Save dialog";
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return "is a directory";
+    return {};
+}
+
+std::string WhyStopped(const host::ExportReport& report, const PluginUi& ui) {
+    if (!report.inputError.empty()) return report.inputError;
+    if (!report.protocolError.empty()) return report.protocolError;
+    if (report.dialogOutOfMemory) return "not enough memory for the Save dialog";
+    if (report.result == errBadMode) return "the module cannot convert this image";
+    if (report.result == errOutOfMemory) return "not enough memory";
+    if (ui.optionsCancelled()) return "the export was cancelled in the options dialog";
+    std::string why = ui.record().lastMessage();
+    if (auto failure = win16::TakeLastFileError())
+        why += (why.empty() ? "" : " ") + failure->path + ": " + failure->reason;
+    if (!why.empty()) return why;
+    return "the export was stopped";
+}
+
+}  // namespace
+
+bool HasHamExtension(std::string_view path) {
+    constexpr std::string_view kExtension = ".ham";
+    if (path.size() <= kExtension.size()) return false;
+    return std::equal(
+        kExtension.begin(), kExtension.end(), path.end() - kExtension.size(),
+        [](char lower, char c) { return lower == std::tolower(static_cast<unsigned char>(c)); });
+}
+
+ExportOutcome RunModuleExport(const ModuleExport& request, host::ImageSource& image, ExportAnswers& answers) {
+    ExportOutcome outcome;
+    if (std::string problem = NameProblem(request.outputPath); !problem.empty()) {
+        outcome.error = request.outputPath + ": " + problem;
+        return outcome;
+    }
+    std::string error;
+    auto module = host::LoadedModule::Load(request.modulePath, error);
+    if (!module) {
+        outcome.error = error;
+        return outcome;
+    }
+    auto ui = std::make_shared<PluginUi>(request, answers);
+    win16::SetUiBackend(ui);
+    host::ExportReport report;
+    {
+        host::HostWindow window;
+        host::ExportRequest exportRequest;
+        exportRequest.documentName = request.documentName;
+        exportRequest.progress = [&answers](std::int32_t done, std::int32_t total) {
+            answers.Progress(done, total);
+        };
+        win16::TakeLastFileError();
+        report = host::RunExport(*module, window, image, exportRequest);
+    }
+    win16::SetUiBackend(nullptr);
+    outcome.declined = ui->declined();
+    if (report.completed && report.result == resultOk) {
+        outcome.written = true;
+        return outcome;
+    }
+    outcome.error = WhyStopped(report, *ui);
+    return outcome;
+}
+
+}  // namespace ham4q::gimp

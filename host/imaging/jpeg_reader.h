@@ -1,0 +1,27 @@
+// JPEG input through libjpeg-turbo, decoded as ImageMagick decodes it
+// (libjpeg's defaults: the accurate integer IDCT and smooth chroma
+// upsampling), baseline and progressive. Colour pictures are RGB, grey
+// ones grayscale. Any warning of damaged or missing data refuses the file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "host/imaging/image_limits.h"
+#include "host/imaging/image_source.h"
+
+namespace ham4q::host {
+
+inline bool HasJpegSignature(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+// The decoded picture, or nullptr with `error` set ("damaged JPEG file:
+// ...", "CMYK JPEG files are not supported", a size error). Throws
+// std::bad_alloc when memory runs out.
+std::unique_ptr<ImageSource> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error,
+                                       const ImageLimits& limits = {});
+
+}  // namespace ham4q::host

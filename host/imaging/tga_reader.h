@@ -1,0 +1,25 @@
+// TGA input: colour-mapped, true-colour and grey pictures, uncompressed
+// or run-length encoded, 8 to 32 bits, rows bottom-up or top-down as the
+// header says (ImageMagick after auto-orientation, netpbm's tgatoppm). Grey pictures stay grayscale, the rest is RGB;
+// alpha is dropped. Right-to-left and interleaved pictures are refused.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "host/imaging/image_limits.h"
+#include "host/imaging/image_source.h"
+
+namespace ham4q::host {
+
+// TGA has no signature: a header whose fields all take valid values.
+bool LooksLikeTga(std::span<const std::uint8_t> bytes);
+
+// The decoded picture, or nullptr with `error` set ("truncated TGA file",
+// "damaged TGA file: ...", "unsupported TGA ...", a size error).
+std::unique_ptr<ImageSource> DecodeTga(std::span<const std::uint8_t> bytes, std::string& error,
+                                       const ImageLimits& limits = {});
+
+}  // namespace ham4q::host

@@ -1,0 +1,12 @@
+// The two-pass row driver: one Continue call per delivered row, first the
+// census pass (pass 0), then the encoding pass (pass 1), each over the
+// rows top to bottom.
+#pragma once
+
+#include "modules/classic/driver/export_state.h"
+
+namespace ham4q {
+
+void ContinueExport(ExportState& state);
+
+}  // namespace ham4q

@@ -1,0 +1,61 @@
+// What both export modules keep between the host's calls, from load to
+// unload: the host link, the picture Start accepted, where the rows stand
+// and the output file.  Each module's own state record builds on it; the
+// handlers get it passed, and only the module's entry holds the instance.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+
+#include "contract/param_block.h"
+#include "format/ilbm/ilbm_writer.h"
+#include "modules/common/ui/message_boxes.h"
+#include "win16/far.h"
+#include "win16/windows.h"
+
+namespace ham4q {
+
+// Export phases.
+inline constexpr std::uint16_t phaseNoRows = 0;  // no export, or it has ended
+inline constexpr std::uint16_t phaseRows = 1;    // between Start and the last row
+
+struct ModuleState {
+    // Host link and result.
+    HINSTANCE instance = 0;
+    void* params = nullptr;  // ExportParamBlock, or AboutRecord for About
+    std::int16_t result = 0;
+
+    // Export settings.
+    char* outputPath = nullptr;  // the save dialog's own buffer
+    std::uint16_t interlace = 0;
+    // The colour mode accepted at Start: rows are read by it until the
+    // export ends, whatever the host writes into its block meanwhile.
+    std::int16_t colorMode = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint16_t pass = 0;  // 0 the first pass over the rows, 1 the encoding pass
+
+    // Where the export stands: Continue processes a row only while rows are
+    // wanted, and only the row the module itself asked for last.
+    std::uint16_t exportPhase = phaseNoRows;
+    std::int16_t requestedRow = 0;
+    // Counts every Start and Finish, so that a Continue can tell when a host
+    // function it called has started or ended an export meanwhile.
+    std::uint32_t exportSerial = 0;
+    bool inContinue = false;  // a Continue is waiting for a host function
+
+    // The output is written to a temporary file beside outputPath and
+    // renamed over it only when the export is complete.
+    OutputFile output;
+    char tempPath[PATH_MAX] = {};
+    bool fileComplete = false;  // the last encoding row has been written
+};
+
+// The current call's block (params).
+inline ExportParamBlock& Block(const ModuleState& state) { return *static_cast<ExportParamBlock*>(state.params); }
+// The owner record's first word is the host's main window.
+inline HWND OwnerWindow(FARPTR ownerInfo) { return *win16::FarTo<HWND>(ownerInfo); }
+// The module's instance and the owner of the current block's boxes.
+inline UiContext BlockUi(const ModuleState& state) { return {state.instance, OwnerWindow(Block(state).ownerInfo)}; }
+
+}  // namespace ham4q

@@ -1,0 +1,73 @@
+// The start of a quality export: the shared host check, size warning, mode
+// check and save dialog (with this module's controls), then the palette
+// pass's histogram and the request for row 0.
+#include "modules/quality/driver/quality_start.h"
+
+#include <algorithm>
+
+#include "contract/module_settings.h"
+#include "modules/quality/driver/dialog_choices.h"
+#include "modules/quality/driver/quality_finish.h"
+#include "modules/common/core/row_protocol.h"
+#include "modules/common/core/start_steps.h"
+#include "modules/common/ui/file_dialog.h"
+#include "win16/windows.h"
+
+namespace ham4q::hamx {
+
+namespace {
+
+// Pixels up to which the fast quality stays on one thread by default: its
+// rows take microseconds, less than waking the workers.  The beams of good
+// and best pay for threads at any size (measured at 320 x 256: good on one
+// thread is 3 times slower than on 13).
+constexpr std::int64_t kSerialPixels = 320 * 256;
+
+}  // namespace
+
+EncoderSettings SettingsOf(const QualityChoices& choices, std::int32_t width, std::int32_t height) {
+    EncoderSettings settings;
+    settings.mode = choices.mode;
+    settings.quality = choices.quality;
+    settings.dither = choices.dither;
+    settings.chips = choices.chips;
+    settings.threads = static_cast<int>(GetProfileInt(kThreadsSection, kThreadsKey, 0));
+    if (settings.threads <= 0 && settings.quality == Quality::Fast &&
+        static_cast<std::int64_t>(width) * height <= kSerialPixels)
+        settings.threads = 1;
+    settings.threads = ThreadCount(settings);
+    return settings;
+}
+
+void StartQualityExport(QualityExport& quality) {
+    DiscardQualityExport(quality);
+    if (!AcceptPicture(quality)) return;
+    // Every export starts from the same choices; the dialog changes them.
+    quality.choices = QualityChoices{};
+    const ExtraDialogControls controls = ChoiceControls(quality);
+    if (!AskOutputPath(quality, &controls)) return;
+
+    quality.workers = std::make_unique<WorkerGroup>();
+    quality.builder = std::make_unique<PaletteBuilder>(SettingsOf(quality.choices, quality.width, quality.height),
+                                                       quality.height);
+    quality.rgbRow.assign(3 * static_cast<std::size_t>(quality.width), 0);
+    quality.pass = passPalette;
+    quality.rowsWritten = 0;
+    quality.bodyBytes = 0;
+    quality.fileComplete = false;
+    RequestRow(quality, 0);
+    // A picture without rows is done already: the request is empty.
+    if (quality.height > 0) quality.exportPhase = phaseRows;
+}
+
+// The histogram of the 18-bit grid, and for each column the rows the
+// encoder's threads and the best quality's samples hold, 3 bytes a pixel
+// and a code: a bound for any choice in the dialog.
+void PrepareQualityExport(QualityExport& quality) {
+    ExportParamBlock& block = Block(quality);
+    constexpr std::int32_t kHistogramBytes = 4 * (1 << 18);
+    constexpr std::int32_t kRowsHeld = 32 + 8 * 64;
+    block.moduleMemory = kHistogramBytes + 4 * kRowsHeld * static_cast<std::int32_t>(block.columnCount);
+}
+
+}  // namespace ham4q::hamx

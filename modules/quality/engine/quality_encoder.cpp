@@ -1,0 +1,279 @@
+#include "modules/quality/engine/quality_encoder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+
+#include "contract/module_settings.h"
+#include "modules/quality/engine/palette_refiner.h"
+#include "modules/threads/row_wavefront.h"
+#include "modules/threads/usable_cores.h"
+
+namespace ham4q::hamx {
+namespace {
+
+constexpr int kSampleRows = 32;         // rows the best quality scores its palettes on
+constexpr int kCandidateColours = 64;  // colours it tries in place of each HAM6 entry
+constexpr int kRowsPerThread = 8;  // rows a thread takes from each batch
+
+struct BeamShape {
+    int states, reach;
+};
+// Measured on photographs at 320 x 256 on OCS: past 8 states of reach 1
+// the beam gains under 0.02 dB, so good keeps 8 and best, whose time goes
+// to its palette search, 64 of reach 2.
+BeamShape BeamOf(Quality quality) { return quality == Quality::Best ? BeamShape{64, 2} : BeamShape{8, 1}; }
+
+// 4 x 4 ordered-dither thresholds, 0 to 15.
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+std::uint8_t Clamp(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
+
+// The row with the threshold pattern added: offsets spread evenly over one
+// level step, centred on zero.
+std::vector<std::uint8_t> OrderedTarget(const LevelGrid& grid, std::span<const std::uint8_t> rgb, int y) {
+    const int step = grid.Step();
+    std::vector<std::uint8_t> target(rgb.size());
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        const auto x = static_cast<int>(i / 3);
+        const int offset = (2 * kBayer[y & 3][x & 3] + 1) * step / 32 - step / 2;
+        target[i] = Clamp(rgb[i] + offset);
+    }
+    return target;
+}
+
+// One row of the beam's error diffusion. A beam chooses a whole row at
+// once, so its error goes only to the row below (3/16 below left, 12/16
+// below, 1/16 below right). The row's target, the picture's row with the
+// error the row above left, is made pixel by pixel as the beam reads it,
+// and the error it leaves is added as its codes settle; on a wavefront,
+// each pixel waits until the row above has settled the error it needs,
+// and the row publishes the error it has settled for the row below.
+class DiffusedRow final : public RowStream {
+  public:
+    DiffusedRow(const CoderPalette& palette, std::span<const std::uint8_t> rgb, std::span<const std::int32_t> above,
+                std::span<std::int32_t> below, std::span<std::uint8_t> target, std::span<const std::uint8_t> codes,
+                RowWavefront* wavefront, std::size_t row)
+        : palette_(palette), rgb_(rgb), above_(above), below_(below), target_(target), codes_(codes),
+          wavefront_(wavefront), row_(row) {}
+
+    // Entry 3 * (x + 1) + c of an error row belongs to pixel x: one guard
+    // pixel each side.
+    void Await(std::size_t x) override {
+        if (wavefront_ && row_ > 0) wavefront_->AwaitAbove(row_ - 1, x);
+        for (std::size_t c = 0; c < 3; ++c)
+            target_[3 * x + c] = Clamp(rgb_[3 * x + c] + (above_[3 * (x + 1) + c] >> 4));
+    }
+    void Settled(std::size_t count) override {
+        const LevelGrid& grid = palette_.grid;
+        for (; replayed_ < count; ++replayed_) {
+            const std::size_t x = replayed_;
+            ReplayCode(palette_, codes_[x], held_);
+            for (std::size_t c = 0; c < 3; ++c) {
+                const int error = target_[3 * x + c] - grid.Value(static_cast<int>(c), held_[c]);
+                below_[3 * x + c] += 3 * error;
+                below_[3 * (x + 1) + c] += 12 * error;
+                below_[3 * (x + 2) + c] += error;
+            }
+        }
+        // The error below a pixel is whole once the pixel to its right is.
+        if (wavefront_) wavefront_->Publish(row_, count == codes_.size() ? count : count - 1);
+    }
+
+  private:
+    const CoderPalette& palette_;
+    std::span<const std::uint8_t> rgb_;
+    std::span<const std::int32_t> above_;
+    std::span<std::int32_t> below_;
+    std::span<std::uint8_t> target_;
+    std::span<const std::uint8_t> codes_;
+    RowWavefront* wavefront_;
+    std::size_t row_;
+    std::size_t replayed_ = 0;
+    Levels held_{0, 0, 0};
+};
+
+}  // namespace
+
+namespace {
+
+// The threads that code the rows. Rows on a wavefront wait for the row
+// above, so a lane whose thread shares its core with other work stalls
+// every row below it: they take at most the cores free as the pass
+// starts (at least two when there are two threads), and spin while they
+// wait since each then has a core of its own. Rows coded independently
+// take every thread.
+int CrewThreads(const EncoderSettings& settings, int threads) {
+    const bool wavefront = settings.dither == Dither::FloydSteinberg && settings.quality != Quality::Fast;
+    if (!wavefront || threads <= 2) return threads;
+    return std::clamp(FreeUsableCores(), 2, threads);
+}
+
+}  // namespace
+
+int ThreadCount(const EncoderSettings& settings) {
+    return std::min(settings.threads > 0 ? settings.threads : UsableCores(), kMostThreads);
+}
+
+PaletteBuilder::PaletteBuilder(const EncoderSettings& settings, int height)
+    : settings_(settings), height_(height), histogram_(settings.mode, settings.chips) {}
+
+void PaletteBuilder::AddRow(std::span<const std::uint8_t> rgb) {
+    histogram_.AddRow(rgb);
+    // Sample rows spread evenly, each from the middle of its band.
+    if (settings_.quality == Quality::Best && nextSample_ < kSampleRows) {
+        const int samples = std::min(kSampleRows, height_);
+        const int wanted = static_cast<int>((2LL * nextSample_ + 1) * height_ / (2LL * samples));
+        if (row_ == wanted) {
+            samples_.emplace_back(rgb.begin(), rgb.end());
+            ++nextSample_;
+        }
+    }
+    ++row_;
+}
+
+Palette PaletteBuilder::Build(WorkerGroup& workers) const {
+    Palette palette = BuildPalette(histogram_);
+    if (settings_.quality == Quality::Best) {
+        // HAM8's 64 entries already cover what the candidates offer, at
+        // 16 times the cost of trying them.
+        const auto candidates = settings_.mode == HamMode::Ham6 ? CandidateColours(histogram_, kCandidateColours)
+                                                                : std::vector<Levels>{};
+        RefinePalette(palette, samples_, candidates, ThreadCount(settings_), workers);
+    }
+    return palette;
+}
+
+RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, int width, WorkerGroup& workers)
+    : settings_(settings),
+      width_(width),
+      // The fast quality diffuses its error pixel by pixel, one row after the other.
+      threads_(settings.dither == Dither::FloydSteinberg && settings.quality == Quality::Fast ? 1
+                                                                                            : ThreadCount(settings)),
+      crewThreads_(CrewThreads(settings, threads_)),
+      spin_(SpinFor(crewThreads_)),
+      crew_(std::make_unique<JobCrew>(workers, static_cast<std::size_t>(crewThreads_ - 1), spin_)),
+      palette_(std::make_unique<CoderPalette>(palette)) {
+    if (settings.quality != Quality::Fast) {
+        const BeamShape shape = BeamOf(settings.quality);
+        for (int t = 0; t < threads_; ++t)
+            beams_.push_back(std::make_unique<BeamCoder>(*palette_, shape.states, shape.reach));
+    }
+    if (settings.dither == Dither::FloydSteinberg) {
+        errorHere_.assign(3 * static_cast<std::size_t>(width) + 6, 0);
+        errorBelow_.assign(errorHere_.size(), 0);
+    }
+}
+
+RowEncoder::~RowEncoder() = default;
+
+void RowEncoder::CodeRow(std::size_t thread, std::span<const std::uint8_t> target, std::span<std::uint8_t> codes) {
+    if (beams_.empty())
+        CodeRowGreedy(*palette_, target, codes);
+    else
+        beams_[thread]->CodeRow(target, codes);
+}
+
+void RowEncoder::PushRow(std::span<const std::uint8_t> rgb) {
+    if (rgb.size() != 3 * static_cast<std::size_t>(width_)) throw std::invalid_argument("row of the wrong width");
+    const int y = row_++;
+    switch (settings_.dither) {
+    case Dither::FloydSteinberg:
+        if (beams_.empty()) return EncodeDiffused(rgb);
+        batch_.push_back({y, std::vector<std::uint8_t>(rgb.begin(), rgb.end())});
+        break;
+    case Dither::Ordered: batch_.push_back({y, OrderedTarget(palette_->grid, rgb, y)}); break;
+    case Dither::None: batch_.push_back({y, std::vector<std::uint8_t>(rgb.begin(), rgb.end())}); break;
+    }
+    if (static_cast<int>(batch_.size()) >= threads_ * kRowsPerThread) EncodeBatch();
+}
+
+void RowEncoder::Finish() { EncodeBatch(); }
+
+std::optional<std::vector<std::uint8_t>> RowEncoder::PopCodes() {
+    if (ready_.empty()) return std::nullopt;
+    auto codes = std::move(ready_.front());
+    ready_.pop_front();
+    return codes;
+}
+
+void RowEncoder::EncodeBatch() {
+    std::vector<std::vector<std::uint8_t>> codes(batch_.size(), std::vector<std::uint8_t>(static_cast<std::size_t>(width_)));
+    if (settings_.dither == Dither::FloydSteinberg)
+        EncodeDiffusedBatch(codes);
+    else
+        EncodeIndependent(codes);
+    for (auto& row : codes) ready_.push_back(std::move(row));
+    batch_.clear();
+}
+
+void RowEncoder::EncodeIndependent(std::vector<std::vector<std::uint8_t>>& codes) {
+    // Each thread takes the next row not yet taken, so a thread that loses
+    // its core to other work holds up no more than the row it is on; a
+    // row's codes do not depend on the thread that codes it.
+    std::atomic<std::size_t> next = 0;
+    crew_->Run([&](std::size_t thread) {
+        for (std::size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < batch_.size();)
+            CodeRow(thread, batch_[r].target, codes[r]);
+    });
+}
+
+// The batch's rows on a wavefront, a lane a thread: each row starts as
+// soon as the first pixels of the row above have settled. With one lane
+// the rows go one after the other, each coded whole.
+void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& codes) {
+    const std::size_t rows = batch_.size();
+    if (rows == 0) return;
+    const std::size_t lanes = std::min(rows, crew_->Shares());
+    const std::size_t ring = lanes + 1;  // a row's error is read by the next row, on the next lane
+    errorRing_.resize(std::max(errorRing_.size(), ring), std::vector<std::int32_t>(errorHere_.size()));
+    laneTargets_.resize(std::max(laneTargets_.size(), lanes),
+                        std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width_)));
+    RowWavefront wavefront;
+    wavefront.Run(*crew_, rows, [&](std::size_t r, std::size_t lane) {
+        std::vector<std::int32_t>& below = errorRing_[r % ring];
+        std::fill(below.begin(), below.end(), 0);
+        const std::vector<std::int32_t>& above = r == 0 ? errorHere_ : errorRing_[(r - 1) % ring];
+        std::vector<std::uint8_t>& target = laneTargets_[lane];
+        BeamCoder& beam = *beams_[lane];
+        RowWavefront* const streamed = lanes > 1 ? &wavefront : nullptr;
+        DiffusedRow row(*palette_, batch_[r].target, above, below, target, codes[r], streamed, r);
+        if (streamed) {
+            beam.CodeRow(target, codes[r], &row);
+        } else {
+            for (std::size_t x = 0; x < codes[r].size(); ++x) row.Await(x);
+            beam.CodeRow(target, codes[r]);
+            row.Settled(codes[r].size());
+        }
+    }, spin_);
+    errorHere_.swap(errorRing_[(rows - 1) % ring]);
+}
+
+// The fast quality's Floyd-Steinberg error diffusion, pixel by pixel
+// (7/16 right, 3/16, 5/16 and 1/16 below), one row after the other.
+void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
+    const LevelGrid& grid = palette_->grid;
+    const auto width = static_cast<std::size_t>(width_);
+    std::swap(errorHere_, errorBelow_);
+    std::fill(errorBelow_.begin(), errorBelow_.end(), 0);
+    // Entry 3 * (x + 1) + c belongs to pixel x: one guard pixel each side.
+    auto here = [&](std::size_t x, int c) -> std::int32_t& { return errorHere_[3 * (x + 1) + static_cast<std::size_t>(c)]; };
+    auto below = [&](std::size_t x, int c) -> std::int32_t& { return errorBelow_[3 * (x + 1) + static_cast<std::size_t>(c)]; };
+    std::vector<std::uint8_t> codes(width);
+    Levels held{0, 0, 0};
+    for (std::size_t x = 0; x < width; ++x) {
+        std::uint8_t want[3];
+        for (int c = 0; c < 3; ++c) want[c] = Clamp(rgb[3 * x + static_cast<std::size_t>(c)] + (here(x, c) >> 4));
+        codes[x] = CodePixelGreedy(*palette_, want, held, x == 0);
+        for (int c = 0; c < 3; ++c) {
+            const int error = want[c] - grid.Value(c, held[static_cast<std::size_t>(c)]);
+            here(x + 1, c) += 7 * error;
+            below(x - 1, c) += 3 * error;  // x - 1 wraps to the guard pixel for x = 0
+            below(x, c) += 5 * error;
+            below(x + 1, c) += error;
+        }
+    }
+    ready_.push_back(std::move(codes));
+}
+
+}  // namespace ham4q::hamx

@@ -1,0 +1,115 @@
+// The quality HAM encoder, fed by a host that delivers the picture one row
+// at a time and may deliver it more than once:
+//
+//   WorkerGroup workers;                            // kept for the export
+//   PaletteBuilder builder(settings, height);
+//   for each row y: builder.AddRow(row);           // first pass
+//   RowEncoder encoder(settings, builder.Build(workers), width, workers);
+//   for each row y: encoder.PushRow(row);          // second pass
+//       while (auto codes = encoder.PopCodes()) write row codes
+//   encoder.Finish(); while (auto codes = encoder.PopCodes()) write ...
+//
+// Neither keeps the picture: the builder holds the histogram (and, for the
+// best quality, a few sample rows), the encoder a batch of rows for its
+// threads. Both run their threads on the caller's group, started once
+// for the export. Codes come out in row order, and they are the same whatever the
+// number of threads. They are chosen for the display of `chips` (see
+// level_grid.h and display/ham_display.h).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "modules/threads/job_crew.h"
+#include "modules/quality/engine/palette_search.h"
+#include "modules/quality/engine/row_coder.h"
+#include "modules/threads/worker_threads.h"
+
+namespace ham4q::hamx {
+
+enum class Quality {
+    Fast,  // the least-error code per pixel
+    Good,  // a beam of 8 held colours per row
+    Best,  // a beam of 64, and the palette refined against the HAM error
+};
+
+enum class Dither { None, FloydSteinberg, Ordered };
+
+struct EncoderSettings {
+    HamMode mode = HamMode::Ham6;
+    Quality quality = Quality::Good;
+    Dither dither = Dither::None;
+    int threads = 0;  // 0: one per usable core, at most kMostThreads
+    display::ChipSet chips = display::ChipSet::Ocs;  // HAM8 is always AGA
+};
+
+// The threads given, or for 0 one per processor of the affinity mask, at
+// most kMostThreads.
+int ThreadCount(const EncoderSettings& settings);
+
+class PaletteBuilder {
+  public:
+    PaletteBuilder(const EncoderSettings& settings, int height);
+    // Rows 0 to height - 1 in order, three bytes per pixel.
+    void AddRow(std::span<const std::uint8_t> rgb);
+    Palette Build(WorkerGroup& workers) const;
+
+  private:
+    EncoderSettings settings_;
+    int height_;
+    int row_ = 0;
+    Histogram histogram_;
+    std::vector<std::vector<std::uint8_t>> samples_;  // rows the best quality scores palettes on
+    int nextSample_ = 0;
+};
+
+class RowEncoder {
+  public:
+    RowEncoder(const EncoderSettings& settings, const Palette& palette, int width, WorkerGroup& workers);
+    ~RowEncoder();
+    RowEncoder(const RowEncoder&) = delete;
+    RowEncoder& operator=(const RowEncoder&) = delete;
+
+    // The next row of the picture, three bytes for each of `width` pixels
+    // (std::invalid_argument otherwise).
+    void PushRow(std::span<const std::uint8_t> rgb);
+    // Encodes the rows still held; call after the last PushRow.
+    void Finish();
+    // The codes of the next row in order, once they are ready.
+    std::optional<std::vector<std::uint8_t>> PopCodes();
+
+  private:
+    struct Pending {
+        int y;
+        std::vector<std::uint8_t> target;
+    };
+    void EncodeBatch();
+    void EncodeDiffused(std::span<const std::uint8_t> rgb);
+    void EncodeIndependent(std::vector<std::vector<std::uint8_t>>& codes);
+    void EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& codes);
+    void CodeRow(std::size_t thread, std::span<const std::uint8_t> target, std::span<std::uint8_t> codes);
+
+    EncoderSettings settings_;
+    int width_;
+    int threads_;
+    int crewThreads_;  // of those, the ones that code rows (see CrewThreads)
+    std::chrono::nanoseconds spin_;  // how long a waiting thread spins before it sleeps
+    std::unique_ptr<JobCrew> crew_;  // the group's workers, held while rows come
+    int row_ = 0;
+    std::unique_ptr<CoderPalette> palette_;
+    std::vector<std::unique_ptr<BeamCoder>> beams_;  // one per thread; none for the fast quality
+    std::vector<Pending> batch_;
+    std::deque<std::vector<std::uint8_t>> ready_;
+    std::vector<std::int32_t> errorHere_, errorBelow_;  // Floyd-Steinberg, 16 times the error, 3 per pixel
+    // The beam's error diffusion: the error each row of a batch leaves
+    // (a ring, one more than the lanes) and each lane's target row.
+    std::vector<std::vector<std::int32_t>> errorRing_;
+    std::vector<std::vector<std::uint8_t>> laneTargets_;
+};
+
+}  // namespace ham4q::hamx

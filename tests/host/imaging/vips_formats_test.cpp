@@ -1,0 +1,197 @@
+// TIFF, WebP, HEIF/AVIF, JPEG 2000 and JPEG XL through libvips's loaders:
+// what the module gets equals `vips copy FILE out.ppm` (and ImageMagick,
+// for the formats it reads losslessly), and cut or lying files are
+// refused.  The fixtures are made at test time by the vips command.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/imaging/image_reader.h"
+#include "host/imaging/rgb_image.h"
+#include "host/imaging/scratch_dir.h"
+
+namespace ham4q::host::testing {
+namespace {
+
+RgbImage SourcePicture() {
+    RgbImage image{37, 29, {}};
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            image.pixels.push_back(static_cast<std::uint8_t>(x * 7));
+            image.pixels.push_back(static_cast<std::uint8_t>(y * 9 + (x % 3) * 20));
+            image.pixels.push_back(static_cast<std::uint8_t>((x * y * 3 + (x % 5 == 0 ? 255 : 0)) & 255));
+        }
+    return image;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+struct Variant {
+    const char* what;
+    const char* file;
+    const char* command;  // from src.ppm (37 x 29 colour) and src.pgm (its grey)
+    ColorMode mode;
+    bool imageMagickToo;  // ImageMagick decodes it to the same pixels
+    // The colour bands only: `vips copy` would flatten alpha onto black,
+    // where the module gets the colour under it.
+    bool alpha = false;
+};
+
+const Variant kVariants[] = {
+    {"TIFF RGB", "in.tif", "vips copy src.ppm in.tif", ColorMode::Rgb, true},
+    {"TIFF LZW", "in.tif", "vips copy src.ppm 'in.tif[compression=lzw]'", ColorMode::Rgb, true},
+    {"TIFF grey", "in.tif", "vips copy src.pgm in.tif", ColorMode::Grayscale, true},
+    {"TIFF 16 bits", "in.tif", "pamdepth 1000 src.ppm | convert-im6.q16 - -depth 16 in.tif", ColorMode::Rgb, true},
+    {"TIFF with alpha", "in.tif",
+     "convert-im6.q16 src.ppm src.pgm -alpha off -compose copy-opacity -composite in.tif", ColorMode::Rgb, true, true},
+    // libvips takes the high byte of the 16-bit colour map, ImageMagick
+    // rounds: they may be a level apart.
+    {"TIFF palette", "in.tif", "convert-im6.q16 src.ppm -colors 50 -type Palette in.tif", ColorMode::Rgb, false},
+    {"WebP lossless", "in.webp", "vips copy src.ppm 'in.webp[lossless]'", ColorMode::Rgb, true},
+    {"WebP lossy", "in.webp", "vips copy src.ppm 'in.webp[Q=80]'", ColorMode::Rgb, false},
+    {"HEIF", "in.heic", "vips copy src.ppm 'in.heic[Q=80]'", ColorMode::Rgb, false},
+    {"AVIF", "in.avif", "vips copy src.ppm 'in.avif[Q=80]'", ColorMode::Rgb, false},
+    {"JPEG 2000", "in.jp2", "vips copy src.ppm in.jp2", ColorMode::Rgb, false},
+    {"JPEG 2000 lossless", "in.jp2", "vips copy src.ppm 'in.jp2[lossless]'", ColorMode::Rgb, true},
+    {"JPEG XL", "in.jxl", "vips copy src.ppm in.jxl", ColorMode::Rgb, false},
+    {"JPEG XL lossless", "in.jxl", "vips copy src.ppm 'in.jxl[lossless]'", ColorMode::Rgb, false},
+};
+
+class VipsFormatsTest : public ScratchDirTest {
+  protected:
+    void SetUp() override {
+        Write("src.ppm", MakePpm(SourcePicture()));
+        ASSERT_TRUE(Run("ppmtopgm src.ppm > src.pgm"));
+    }
+    // `command` writes ref.pnm; read back as 8-bit RGB, 16-bit samples
+    // rounded as ImageMagick's 8-bit export does.
+    std::optional<RgbImage> Reference(const std::string& command) const {
+        if (!Run(command + " && convert-im6.q16 ref.pnm -strip -set depth 8 ppm:ref.ppm && rm ref.pnm")) return std::nullopt;
+        return ParsePpm(Read("ref.ppm"));
+    }
+    static std::string Ham4q() { return HAM4Q_BUILD_DIR "/ham4q"; }
+};
+
+TEST_F(VipsFormatsTest, DecodingEqualsVipsCopy) {
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.what);
+        ASSERT_TRUE(Run(v.command)) << v.command;
+        std::string error;
+        const auto source = OpenImage(Path(v.file), error);
+        ASSERT_TRUE(source) << error;
+        EXPECT_EQ(source->Format().mode, v.mode);
+        const RgbImage ours = ToRgb(*source);
+        const auto byVips = Reference(v.alpha ? std::string("vips extract_band ") + v.file + " ref.ppm 0 --n 3 && mv ref.ppm ref.pnm"
+                                              : std::string("vips copy ") + v.file + " ref.ppm && mv ref.ppm ref.pnm");
+        ASSERT_TRUE(byVips);
+        EXPECT_TRUE(ours == *byVips);
+        if (v.imageMagickToo) {
+            const auto byImageMagick = Reference(std::string("convert-im6.q16 ") + v.file + " -alpha off pnm:ref.pnm");
+            ASSERT_TRUE(byImageMagick);
+            EXPECT_TRUE(ours == *byImageMagick);
+        }
+    }
+}
+
+// Cut anywhere past its header, a file is refused, whether decoded whole
+// or for a screen, with status 2 and nothing written.
+TEST_F(VipsFormatsTest, ACutFileIsRefused) {
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.what);
+        ASSERT_TRUE(Run(v.command));
+        const std::vector<std::uint8_t> whole = Read(v.file);
+        for (std::size_t keep : {whole.size() * 6 / 10, whole.size() - 20}) {
+            SCOPED_TRACE(keep);
+            Write(v.file, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep)});
+            std::string error;
+            EXPECT_FALSE(OpenImage(Path(v.file), error));
+            EXPECT_FALSE(error.empty());
+            for (const char* screen : {"", " --mode pal"})
+                EXPECT_TRUE(Run(Ham4q() + " export " + v.file + " -o out.ham --quiet" + screen +
+                                " 2>/dev/null; test $? -eq 2 && ! test -e out.ham"))
+                    << screen;
+        }
+    }
+}
+
+// A TIFF's ImageWidth or ImageLength tag rewritten in its first
+// directory (an uncompressed strip of the real size follows).
+std::vector<std::uint8_t> WithTiffTag(std::vector<std::uint8_t> tiff, int tag, std::uint32_t value) {
+    auto get16 = [&](std::size_t at) { return static_cast<unsigned>(tiff[at] | tiff[at + 1] << 8); };
+    const std::size_t directory = tiff[4] | tiff[5] << 8 | tiff[6] << 16 | static_cast<std::size_t>(tiff[7]) << 24;
+    for (unsigned entry = 0; entry < get16(directory); ++entry) {
+        const std::size_t at = directory + 2 + 12 * entry;
+        if (static_cast<int>(get16(at)) != tag) continue;
+        tiff[at + 2] = 4;  // LONG
+        tiff[at + 3] = 0;
+        for (int i = 0; i < 4; ++i) tiff[at + 8 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    return tiff;
+}
+
+TEST_F(VipsFormatsTest, ALyingHeaderIsRefusedBeforeDecoding) {
+    ASSERT_TRUE(Run("vips copy src.ppm in.tif"));
+    const std::vector<std::uint8_t> tiff = Read("in.tif");
+    constexpr int kImageWidth = 256, kImageLength = 257;
+    struct Case {
+        const char* what;
+        int tag;
+        std::uint32_t value;
+        const char* error;
+    } cases[] = {
+        {"more rows than the strip holds", kImageLength, 29 * 40, "damaged"},
+        {"wider than the limit", kImageWidth, 40000, "image is 40000 x 29 pixels; at most 32767 per side"},
+        {"a picture of 30000 x 30000 in a small file", kImageLength, 30000, "damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("lying.tif", WithTiffTag(tiff, c.tag, c.value));
+        if (c.tag == kImageLength && c.value == 30000) Write("lying.tif", WithTiffTag(Read("lying.tif"), kImageWidth, 30000));
+        // Under the module's own limit, so that the missing data is what
+        // refuses the large picture, not the command's default limit.
+        std::string error;
+        EXPECT_FALSE(OpenImage(Path("lying.tif"), error, ImageLimits{kMostPixels}));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        // Within a gigabyte of address space (AddressSanitizer's shadow
+        // needs more): nothing of the claimed size is taken.
+        const std::string cap = kAddressSanitizer ? "" : "ulimit -v 1000000; ";
+        EXPECT_TRUE(Run("(" + cap + Ham4q() + " export lying.tif -o out.ham --quiet --max-pixels " +
+                        std::to_string(kMostPixels) + " 2>/dev/null; test $? -eq 2)"));
+    }
+}
+
+}  // namespace
+}  // namespace ham4q::host::testing
+
+namespace ham4q::host::testing {
+namespace {
+
+// The command's pixel limit holds for libvips's formats as for the
+// others: a 37 x 29 picture (1073 pixels) is refused under 1072, with
+// status 2 and nothing written, and read under 1073.
+TEST_F(VipsFormatsTest, ThePixelLimitIsCheckedFromTheHeader) {
+    const std::string refused = "image is 37 x 29 pixels (1073); the command reads at most 1072 pixels "
+                                "(--max-pixels raises it up to the module's 32767 x 32767)";
+    for (const Variant& v : kVariants) {
+        if (std::string(v.what) != "TIFF LZW" && std::string(v.what) != "WebP lossless") continue;
+        SCOPED_TRACE(v.what);
+        ASSERT_TRUE(Run(v.command));
+        std::string error;
+        EXPECT_FALSE(OpenImage(Path(v.file), error, ImageLimits{1072}));
+        EXPECT_EQ(error, refused);
+        EXPECT_TRUE(OpenImage(Path(v.file), error, ImageLimits{1073})) << error;
+        EXPECT_TRUE(Run(Ham4q() + " export " + v.file + " -o out.ham --quiet --max-pixels 1072 2>err.txt;"
+                                  " test $? -eq 2 && ! test -e out.ham"));
+        const std::vector<std::uint8_t> said = Read("err.txt");
+        EXPECT_EQ(std::string(said.begin(), said.end()), "ham4q: " + std::string(v.file) + ": " + refused + "\n");
+    }
+}
+
+}  // namespace
+}  // namespace ham4q::host::testing
