@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The test programs that hold those tests, and the tests' gtest suites.
-programs=(export_flow_test hamx_tests hamx_module_test module_tests)
+programs=(export_flow_test hamx_tests hamx_module_test threads_tests)
 suites='^(ThreadedExportTest|HamxEncoder|WorkerThreads|QualityModule|RowWavefront|JobCrew|PaletteRefiner)\.'
 build=${1:-build-tsan}
 jobs=${2:-$(nproc)}
