@@ -9,6 +9,7 @@
 
 #include "modules/classic/engine/candidate_search.h"
 #include "format/ilbm/ilbm_format.h"
+#include "modules/common/core/pixel.h"
 
 namespace ham4q {
 
@@ -16,11 +17,6 @@ inline constexpr int kCandidateCapacity = 999;  // indices 0 to 998
 inline constexpr int kCandidateSlots = 1000;    // slot 999 stays empty, count 0
 inline constexpr int kBaseColours = kHam6BaseColours;
 inline constexpr int kNearestKeys = 4096;
-
-// One pixel handed to the engine, 0 to 255 per component.
-struct Pixel {
-    std::int16_t red, green, blue;
-};
 
 // A base colour number and the sum of absolute differences to it.
 struct NearestBase {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "contract/param_block.h"
-#include "modules/classic/engine/colour_engine.h"
+#include "modules/common/core/pixel.h"
 #include "modules/common/ui/message_boxes.h"
 
 namespace ham4q {
