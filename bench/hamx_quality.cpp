@@ -25,7 +25,7 @@
 #include "modules/quality/engine/quality_encoder.h"
 #include "format/ilbm/body_rows.h"
 #include "format/ilbm/ilbm_format.h"
-#include "host/imaging/byterun1.h"
+#include "format/ilbm/byterun1.h"
 #include "host/imaging/file_bytes.h"
 #include "host/imaging/ham_ilbm_decoder.h"
 #include "host/imaging/image_reader.h"
@@ -125,7 +125,7 @@ int Repack(const std::string& path) {
             std::size_t offset = 0, repacked = 0;
             for (int row = 0; row < height * planes; ++row) {
                 if (compression == kCompressionByteRun1) {
-                    if (host::UnpackByteRun1(body, offset, plane) != host::UnpackResult::Ok) return 1;
+                    if (UnpackByteRun1(body, offset, plane) != UnpackResult::Ok) return 1;
                 } else {
                     std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(offset), plane.size(), plane.begin());
                     offset += plane.size();

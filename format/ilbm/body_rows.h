@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "format/ilbm/byterun1.h"
 #include "format/ilbm/ilbm_format.h"
 
 namespace ham4q {
@@ -15,10 +16,6 @@ namespace ham4q {
 // goes to plane p, the leftmost pixel in bit 7 of a plane row's first byte,
 // the bits after the last pixel 0.  planes is 1 to 8.
 std::vector<std::uint8_t> PackPlanes(int planes, std::span<const std::uint8_t> codes);
-
-// ByteRun1 of one plane row, of the least length that ByteRun1 allows
-// (so never longer than any other packer's output for the same bytes).
-std::vector<std::uint8_t> PackByteRun1(std::span<const std::uint8_t> planeRow);
 
 // A packed BODY row: each plane row packed on its own, as ILBM readers
 // expect.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "format/ilbm/ilbm_format.h"
-#include "host/imaging/byterun1.h"
+#include "format/ilbm/byterun1.h"
 #include "host/imaging/file_bytes.h"
 #include "host/imaging/image_limits.h"
 

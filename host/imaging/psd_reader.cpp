@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/imaging/byte_cursor.h"
-#include "host/imaging/byterun1.h"
+#include "format/ilbm/byterun1.h"
 #include "host/imaging/image_limits.h"
 
 namespace ham4q::host {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "host/imaging/byterun1.h"
+#include "format/ilbm/byterun1.h"
 #include "host/imaging/scratch_dir.h"
 
 namespace ham4q::testing {
@@ -78,7 +78,7 @@ TEST(Bitplanes, ByteRun1ReadsBackExactly) {
         }
         std::vector<std::uint8_t> back(c.row.size());
         std::size_t offset = 0;
-        ASSERT_EQ(host::UnpackByteRun1(packed, offset, back), host::UnpackResult::Ok) << c.what;
+        ASSERT_EQ(UnpackByteRun1(packed, offset, back), UnpackResult::Ok) << c.what;
         EXPECT_EQ(offset, packed.size()) << c.what;
         EXPECT_EQ(back, c.row) << c.what;
     }
@@ -119,7 +119,7 @@ TEST_F(ByteRun1AgainstPpmtoilbm, NeverLongerForTheSameRows) {
         std::size_t offset = 0, ours = 0;
         std::vector<std::uint8_t> plane(planeBytes);
         for (int row = 0; row < source.height * planes; ++row) {
-            ASSERT_EQ(host::UnpackByteRun1(body, offset, plane), host::UnpackResult::Ok) << command << " row " << row;
+            ASSERT_EQ(UnpackByteRun1(body, offset, plane), UnpackResult::Ok) << command << " row " << row;
             ours += PackByteRun1(plane).size();
         }
         EXPECT_LE(ours, offset) << command;

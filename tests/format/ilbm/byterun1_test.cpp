@@ -1,11 +1,11 @@
 // ByteRun1 unpacking of single plane rows.
-#include "host/imaging/byterun1.h"
+#include "format/ilbm/byterun1.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace ham4q::host {
+namespace ham4q {
 namespace {
 
 const char* Name(UnpackResult result) {
@@ -51,4 +51,4 @@ TEST(ByteRun1, UnpacksOneRow) {
 }
 
 }  // namespace
-}  // namespace ham4q::host
+}  // namespace ham4q

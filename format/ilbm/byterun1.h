@@ -1,11 +1,17 @@
-// ByteRun1 (PackBits) unpacking of one ILBM plane row.
+// ByteRun1 (PackBits), both ways: the packing of one ILBM plane row and its
+// unpacking.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
-namespace ham4q::host {
+namespace ham4q {
+
+// ByteRun1 of one plane row, of the least length that ByteRun1 allows
+// (so never longer than any other packer's output for the same bytes).
+std::vector<std::uint8_t> PackByteRun1(std::span<const std::uint8_t> planeRow);
 
 enum class UnpackResult { Ok, DataEnds, Overrun };
 
@@ -14,4 +20,4 @@ enum class UnpackResult { Ok, DataEnds, Overrun };
 // is packed on its own), and the input may not end before `out` is full.
 UnpackResult UnpackByteRun1(std::span<const std::uint8_t> in, std::size_t& offset, std::span<std::uint8_t> out);
 
-}  // namespace ham4q::host
+}  // namespace ham4q
