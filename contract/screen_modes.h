@@ -26,10 +26,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "format/ilbm/ilbm_format.h"
+
 namespace ham4q {
 
-inline constexpr std::uint32_t kModeHam = 0x800;
-inline constexpr std::uint32_t kModeLace = 0x4;
+// The HAM and interlace bits are the file format's CAMG bits.
+inline constexpr std::uint32_t kModeHam = kCamgHam;
+inline constexpr std::uint32_t kModeLace = kCamgLace;
 inline constexpr std::uint32_t kModeHires = 0x8000;
 inline constexpr std::uint32_t kModeSuperhires = 0x20;
 inline constexpr std::uint32_t kModeSuper = kModeHires | kModeSuperhires;

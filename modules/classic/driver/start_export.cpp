@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "format/ilbm/ilbm_format.h"
 #include "modules/classic/engine/memory_blocks.h"
 #include "modules/common/core/row_protocol.h"
 #include "modules/common/core/start_steps.h"
@@ -16,7 +17,7 @@
 namespace ham4q {
 
 RowGeometry GeometryFor(std::int32_t width) {
-    const std::int32_t planeRowBytes = 2 * ((width + 15) / 16);
+    const auto planeRowBytes = static_cast<std::int32_t>(PlaneRowBytes(width));
     return {planeRowBytes, planeRowBytes, 6 * planeRowBytes};
 }
 
