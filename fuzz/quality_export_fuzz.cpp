@@ -19,7 +19,7 @@
 #include "fuzz/observe.h"
 #include "host/hostlib/export_host.h"
 #include "host/imaging/ham_ilbm_decoder.h"
-#include "modules/common/resources/quality_controls.h"
+#include "contract/quality_choices.h"
 #include "win16/backends.h"
 #include "win16/testing.h"
 

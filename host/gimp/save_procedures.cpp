@@ -1,12 +1,14 @@
 #include "host/gimp/save_procedures.h"
 
 #include "contract/module_settings.h"
-#include "modules/common/resources/quality_controls.h"  // the lists' lengths
+#include "contract/quality_choices.h"  // the lists' lengths
 #include "win16/windows.h"
 
 namespace ham4q::gimp {
 
 namespace {
+
+constexpr int LastEntry(int control) { return static_cast<int>(QualityChoice(control).entries.size()) - 1; }
 
 // The Interlace box that both modules add to the Save dialog.
 constexpr ModuleOption kInterlace = {
@@ -22,15 +24,15 @@ constexpr DecidedBy kHam8IsAga = {"ham8", 1, 1, "OCS has no HAM8"};
 constexpr ModuleOption kQualityOptions[] = {
     kInterlace,
     {"ham8", "HAM8: 0 HAM6 (16 base colours), 1 HAM8 (64), -1 the module's default", idcHam8, 1, true},
-    {"quality", "Quality: 0 fast, 1 good, 2 best, -1 the module's default", idcQuality, kQualityCount - 1,
+    {"quality", "Quality: 0 fast, 1 good, 2 best, -1 the module's default", idcQuality, LastEntry(idcQuality),
      true},
     {"dither", "Dithering: 0 none, 1 Floyd-Steinberg, 2 ordered, -1 the module's default", idcDither,
-     kDitherCount - 1, true},
+     LastEntry(idcDither), true},
     {"compress", "Compress: 0 no, 1 ByteRun1 rows, -1 the module's default", idcCompress, 1, true},
     {"display",
      "Display: the chip set a HAM6 picture is made for: 0 OCS/ECS, 1 AGA, -1 the module's default "
      "(OCS); HAM8 is always AGA",
-     idcDisplay, kDisplayCount - 1, true, &kHam8IsAga},
+     idcDisplay, LastEntry(idcDisplay), true, &kHam8IsAga},
 };
 
 constexpr SaveProcedure kProcedures[] = {

@@ -1,9 +1,8 @@
 #include "modules/common/resources/quality_module.h"
 
-#include "contract/screen_modes.h"
+#include "contract/quality_choices.h"
 #include "modules/common/resources/dialogs.h"
 #include "modules/common/resources/module_resources.h"
-#include "modules/common/resources/quality_controls.h"
 #include "modules/common/resources/registration.h"
 #include "modules/common/resources/string_ids.h"
 #include "modules/common/resources/string_table.h"
@@ -40,26 +39,25 @@ win16::DialogTemplate QualityAboutTemplate() {
     return dialog;
 }
 
-// The classic template, taller by a row of two lists; the check boxes and
-// the chip set's list go under Interlace.
+// The classic template, taller by the rows of the quality choices: each
+// check box and list where its row places it, a list's label above it.
 win16::DialogTemplate QualitySaveTemplate() {
     win16::DialogTemplate dialog = SaveTemplate();
-    dialog.cy = 164;
+    dialog.cy = kQualityDialogHeight;
     constexpr DWORD kCheck = kChild | BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP;
     constexpr DWORD kList = kChild | CBS_DROPDOWNLIST | CBS_AUTOHSCROLL | WS_BORDER | WS_VSCROLL | WS_TABSTOP;
     constexpr DWORD kLabel = kChild | WS_GROUP | SS_LEFT;
-    dialog.items.push_back({208, 62, 50, 12, idcHam8, kCheck, "BUTTON", "HAM&8"});
-    dialog.items.push_back({208, 76, 50, 12, idcCompress, kCheck, "BUTTON", "&Compress"});
-    dialog.items.push_back({6, 134, 92, 9, -1, kLabel, "STATIC", "&Quality:"});
-    dialog.items.push_back({6, 144, 92, 48, idcQuality, kList, "COMBOBOX", ""});
-    dialog.items.push_back({110, 134, 92, 9, -1, kLabel, "STATIC", "Dit&hering:"});
-    dialog.items.push_back({110, 144, 92, 48, idcDither, kList, "COMBOBOX", ""});
-    dialog.items.push_back({208, 92, 50, 9, -1, kLabel, "STATIC", "Dis&play:"});
-    dialog.items.push_back({208, 102, 50, 36, idcDisplay, kList, "COMBOBOX", ""});
-    // The screen the header describes, on a row of its own.
-    dialog.cy += 24;
-    dialog.items.push_back({6, 158, 92, 9, -1, kLabel, "STATIC", "&Screen:"});
-    dialog.items.push_back({6, 168, 196, 96, idcScreen, kList, "COMBOBOX", ""});
+    for (const DialogChoice& choice : kQualityChoices) {
+        const ChoicePlace& at = choice.place;
+        const std::string label(choice.label);
+        if (choice.kind == ChoiceKind::CheckBox) {
+            dialog.items.push_back({at.x, at.y, at.cx, at.cy, static_cast<short>(choice.control), kCheck, "BUTTON", label});
+            continue;
+        }
+        constexpr short kLabelAbove = 10, kLabelHeight = 9;
+        dialog.items.push_back({at.x, static_cast<short>(at.y - kLabelAbove), at.cx, kLabelHeight, -1, kLabel, "STATIC", label});
+        dialog.items.push_back({at.x, at.y, at.cx, at.cy, static_cast<short>(choice.control), kList, "COMBOBOX", ""});
+    }
     return dialog;
 }
 
@@ -67,18 +65,11 @@ std::vector<StringEntry> QualityStrings() {
     std::vector<StringEntry> strings = StringTable();
     for (auto& entry : strings)
         if (entry.id == idsCaption) entry.text = "Amiga HAM Quality Export";
-    const char* qualities[kQualityCount] = {"Fast", "Good", "Best"};
-    for (int i = 0; i < kQualityCount; ++i)
-        strings.push_back({static_cast<std::uint16_t>(idsFirstQuality + i), qualities[i]});
-    const char* dithers[kDitherCount] = {"None", "Floyd-Steinberg", "Ordered"};
-    for (int i = 0; i < kDitherCount; ++i)
-        strings.push_back({static_cast<std::uint16_t>(idsFirstDither + i), dithers[i]});
-    const char* displays[kDisplayCount] = {"OCS/ECS", "AGA"};
-    for (int i = 0; i < kDisplayCount; ++i)
-        strings.push_back({static_cast<std::uint16_t>(idsFirstDisplay + i), displays[i]});
-    strings.push_back({static_cast<std::uint16_t>(idsFirstScreen), "Picture's own size"});
-    for (const auto& mode : kScreenModes)
-        strings.push_back({static_cast<std::uint16_t>(idsFirstScreen + ScreenListEntry(mode)), std::string(mode.name)});
+    for (const DialogChoice& choice : kQualityChoices) {
+        if (choice.kind != ChoiceKind::List) continue;
+        for (std::size_t i = 0; i < choice.entries.size(); ++i)
+            strings.push_back({static_cast<std::uint16_t>(choice.firstString + i), std::string(choice.entries[i].label)});
+    }
     return strings;
 }
 

@@ -1,7 +1,6 @@
 #include "modules/quality/driver/dialog_choices.h"
 
-#include "contract/screen_modes.h"
-#include "modules/common/resources/quality_controls.h"
+#include "contract/quality_choices.h"
 #include "win16/far.h"
 
 namespace ham4q::hamx {
@@ -28,26 +27,53 @@ int Selected(HWND dialog, int control, int fallback) {
     return at < 0 ? fallback : at;
 }
 
+// The entry each choice's control shows for `choices`.
+int EntryShown(const QualityChoices& choices, int control) {
+    switch (control) {
+        case idcHam8: return choices.mode == HamMode::Ham8 ? 1 : 0;
+        case idcCompress: return choices.compress ? 1 : 0;
+        case idcQuality: return static_cast<int>(choices.quality);
+        case idcDither: return static_cast<int>(choices.dither);
+        case idcDisplay: return static_cast<int>(choices.chips);
+        case idcScreen: return choices.screen;
+        default: return 0;
+    }
+}
+
+// What the entry's value means for `choices`.
+void TakeValue(QualityChoices& choices, int control, int value) {
+    switch (control) {
+        case idcHam8: choices.mode = value != 0 ? HamMode::Ham8 : HamMode::Ham6; break;
+        case idcCompress: choices.compress = value != 0; break;
+        case idcQuality: choices.quality = static_cast<Quality>(value); break;
+        case idcDither: choices.dither = static_cast<Dither>(value); break;
+        case idcDisplay: choices.chips = static_cast<display::ChipSet>(value); break;
+        case idcScreen: choices.screen = value; break;
+        default: break;
+    }
+}
+
 void Show(HWND dialog, void* data) {
     const auto& quality = *static_cast<QualityExport*>(data);
-    const QualityChoices& choices = quality.choices;
-    const HINSTANCE instance = quality.instance;
-    SendDlgItemMessage(dialog, idcHam8, BM_SETCHECK, choices.mode == HamMode::Ham8, 0);
-    SendDlgItemMessage(dialog, idcCompress, BM_SETCHECK, choices.compress, 0);
-    FillList(instance, dialog, idcQuality, idsFirstQuality, kQualityCount, static_cast<int>(choices.quality));
-    FillList(instance, dialog, idcDither, idsFirstDither, kDitherCount, static_cast<int>(choices.dither));
-    FillList(instance, dialog, idcDisplay, idsFirstDisplay, kDisplayCount, static_cast<int>(choices.chips));
-    FillList(instance, dialog, idcScreen, idsFirstScreen, 1 + static_cast<int>(kScreenModes.size()), choices.screen);
+    for (const DialogChoice& choice : kQualityChoices) {
+        const int shown = EntryShown(quality.choices, choice.control);
+        if (choice.kind == ChoiceKind::CheckBox)
+            SendDlgItemMessage(dialog, choice.control, BM_SETCHECK, static_cast<WPARAM>(shown), 0);
+        else
+            FillList(quality.instance, dialog, choice.control, choice.firstString,
+                     static_cast<int>(choice.entries.size()), shown);
+    }
 }
 
 void Take(HWND dialog, void* data) {
     QualityChoices& choices = static_cast<QualityExport*>(data)->choices;
-    choices.mode = Checked(dialog, idcHam8) ? HamMode::Ham8 : HamMode::Ham6;
-    choices.compress = Checked(dialog, idcCompress);
-    choices.quality = static_cast<Quality>(Selected(dialog, idcQuality, static_cast<int>(choices.quality)));
-    choices.dither = static_cast<Dither>(Selected(dialog, idcDither, static_cast<int>(choices.dither)));
-    choices.chips = static_cast<display::ChipSet>(Selected(dialog, idcDisplay, static_cast<int>(choices.chips)));
-    choices.screen = Selected(dialog, idcScreen, choices.screen);
+    for (const DialogChoice& choice : kQualityChoices) {
+        const int entry = choice.kind == ChoiceKind::CheckBox
+                              ? (Checked(dialog, choice.control) ? 1 : 0)
+                              : Selected(dialog, choice.control, EntryShown(choices, choice.control));
+        if (entry >= 0 && entry < static_cast<int>(choice.entries.size()))
+            TakeValue(choices, choice.control, choice.entries[static_cast<std::size_t>(entry)].value);
+    }
 }
 
 }  // namespace
