@@ -40,9 +40,11 @@ struct ChoiceEntry {
 enum class ChoiceKind { CheckBox, List };
 
 // Where a control stands in the dialog template, in dialog units; a
-// list's label stands on the line above it.
+// list's label stands on the line above it, as wide as the list unless
+// labelCx says otherwise.
 struct ChoicePlace {
     short x, y, cx, cy;
+    short labelCx = 0;
 };
 
 struct DialogChoice {
@@ -109,7 +111,7 @@ inline constexpr DialogChoice kQualityChoices[] = {
      quality_choices::kDisplays, 0, {208, 102, 50, 36}},
     {idcScreen, ChoiceKind::List, "&Screen:", "--mode", "screen",
      "the screen whose pixel aspect and mode id the file names", 21131, quality_choices::kScreens, 0,
-     {6, 168, 196, 96}},
+     {6, 168, 196, 96, 92}},
 };
 
 // HAM8 is an AGA mode: OCS/ECS cannot show it.

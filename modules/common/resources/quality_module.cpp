@@ -55,7 +55,8 @@ win16::DialogTemplate QualitySaveTemplate() {
             continue;
         }
         constexpr short kLabelAbove = 10, kLabelHeight = 9;
-        dialog.items.push_back({at.x, static_cast<short>(at.y - kLabelAbove), at.cx, kLabelHeight, -1, kLabel, "STATIC", label});
+        const short labelWidth = at.labelCx != 0 ? at.labelCx : at.cx;
+        dialog.items.push_back({at.x, static_cast<short>(at.y - kLabelAbove), labelWidth, kLabelHeight, -1, kLabel, "STATIC", label});
         dialog.items.push_back({at.x, at.y, at.cx, at.cy, static_cast<short>(choice.control), kList, "COMBOBOX", ""});
     }
     return dialog;
