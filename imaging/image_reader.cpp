@@ -50,13 +50,20 @@ std::unique_ptr<ImageSource> ReadPnm(std::unique_ptr<InputBytes> input, std::str
     return OpenPnm(std::move(input), error, kReadBlockBytes, limits);
 }
 
+// CMYK and YCCK JPEGs are converted to RGB by libvips, through their
+// colour profile; libjpeg reads the others.
+std::unique_ptr<ImageSource> ReadJpeg(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
+    if (IsCmykJpeg(bytes)) return DecodeWithVips({bytes.begin(), bytes.end()}, error, limits);
+    return DecodeJpeg(bytes, error, limits);
+}
+
 // Every format read, told by its first bytes and tried in this order.
 // TGA has no signature, so it comes last, on a plausible header; no other
 // signature starts with PNM's 'P'.
 constexpr PictureFormat kPng = {HasPngSignature, ReadPng, nullptr};
 constexpr PictureFormat kFormats[] = {
     kPng,
-    {HasJpegSignature, nullptr, DecodeJpeg},
+    {HasJpegSignature, nullptr, ReadJpeg},
     {HasGifSignature, nullptr, DecodeGif},
     {HasBmpSignature, nullptr, DecodeBmp},
     {HasPsdSignature, nullptr, DecodePsd},

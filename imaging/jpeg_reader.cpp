@@ -129,7 +129,23 @@ Outcome Decode(Decompressor& d, std::span<const std::uint8_t> bytes, const Image
     return Outcome::Decoded;
 }
 
+// Reads the header only; false when it cannot be read.
+bool ReadsAsCmyk(Decompressor& d, std::span<const std::uint8_t> bytes) {
+    jpeg_decompress_struct& info = d.info_;
+    if (setjmp(d.errors_.jump)) return false;
+    jpeg_create_decompress(&info);
+    d.created_ = true;
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+}
+
 }  // namespace
+
+bool IsCmykJpeg(std::span<const std::uint8_t> bytes) {
+    Decompressor decompressor;
+    return ReadsAsCmyk(decompressor, bytes);
+}
 
 std::unique_ptr<ImageSource> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
     Decompressor decompressor;

@@ -18,6 +18,11 @@ inline bool HasJpegSignature(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
+// A JPEG whose header says CMYK or YCCK (an Adobe print file): libjpeg
+// cannot make RGB of it, libvips converts it through its colour profile.
+// False for a file whose header cannot be read.
+bool IsCmykJpeg(std::span<const std::uint8_t> bytes);
+
 // The decoded picture, or nullptr with `error` set ("damaged JPEG file:
 // ...", "CMYK JPEG files are not supported", a size error). Throws
 // std::bad_alloc when memory runs out.

@@ -76,14 +76,61 @@ constexpr std::size_t kReservedAtOnce = std::size_t{256} << 20;
 // Rows asked for at a time while decoding.
 constexpr int kStripRows = 64;
 
-// One band layout of 8-bit output: how many colour bands to keep.
+// One band layout of 8-bit output: how many colour bands to keep of a
+// grey or RGB picture.
 int ColourBands(const VipsImage* image) {
-    if (image->Type == VIPS_INTERPRETATION_CMYK) return 0;
     switch (image->Bands) {
         case 1: case 2: return 1;
         case 3: case 4: return 3;
         default: return 0;
     }
+}
+
+// Pictures whose bands are already grey or RGB samples.
+bool IsGreyOrRgb(VipsInterpretation type) {
+    return type == VIPS_INTERPRETATION_B_W || type == VIPS_INTERPRETATION_GREY16 ||
+           type == VIPS_INTERPRETATION_sRGB || type == VIPS_INTERPRETATION_RGB16 ||
+           type == VIPS_INTERPRETATION_RGB;
+}
+
+const char* ColourSpaceName(const VipsImage* image) {
+    const char* name = vips_enum_nick(VIPS_TYPE_INTERPRETATION, image->Type);
+    return name ? name : "unknown";
+}
+
+// `picture` in sRGB (or grey): CMYK through its embedded ICC profile, or
+// libvips's standard CMYK profile when it has none (libvips's JPEG loader
+// has already undone Adobe's inverted samples); CIELAB, XYZ and the other
+// colour spaces libvips knows by its conversions; a packed (LABQ) picture
+// unpacked first.  Anything else is refused with its colour space named:
+// its bands are never taken as RGB.
+VipsPicture ToSrgb(VipsPicture picture, VipsFormat format, std::string& error) {
+    VipsImage* image = picture.get();
+    if (image->Coding == VIPS_CODING_NONE && IsGreyOrRgb(image->Type) && ColourBands(image) != 0) return picture;
+    const bool cmyk = image->Type == VIPS_INTERPRETATION_CMYK && image->Coding == VIPS_CODING_NONE &&
+                      image->Bands >= 4;
+    const bool known = image->Coding != VIPS_CODING_NONE ||
+                       (vips_colourspace_issupported(image) && image->Type != VIPS_INTERPRETATION_MULTIBAND &&
+                        image->Type != VIPS_INTERPRETATION_CMYK);
+    if (!cmyk && !known) {
+        error = std::string(NameOf(format)) + " files in the " + ColourSpaceName(image) +
+                " colour space are not supported";
+        return {};
+    }
+    VipsImage* next = nullptr;
+    const int failed = cmyk ? vips_icc_transform(image, &next, "srgb", "input_profile", "cmyk", "embedded", TRUE,
+                                                 "intent", VIPS_INTENT_RELATIVE, nullptr)
+                            : vips_colourspace(image, &next, VIPS_INTERPRETATION_sRGB, nullptr);
+    if (failed != 0) {
+        error = std::string("cannot convert the ") + NameOf(format) + " picture to sRGB: " + TakeVipsError();
+        return {};
+    }
+    VipsPicture converted = picture.Then(next);
+    if (converted.get()->Coding != VIPS_CODING_NONE || ColourBands(converted.get()) == 0) {
+        error = std::string(NameOf(format)) + " files of this colour layout are not supported";
+        return {};
+    }
+    return converted;
 }
 
 }  // namespace
@@ -155,11 +202,9 @@ VipsPicture LoadWithVips(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
         return {};
     }
     if (!CheckImageSize(image->Xsize, image->Ysize, options.limits, error)) return {};
-    if (ColourBands(image) == 0) {
-        error = std::string(image->Type == VIPS_INTERPRETATION_CMYK ? "CMYK " : "multi-band ") + NameOf(format) +
-                " files are not supported";
-        return {};
-    }
+    picture = ToSrgb(std::move(picture), format, error);
+    if (!picture) return {};
+    image = picture.get();
     if (image->BandFmt != VIPS_FORMAT_UCHAR && image->BandFmt != VIPS_FORMAT_USHORT) {
         error = std::string(NameOf(format)) + " files of this sample format are not supported";
         return {};

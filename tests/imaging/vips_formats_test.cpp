@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/image_reader.h"
+#include "imaging/psnr.h"
 #include "imaging/rgb_image.h"
 #include "imaging/scratch_dir.h"
 
@@ -190,6 +191,66 @@ TEST_F(VipsFormatsTest, ThePixelLimitIsCheckedFromTheHeader) {
                                   " test $? -eq 2 && ! test -e out.ham"));
         const std::vector<std::uint8_t> said = Read("err.txt");
         EXPECT_EQ(std::string(said.begin(), said.end()), "ham4q: " + std::string(v.file) + ": " + refused + "\n");
+    }
+}
+
+}  // namespace
+}  // namespace ham4q::host::testing
+
+namespace ham4q::host::testing {
+namespace {
+
+// Pictures in other colour spaces than RGB are converted to sRGB, never
+// taken as RGB: each against a reference conversion of the same file and
+// against the picture it was made from.
+TEST_F(VipsFormatsTest, OtherColourSpacesAreConvertedToSrgb) {
+    const std::string icc = "/usr/share/color/icc/ghostscript/";
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string command;    // from src.ppm
+        std::string reference;  // writes ref.pnm from the file
+        double fromReference;   // least PSNR against the reference, dB
+        double fromSource;      // least PSNR against src.ppm, dB
+    };
+    // Printing's gamut loses the source's strongest colours (about 20 dB
+    // left); CMYK or CIELAB bytes taken as RGB come to under 10.
+    const Case cases[] = {
+        {"CIELAB TIFF", "in.tif", "convert-im6.q16 src.ppm -colorspace Lab in.tif",
+         "convert-im6.q16 in.tif -colorspace sRGB pnm:ref.pnm", 30, 30},
+        {"CMYK JPEG with a colour profile", "in.jpg",
+         "convert-im6.q16 src.ppm -profile " + icc + "srgb.icc -profile " + icc + "default_cmyk.icc -quality 95 in.jpg",
+         "convert-im6.q16 in.jpg -profile " + icc + "srgb.icc pnm:ref.pnm", 30, 15},
+        // ImageMagick writes the Adobe marker and inverted samples, as
+        // Photoshop does.
+        {"Adobe CMYK JPEG without a profile", "in.jpg",
+         "convert-im6.q16 src.ppm -colorspace CMYK -quality 95 in.jpg && grep -q Adobe in.jpg",
+         "vips icc_transform in.jpg ref.ppm srgb --input-profile cmyk && mv ref.ppm ref.pnm", 30, 15},
+        {"CMYK TIFF without a profile", "in.tif", "convert-im6.q16 src.ppm -colorspace CMYK in.tif",
+         "vips icc_transform in.tif ref.ppm srgb --input-profile cmyk && mv ref.ppm ref.pnm", 30, 15},
+    };
+    const auto source = ParsePpm(Read("src.ppm"));
+    ASSERT_TRUE(source);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Run(c.command)) << c.command;
+        std::string error;
+        const auto image = OpenImage(Path(c.file), error);
+        ASSERT_TRUE(image) << error;
+        EXPECT_EQ(image->Format().mode, ColorMode::Rgb);
+        const RgbImage ours = ToRgb(*image);
+        const auto reference = Reference(c.reference);
+        ASSERT_TRUE(reference) << c.reference;
+        const auto toReference = Psnr(ours, *reference, error);
+        const auto toSource = Psnr(ours, *source, error);
+        ASSERT_TRUE(toReference && toSource) << error;
+        EXPECT_GE(*toReference, c.fromReference) << "expected at least " << c.fromReference << " dB, got " << *toReference;
+        EXPECT_GE(*toSource, c.fromSource) << "expected at least " << c.fromSource << " dB, got " << *toSource;
+        // Read for a screen too (the command's --mode), the same way.
+        EXPECT_TRUE(Run(Ham4q() + " export " + c.file + " -o out.ham --yes --quiet --mode pal 2>err.txt")) << [&] {
+            const auto said = Read("err.txt");
+            return std::string(said.begin(), said.end());
+        }();
     }
 }
 
