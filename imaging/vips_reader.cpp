@@ -71,6 +71,15 @@ std::string TakeDamage() {
     return std::exchange(damageSeen, {});
 }
 
+// libvips's reason for refusing `bytes`, or for a JPEG libjpeg's, in the
+// words the JPEG reader uses: a file is refused in the same words whether
+// it is read for a screen (by libvips) or not (by libjpeg).
+std::string DamageOf(const std::vector<std::uint8_t>* bytes, std::string reason) {
+    if (!bytes || !HasJpegSignature(*bytes)) return reason;
+    std::string inLibjpegsWords = JpegDamage(*bytes);
+    return inLibjpegsWords.empty() ? reason : inLibjpegsWords;
+}
+
 constexpr std::size_t kReservedAtOnce = std::size_t{256} << 20;
 
 // Rows asked for at a time while decoding.
@@ -191,7 +200,7 @@ VipsPicture LoadWithVips(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
         }
     }
     if (!image) {
-        error = std::string("damaged ") + NameOf(format) + " file: " + TakeVipsError();
+        error = DamageOf(bytes.get(), std::string("damaged ") + NameOf(format) + " file: " + TakeVipsError());
         return {};
     }
     VipsPicture picture(image, std::move(bytes));
@@ -238,7 +247,7 @@ std::unique_ptr<MemoryImage> DecodeVipsPicture(const VipsPicture& picture, std::
         const std::string damage = TakeDamage();
         if (failed || !damage.empty()) {
             g_object_unref(region);
-            error = "damaged or cut file: " + (failed ? TakeVipsError() : damage);
+            error = DamageOf(picture.Bytes(), "damaged or cut file: " + (failed ? TakeVipsError() : damage));
             return nullptr;
         }
         pixels.resize(rowBytes * static_cast<std::size_t>(top + rows));

@@ -38,6 +38,8 @@ class VipsPicture {
     explicit operator bool() const { return image_ != nullptr; }
     // A new picture made from this one (the bytes are kept).
     VipsPicture Then(VipsImage* next) const { return VipsPicture(next, bytes_); }
+    // The bytes read from, or nullptr.
+    const std::vector<std::uint8_t>* Bytes() const { return bytes_.get(); }
 
   private:
     VipsImage* image_ = nullptr;

@@ -256,3 +256,46 @@ TEST_F(VipsFormatsTest, OtherColourSpacesAreConvertedToSrgb) {
 
 }  // namespace
 }  // namespace ham4q::host::testing
+
+namespace ham4q::host::testing {
+namespace {
+
+// A damaged file is refused in the same words whether the command reads
+// it as it is (libjpeg, libpng, giflib) or for a screen (libvips, for a
+// JPEG), and the words are the reader's own.
+TEST_F(VipsFormatsTest, ADamagedFileIsRefusedInTheSameWordsForAScreen) {
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* command;  // from src.ppm
+        double keep;          // the share of the file left
+        const char* said;     // what the reader says of it
+    } cases[] = {
+        {"cut baseline JPEG", "in.jpg", "convert-im6.q16 src.ppm -quality 95 in.jpg", 0.6,
+         "damaged JPEG file: Premature end of JPEG file"},
+        {"cut progressive JPEG", "in.jpg", "convert-im6.q16 src.ppm -interlace plane -quality 95 in.jpg", 0.6,
+         "damaged JPEG file: Premature end of JPEG file"},
+        {"cut CMYK JPEG", "in.jpg", "convert-im6.q16 src.ppm -colorspace CMYK -quality 95 in.jpg", 0.6,
+         "damaged JPEG file: Premature end of JPEG file"},
+        {"cut PNG", "in.png", "pnmtopng src.ppm > in.png", 0.6, "truncated PNG file"},
+        {"cut GIF", "in.gif", "ppmquant 64 src.ppm 2>/dev/null | ppmtogif > in.gif 2>/dev/null", 0.6,
+         "truncated GIF file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Run(c.command)) << c.command;
+        const std::vector<std::uint8_t> whole = Read(c.file);
+        Write(c.file, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * c.keep)});
+        const std::string expected = "ham4q: " + std::string(c.file) + ": " + c.said + "\n";
+        for (const char* screen : {"", " --mode pal", " --size 16x16"}) {
+            SCOPED_TRACE(screen);
+            EXPECT_TRUE(Run(Ham4q() + " export " + c.file + " -o out.ham --quiet" + screen +
+                            " 2>err.txt; test $? -eq 2 && ! test -e out.ham"));
+            const std::vector<std::uint8_t> said = Read("err.txt");
+            EXPECT_EQ(std::string(said.begin(), said.end()), expected);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ham4q::host::testing
