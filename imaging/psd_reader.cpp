@@ -5,6 +5,7 @@
 
 #include "imaging/byte_cursor.h"
 #include "imaging/byterun1.h"
+#include "imaging/block_reader.h"
 #include "imaging/image_limits.h"
 
 namespace ham4q::host {
@@ -193,6 +194,15 @@ std::unique_ptr<ImageSource> DecodePsd(std::span<const std::uint8_t> bytes, std:
     std::vector<std::uint8_t> pixels(format.RowBytes() * header.height);
     if (!GatherPixels(bytes.subspan(in.Offset()), header, packedRows, pixels, error)) return nullptr;
     return std::make_unique<MemoryImage>(format, std::move(pixels));
+}
+
+bool PsdSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error) {
+    const auto head = in.Bytes(0, 26);
+    if (head.empty()) return true;
+    auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(head[at] << 8 | head[at + 1]); };
+    auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
+    if (u16(4) != 1) return true;
+    return CheckImageSize(u32(18), u32(14), limits, error);
 }
 
 }  // namespace ham4q::host
