@@ -160,10 +160,14 @@ TEST_F(VipsFormatsTest, ALyingHeaderIsRefusedBeforeDecoding) {
         EXPECT_FALSE(OpenImage(Path("lying.tif"), error, ImageLimits{kMostPixels}));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         // Within a gigabyte of address space (AddressSanitizer's shadow
-        // needs more): nothing of the claimed size is taken.
+        // needs more): nothing of the claimed size is taken, so the file is
+        // refused for its own fault, not for the memory (status 4).
         const std::string cap = kAddressSanitizer ? "" : "ulimit -v 1000000; ";
         EXPECT_TRUE(Run("(" + cap + Ham4q() + " export lying.tif -o out.ham --quiet --max-pixels " +
-                        std::to_string(kMostPixels) + " 2>/dev/null; test $? -eq 2)"));
+                        std::to_string(kMostPixels) + " 2>err.txt; test $? -eq 2)"));
+        const std::vector<std::uint8_t> said = Read("err.txt");
+        EXPECT_NE(std::string(said.begin(), said.end()).find(c.error), std::string::npos)
+            << "expected \"" << c.error << "\", got " << std::string(said.begin(), said.end());
     }
 }
 
@@ -293,6 +297,42 @@ TEST_F(VipsFormatsTest, ADamagedFileIsRefusedInTheSameWordsForAScreen) {
                             " 2>err.txt; test $? -eq 2 && ! test -e out.ham"));
             const std::vector<std::uint8_t> said = Read("err.txt");
             EXPECT_EQ(std::string(said.begin(), said.end()), expected);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ham4q::host::testing
+
+namespace ham4q::host::testing {
+namespace {
+
+// Every 16-bit level, 0 to 65535, as a TIFF is read as the same samples
+// as a P5 of maxval 65535 (v x 255 / 65535, rounded): a wrong rounding of
+// any of them shows.
+TEST_F(VipsFormatsTest, SixteenBitSamplesAreRoundedAsInAPgm) {
+    std::vector<std::uint8_t> pgm;
+    const std::string header = "P5\n256 256\n65535\n";
+    pgm.assign(header.begin(), header.end());
+    for (std::uint32_t v = 0; v < 65536; ++v) pgm.insert(pgm.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+    Write("ramp.pgm", pgm);
+    for (const char* command : {"vips copy ramp.pgm ramp.tif", "vips copy ramp.pgm 'ramp.tif[compression=deflate]'"}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(Run(command));
+        ASSERT_TRUE(Run("vipsheader ramp.tif | grep -q '256x256 ushort, 1 band'"));
+        std::string error;
+        const auto tiff = OpenImage(Path("ramp.tif"), error);
+        ASSERT_TRUE(tiff) << error;
+        const auto netpbm = OpenImage(Path("ramp.pgm"), error);
+        ASSERT_TRUE(netpbm) << error;
+        ASSERT_EQ(tiff->Format().mode, ColorMode::Grayscale);
+        std::vector<std::uint8_t> ours(256), theirs(256);
+        for (int y = 0; y < 256; ++y) {
+            tiff->ReadRow(y, ours);
+            netpbm->ReadRow(y, theirs);
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(ours[x], theirs[x]) << "level " << y * 256 + x << ": expected " << int(theirs[x]) << ", got "
+                                              << int(ours[x]);
         }
     }
 }
