@@ -36,13 +36,27 @@ BufferLoader LoaderOf(VipsFormat format) {
 VipsImage* Load(VipsFormat format, std::span<const std::uint8_t> bytes, const VipsLoadOptions& options) {
     void* data = const_cast<std::uint8_t*>(bytes.data());
     const VipsAccess access = options.sequential ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM;
+    const gboolean inMemory = format != VipsFormat::Tiff;
     VipsImage* out = nullptr;
     const BufferLoader load = LoaderOf(format);
+    // Loaders that decode the whole picture at once (WebP, HEIF, JPEG 2000,
+    // JPEG XL) are told to keep it in memory: libvips would otherwise
+    // write a picture over 100 MB to a temporary file in $TMPDIR, as large
+    // again as the picture, and a full $TMPDIR would look like a damaged
+    // file.  A TIFF is read strip by strip: in memory, it would be held
+    // whole (twice the memory).
+    //
+    // JPEG and WebP are decoded at the reduced size by their decoders
+    // (libjpeg's DCT scaling, libwebp's scaler): the full size is never held.
     const int failed =
         format == VipsFormat::Jpeg
             ? load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, "shrink",
                    options.jpegShrink, nullptr)
-            : load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, nullptr);
+        : format == VipsFormat::Webp && options.jpegShrink > 1
+            ? load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, "memory", inMemory,
+                   "scale", 1.0 / options.jpegShrink, nullptr)
+            : load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, "memory", inMemory,
+                   nullptr);
     return failed == 0 ? out : nullptr;
 }
 
@@ -204,8 +218,8 @@ VipsPicture LoadWithVips(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
         return {};
     }
     VipsPicture picture(image, std::move(bytes));
-    // The size a scaled JPEG is decoded at is a fraction of its header's.
-    const long scale = format == VipsFormat::Jpeg ? options.jpegShrink : 1;
+    // The size a scaled JPEG or WebP is decoded at is a fraction of its header's.
+    const long scale = format == VipsFormat::Jpeg || format == VipsFormat::Webp ? options.jpegShrink : 1;
     if (!FitsImageLimits(image->Xsize * scale, image->Ysize * scale)) {
         error = ImageSizeError(image->Xsize * scale, image->Ysize * scale);
         return {};
@@ -270,7 +284,9 @@ std::unique_ptr<MemoryImage> DecodeVipsPicture(const VipsPicture& picture, std::
 std::unique_ptr<ImageSource> DecodeWithVips(std::vector<std::uint8_t> bytes, std::string& error,
                                             const ImageLimits& limits) {
     auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-    VipsPicture picture = LoadWithVips(std::move(held), {.limits = limits}, error);
+    // Read once, top to bottom, strip by strip: libvips keeps no copy of
+    // the decoded picture (in memory or in a temporary file) besides ours.
+    VipsPicture picture = LoadWithVips(std::move(held), {.sequential = true, .limits = limits}, error);
     if (!picture) return nullptr;
     return DecodeVipsPicture(picture, error);
 }

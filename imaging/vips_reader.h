@@ -53,7 +53,7 @@ void StartVips();
 std::string TakeVipsError();
 
 struct VipsLoadOptions {
-    int jpegShrink = 1;       // 1, 2, 4 or 8: libjpeg's DCT scaling
+    int jpegShrink = 1;       // 1, 2, 4 or 8: libjpeg's DCT scaling, or libwebp's scaler for a WebP
     bool sequential = false;  // rows are read once, top to bottom
     ImageLimits limits;       // held against the decoded (scaled) size
 };
