@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/imaging/byte_cursor.h"
+#include "host/imaging/block_reader.h"
 #include "host/imaging/image_limits.h"
 
 namespace ham4q::host {
@@ -341,6 +342,19 @@ std::unique_ptr<ImageSource> DecodeBmp(std::span<const std::uint8_t> bytes, std:
         if (!DecodeRow(data, h, colours, stored, pixels.data() + y * format.RowBytes(), error)) return nullptr;
     }
     return std::make_unique<MemoryImage>(format, std::move(pixels));
+}
+
+bool BmpSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error) {
+    const auto head = in.Bytes(0, 26);
+    if (head.empty()) return true;
+    auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(head[at] | head[at + 1] << 8); };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const std::uint32_t headerSize = u32(14);
+    if (headerSize == 12) return CheckImageSize(u16(18), u16(20), limits, error);
+    if (headerSize < 40 || headerSize > 124) return true;
+    const long width = static_cast<std::int32_t>(u32(18));
+    const long height = static_cast<std::int32_t>(u32(22));
+    return CheckImageSize(width, height < 0 ? -height : height, limits, error);
 }
 
 }  // namespace ham4q::host

@@ -15,9 +15,17 @@
 
 namespace ham4q::host {
 
+class BlockReader;
+
 inline bool HasBmpSignature(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
 }
+
+// Whether the size in its header is within `limits`, read before
+// the rest of the file: false with `error` the size error DecodeBmp
+// gives; true too when the header cannot be read or is not one the
+// decoder takes (which then says why).
+bool BmpSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error);
 
 // The decoded picture, or nullptr with `error` set ("truncated BMP file",
 // "damaged BMP file: ...", "unsupported BMP ...", a size error).

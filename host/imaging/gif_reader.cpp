@@ -7,19 +7,20 @@
 #include <new>
 #include <vector>
 
+#include "host/imaging/block_reader.h"
 #include "host/imaging/image_limits.h"
 
 namespace ham4q::host {
 namespace {
 
-struct MemoryInput {
+struct GifBytes {
     std::span<const std::uint8_t> bytes;
     std::size_t offset = 0;
     bool ranOut = false;
 };
 
 int ReadFromMemory(GifFileType* gif, GifByteType* out, int length) {
-    auto* input = static_cast<MemoryInput*>(gif->UserData);
+    auto* input = static_cast<GifBytes*>(gif->UserData);
     const std::size_t wanted = static_cast<std::size_t>(std::max(length, 0));
     const std::size_t count = std::min(wanted, input->bytes.size() - input->offset);
     if (count < wanted) input->ranOut = true;
@@ -33,7 +34,7 @@ struct GifCloser {
 };
 
 // A failure of giflib: out of memory is thrown, the rest named.
-std::string Reason(int code, const MemoryInput& input) {
+std::string Reason(int code, const GifBytes& input) {
     if (code == D_GIF_ERR_NOT_ENOUGH_MEM) throw std::bad_alloc();
     if (input.ranOut) return "truncated GIF file";
     const char* text = GifErrorString(code);
@@ -56,7 +57,7 @@ std::vector<int> RowOrder(int height, bool interlaced) {
 
 // Walks the records after the first frame to the trailer, so a file cut
 // anywhere, even in a later frame, is refused.
-bool ReachesTrailer(GifFileType* gif, std::string& error, const MemoryInput& input) {
+bool ReachesTrailer(GifFileType* gif, std::string& error, const GifBytes& input) {
     GifByteType* block = nullptr;
     int code = 0;
     auto fail = [&] {
@@ -85,7 +86,7 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 // LZW code size after it), or null with `error` set. Extensions
 // (comments, animation control, transparency) are skipped: only the
 // first frame's pixels and colours are used.
-GifHandle OpenFirstFrame(MemoryInput& input, const ImageLimits& limits, std::string& error) {
+GifHandle OpenFirstFrame(GifBytes& input, const ImageLimits& limits, std::string& error) {
     int code = 0;
     GifHandle gif(DGifOpen(&input, ReadFromMemory, &code));
     if (!gif) {
@@ -164,7 +165,7 @@ bool CodesNameStrings(GifFileType* gif, int codeSize, std::uint64_t pixels, std:
 
 // The first frame's codes, walked before it is decoded.
 bool FirstFrameCodesNameStrings(std::span<const std::uint8_t> bytes, const ImageLimits& limits, std::string& error) {
-    MemoryInput input{bytes};
+    GifBytes input{bytes};
     GifHandle codes = OpenFirstFrame(input, limits, error);
     if (!codes) return false;
     // giflib has just read the frame's LZW code size, the byte before its
@@ -201,7 +202,7 @@ bool IndicesToRgb(std::span<const GifPixelType> line, const ColorMapObject& colo
 }
 
 // The frame's rows, in the order they are stored, into `pixels` as RGB.
-bool ReadFrameRows(GifFileType* gif, const MemoryInput& input, const ColorMapObject& colours,
+bool ReadFrameRows(GifFileType* gif, const GifBytes& input, const ColorMapObject& colours,
                    const ImageFormat& format, std::vector<std::uint8_t>& pixels, std::string& error) {
     std::vector<GifPixelType> line(static_cast<std::size_t>(format.width));
     for (int y : RowOrder(format.height, gif->Image.Interlace)) {
@@ -219,7 +220,7 @@ bool ReadFrameRows(GifFileType* gif, const MemoryInput& input, const ColorMapObj
 
 std::unique_ptr<ImageSource> DecodeGif(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
     if (!FirstFrameCodesNameStrings(bytes, limits, error)) return nullptr;
-    MemoryInput input{bytes};
+    GifBytes input{bytes};
     GifHandle gif = OpenFirstFrame(input, limits, error);
     if (!gif) return nullptr;
     const ColorMapObject* colours = FrameColours(gif.get(), error);
@@ -232,6 +233,29 @@ std::unique_ptr<ImageSource> DecodeGif(std::span<const std::uint8_t> bytes, std:
     if (!ReadFrameRows(gif.get(), input, *colours, format, pixels, error)) return nullptr;
     if (!ReachesTrailer(gif.get(), error, input)) return nullptr;
     return std::make_unique<MemoryImage>(format, std::move(pixels));
+}
+
+bool GifSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error) {
+    const auto screen = in.Bytes(0, 13);
+    if (screen.empty()) return true;
+    std::uint64_t at = 13;
+    if (screen[10] & 0x80) at += 3u << ((screen[10] & 7) + 1);
+    // Extensions are walked by their blocks' lengths up to the first
+    // image descriptor.
+    for (;;) {
+        const int introducer = in.ByteAt(at);
+        if (introducer == 0x2C) break;
+        if (introducer != 0x21) return true;
+        at += 2;
+        for (int length = in.ByteAt(at); length != 0; length = in.ByteAt(at)) {
+            if (length < 0) return true;
+            at += 1 + static_cast<std::uint64_t>(length);
+        }
+        ++at;
+    }
+    const auto frame = in.Bytes(at, 10);
+    if (frame.empty()) return true;
+    return CheckImageSize(frame[5] | frame[6] << 8, frame[7] | frame[8] << 8, limits, error);
 }
 
 }  // namespace ham4q::host

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <new>
 
+#include "host/imaging/block_reader.h"
 #include "host/imaging/bmp_reader.h"
 #include "host/imaging/file_bytes.h"
 #include "host/imaging/gif_reader.h"
@@ -33,11 +34,17 @@ using StreamedReader = std::unique_ptr<ImageSource> (*)(std::unique_ptr<InputByt
 using WholeReader = std::unique_ptr<ImageSource> (*)(std::span<const std::uint8_t>, std::string&, const ImageLimits&);
 using OwnedReader = std::unique_ptr<ImageSource> (*)(std::vector<std::uint8_t>, std::string&, const ImageLimits&);
 
+// A format held whole checks the size its header claims before the rest
+// of the file is read (`sizeFits`), so that a small header claiming a
+// picture over the limits, padded to a gigabyte, is refused at once.
+using SizeCheck = bool (*)(BlockReader&, const ImageLimits&, std::string&);
+
 struct PictureFormat {
     bool (*matches)(std::span<const std::uint8_t> head);
     StreamedReader streamed;
     WholeReader whole;
     OwnedReader owned = nullptr;
+    SizeCheck sizeFits = nullptr;
 };
 
 std::unique_ptr<ImageSource> ReadPng(std::unique_ptr<InputBytes> input, std::string& error, const ImageLimits& limits) {
@@ -50,19 +57,26 @@ std::unique_ptr<ImageSource> ReadPnm(std::unique_ptr<InputBytes> input, std::str
     return OpenPnm(std::move(input), error, kReadBlockBytes, limits);
 }
 
+// CMYK and YCCK JPEGs are converted to RGB by libvips, through their
+// colour profile; libjpeg reads the others.
+std::unique_ptr<ImageSource> ReadJpeg(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
+    if (IsCmykJpeg(bytes)) return DecodeWithVips({bytes.begin(), bytes.end()}, error, limits);
+    return DecodeJpeg(bytes, error, limits);
+}
+
 // Every format read, told by its first bytes and tried in this order.
 // TGA has no signature, so it comes last, on a plausible header; no other
 // signature starts with PNM's 'P'.
 constexpr PictureFormat kPng = {HasPngSignature, ReadPng, nullptr};
 constexpr PictureFormat kFormats[] = {
     kPng,
-    {HasJpegSignature, nullptr, DecodeJpeg},
-    {HasGifSignature, nullptr, DecodeGif},
-    {HasBmpSignature, nullptr, DecodeBmp},
-    {HasPsdSignature, nullptr, DecodePsd},
-    {HasVipsFormatSignature, nullptr, nullptr, DecodeWithVips},
+    {HasJpegSignature, nullptr, ReadJpeg},
+    {HasGifSignature, nullptr, DecodeGif, nullptr, GifSizeFits},
+    {HasBmpSignature, nullptr, DecodeBmp, nullptr, BmpSizeFits},
+    {HasPsdSignature, nullptr, DecodePsd, nullptr, PsdSizeFits},
+    {HasVipsFormatSignature, nullptr, nullptr, DecodeWithVips, VipsSizeFits},
     {HasPnmSignature, ReadPnm, nullptr},
-    {LooksLikeTga, nullptr, DecodeTga},
+    {LooksLikeTga, nullptr, DecodeTga, nullptr, TgaSizeFits},
 };
 
 // The first bytes hold every signature above; a TGA header is 18 bytes.
@@ -76,6 +90,9 @@ const PictureFormat* FormatOf(std::span<const std::uint8_t> head, bool namedPng)
         if (format.matches(head)) return &format;
     return nullptr;
 }
+
+// Headers are small: a block of this size holds most in one read.
+constexpr std::size_t kHeaderBlockBytes = 4096;
 
 constexpr const char* kUnsupported = "unsupported image format";
 
@@ -92,6 +109,10 @@ std::unique_ptr<ImageSource> OpenPicture(const std::string& path, const ImageLim
     auto input = OpenInput(path, error, kMaxInputBytes, head);
     if (!input) return nullptr;
     if (format->streamed) return format->streamed(std::move(input), error, limits);
+    if (format->sizeFits) {
+        BlockReader header(*input, kHeaderBlockBytes);
+        if (!format->sizeFits(header, limits, error)) return nullptr;
+    }
     auto bytes = input->TakeAll(error);
     input.reset();
     if (!bytes) return nullptr;

@@ -88,8 +88,10 @@ enum class Outcome { Decoded, Refused, Unsupported, TooLarge, Truncated };
 
 // The part that may longjmp holds no objects with destructors except
 // `pixels`, which is only resized between libjpeg calls.
+// `scanOnly` decodes at an eighth of the size into one row, whatever the
+// picture's size or colour space, only to find its damage.
 Outcome Decode(Decompressor& d, std::span<const std::uint8_t> bytes, const ImageLimits& limits, ImageFormat& format,
-               std::vector<std::uint8_t>& pixels) {
+               std::vector<std::uint8_t>& pixels, bool scanOnly = false) {
     jpeg_decompress_struct& info = d.info_;
     if (setjmp(d.errors_.jump)) return Outcome::Refused;
     jpeg_create_decompress(&info);
@@ -97,6 +99,20 @@ Outcome Decode(Decompressor& d, std::span<const std::uint8_t> bytes, const Image
     info.progress = &d.progress_;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    if (scanOnly) {
+        const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+        info.out_color_space = cmyk ? JCS_CMYK : info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+        info.scale_num = 1;
+        info.scale_denom = 8;
+        jpeg_calc_output_dimensions(&info);
+        if (!DataCanFill(info, bytes.size())) return Outcome::Truncated;
+        jpeg_start_decompress(&info);
+        pixels.resize(std::size_t{info.output_width} * info.output_components);
+        JSAMPROW row = pixels.data();
+        while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, &row, 1);
+        jpeg_finish_decompress(&info);
+        return Outcome::Decoded;
+    }
     if (!FitsImageLimits(info.image_width, info.image_height) ||
         std::uint64_t{info.image_width} * info.image_height > limits.maxPixels) {
         format.width = static_cast<int>(info.image_width);
@@ -129,7 +145,38 @@ Outcome Decode(Decompressor& d, std::span<const std::uint8_t> bytes, const Image
     return Outcome::Decoded;
 }
 
+// Reads the header only; false when it cannot be read.
+bool ReadsAsCmyk(Decompressor& d, std::span<const std::uint8_t> bytes) {
+    jpeg_decompress_struct& info = d.info_;
+    if (setjmp(d.errors_.jump)) return false;
+    jpeg_create_decompress(&info);
+    d.created_ = true;
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+}
+
 }  // namespace
+
+bool IsCmykJpeg(std::span<const std::uint8_t> bytes) {
+    Decompressor decompressor;
+    return ReadsAsCmyk(decompressor, bytes);
+}
+
+std::string JpegDamage(std::span<const std::uint8_t> bytes) {
+    Decompressor decompressor;
+    ImageFormat format;
+    std::vector<std::uint8_t> row;
+    switch (Decode(decompressor, bytes, {}, format, row, true)) {
+    case Outcome::Refused:
+        if (decompressor.errors_.outOfMemory) throw std::bad_alloc();
+        return "damaged JPEG file: " + decompressor.errors_.message;
+    case Outcome::Truncated:
+        return "truncated JPEG file";
+    default:
+        return {};
+    }
+}
 
 std::unique_ptr<ImageSource> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
     Decompressor decompressor;

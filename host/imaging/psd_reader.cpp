@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "host/imaging/byte_cursor.h"
-#include "format/ilbm/byterun1.h"
+#include "host/imaging/block_reader.h"
 #include "host/imaging/image_limits.h"
+#include "format/ilbm/byterun1.h"
 
 namespace ham4q::host {
 namespace {
@@ -193,6 +194,15 @@ std::unique_ptr<ImageSource> DecodePsd(std::span<const std::uint8_t> bytes, std:
     std::vector<std::uint8_t> pixels(format.RowBytes() * header.height);
     if (!GatherPixels(bytes.subspan(in.Offset()), header, packedRows, pixels, error)) return nullptr;
     return std::make_unique<MemoryImage>(format, std::move(pixels));
+}
+
+bool PsdSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error) {
+    const auto head = in.Bytes(0, 26);
+    if (head.empty()) return true;
+    auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(head[at] << 8 | head[at + 1]); };
+    auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
+    if (u16(4) != 1) return true;
+    return CheckImageSize(u32(18), u32(14), limits, error);
 }
 
 }  // namespace ham4q::host

@@ -15,9 +15,17 @@
 
 namespace ham4q::host {
 
+class BlockReader;
+
 inline bool HasPsdSignature(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 4 && bytes[0] == '8' && bytes[1] == 'B' && bytes[2] == 'P' && bytes[3] == 'S';
 }
+
+// Whether the size in its header is within `limits`, read before
+// the rest of the file: false with `error` the size error DecodePsd
+// gives; true too when the header cannot be read or is not one the
+// decoder takes (which then says why).
+bool PsdSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error);
 
 // The merged picture, or nullptr with `error` set ("truncated PSD file",
 // "damaged PSD file: ...", "unsupported PSD ...", a size error).

@@ -38,7 +38,9 @@ VipsPicture LoadOriented(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
     if (asMade) return {};
     if (SwapsSides(orientation)) std::swap(width, height);
     const int shrink =
-        HasJpegSignature(*bytes) ? JpegShrinkFor(width, height, ScaledPictureSize(width, height, target)) : 1;
+        HasJpegSignature(*bytes) || FormatOf(*bytes) == VipsFormat::Webp
+            ? JpegShrinkFor(width, height, ScaledPictureSize(width, height, target))
+            : 1;
     // Turning the picture reads it out of order, so it is then held whole
     // (at its reduced size, for a JPEG).
     VipsPicture picture = LoadWithVips(bytes, {shrink, orientation == 1, limits}, error);

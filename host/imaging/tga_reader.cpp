@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/imaging/byte_cursor.h"
+#include "host/imaging/block_reader.h"
 #include "host/imaging/image_limits.h"
 
 namespace ham4q::host {
@@ -218,6 +219,13 @@ std::unique_ptr<ImageSource> DecodeTga(std::span<const std::uint8_t> bytes, std:
     std::vector<std::uint8_t> pixels(format.RowBytes() * h.height);
     if (!ReadPixels(in, h, map, format, pixels, error)) return nullptr;
     return std::make_unique<MemoryImage>(format, std::move(pixels));
+}
+
+bool TgaSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error) {
+    const auto head = in.Bytes(0, 18);
+    if (head.empty() || !LooksLikeTga(head)) return true;
+    const TgaHeader h = ParseHeader(head);
+    return CheckImageSize(h.width, h.height, limits, error);
 }
 
 }  // namespace ham4q::host

@@ -14,8 +14,16 @@
 
 namespace ham4q::host {
 
+class BlockReader;
+
 // TGA has no signature: a header whose fields all take valid values.
 bool LooksLikeTga(std::span<const std::uint8_t> bytes);
+
+// Whether the size in its header is within `limits`, read before
+// the rest of the file: false with `error` the size error DecodeTga
+// gives; true too when the header cannot be read or is not one the
+// decoder takes (which then says why).
+bool TgaSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error);
 
 // The decoded picture, or nullptr with `error` set ("truncated TGA file",
 // "damaged TGA file: ...", "unsupported TGA ...", a size error).

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "host/imaging/block_reader.h"
+#include "host/imaging/image_limits.h"
 #include "host/imaging/jpeg_reader.h"
 
 namespace ham4q::host {
@@ -54,6 +56,40 @@ inline const char* NameOf(VipsFormat format) {
 inline bool HasVipsFormatSignature(std::span<const std::uint8_t> bytes) {
     const VipsFormat format = FormatOf(bytes);
     return format != VipsFormat::None && format != VipsFormat::Jpeg;
+}
+
+// Whether the size a TIFF's first directory gives (the picture libvips
+// loads) is within `limits`, read before the rest of the file: false with
+// the size error libvips's decoding would give. True too for the other
+// formats, and when the directory cannot be read or has no size (libvips
+// then says why).
+inline bool VipsSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error) {
+    const auto head = in.Bytes(0, 8);
+    if (head.empty() || FormatOf(head) != VipsFormat::Tiff) return true;
+    const bool little = head[0] == 'I';
+    auto u16 = [little](std::span<const std::uint8_t> b, std::size_t at) {
+        return static_cast<std::uint32_t>(little ? b[at] | b[at + 1] << 8 : b[at] << 8 | b[at + 1]);
+    };
+    auto u32 = [&](std::span<const std::uint8_t> b, std::size_t at) {
+        return little ? u16(b, at) | u16(b, at + 2) << 16 : u16(b, at) << 16 | u16(b, at + 2);
+    };
+    const std::uint64_t directory = u32(head, 4);
+    const auto count = in.Bytes(directory, 2);
+    if (count.empty()) return true;
+    const std::size_t entries = u16(count, 0);
+    const auto table = in.Bytes(directory + 2, entries * 12);
+    if (table.empty()) return true;
+    constexpr std::uint32_t kImageWidth = 256, kImageLength = 257, kShort = 3, kLong = 4;
+    long width = -1, height = -1;
+    for (std::size_t e = 0; e < entries; ++e) {
+        const auto entry = table.subspan(e * 12, 12);
+        const std::uint32_t tag = u16(entry, 0), type = u16(entry, 2);
+        if ((tag != kImageWidth && tag != kImageLength) || u32(entry, 4) != 1 || (type != kShort && type != kLong))
+            continue;
+        (tag == kImageWidth ? width : height) = type == kShort ? u16(entry, 8) : u32(entry, 8);
+    }
+    if (width < 0 || height < 0) return true;
+    return CheckImageSize(width, height, limits, error);
 }
 
 }  // namespace ham4q::host

@@ -36,13 +36,27 @@ BufferLoader LoaderOf(VipsFormat format) {
 VipsImage* Load(VipsFormat format, std::span<const std::uint8_t> bytes, const VipsLoadOptions& options) {
     void* data = const_cast<std::uint8_t*>(bytes.data());
     const VipsAccess access = options.sequential ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM;
+    const gboolean inMemory = format != VipsFormat::Tiff;
     VipsImage* out = nullptr;
     const BufferLoader load = LoaderOf(format);
+    // Loaders that decode the whole picture at once (WebP, HEIF, JPEG 2000,
+    // JPEG XL) are told to keep it in memory: libvips would otherwise
+    // write a picture over 100 MB to a temporary file in $TMPDIR, as large
+    // again as the picture, and a full $TMPDIR would look like a damaged
+    // file.  A TIFF is read strip by strip: in memory, it would be held
+    // whole (twice the memory).
+    //
+    // JPEG and WebP are decoded at the reduced size by their decoders
+    // (libjpeg's DCT scaling, libwebp's scaler): the full size is never held.
     const int failed =
         format == VipsFormat::Jpeg
             ? load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, "shrink",
                    options.jpegShrink, nullptr)
-            : load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, nullptr);
+        : format == VipsFormat::Webp && options.jpegShrink > 1
+            ? load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, "memory", inMemory,
+                   "scale", 1.0 / options.jpegShrink, nullptr)
+            : load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, "memory", inMemory,
+                   nullptr);
     return failed == 0 ? out : nullptr;
 }
 
@@ -71,19 +85,75 @@ std::string TakeDamage() {
     return std::exchange(damageSeen, {});
 }
 
+// libvips's reason for refusing `bytes`, or for a JPEG libjpeg's, in the
+// words the JPEG reader uses: a file is refused in the same words whether
+// it is read for a screen (by libvips) or not (by libjpeg).
+std::string DamageOf(const std::vector<std::uint8_t>* bytes, std::string reason) {
+    if (!bytes || !HasJpegSignature(*bytes)) return reason;
+    std::string inLibjpegsWords = JpegDamage(*bytes);
+    return inLibjpegsWords.empty() ? reason : inLibjpegsWords;
+}
+
 constexpr std::size_t kReservedAtOnce = std::size_t{256} << 20;
 
 // Rows asked for at a time while decoding.
 constexpr int kStripRows = 64;
 
-// One band layout of 8-bit output: how many colour bands to keep.
+// One band layout of 8-bit output: how many colour bands to keep of a
+// grey or RGB picture.
 int ColourBands(const VipsImage* image) {
-    if (image->Type == VIPS_INTERPRETATION_CMYK) return 0;
     switch (image->Bands) {
         case 1: case 2: return 1;
         case 3: case 4: return 3;
         default: return 0;
     }
+}
+
+// Pictures whose bands are already grey or RGB samples.
+bool IsGreyOrRgb(VipsInterpretation type) {
+    return type == VIPS_INTERPRETATION_B_W || type == VIPS_INTERPRETATION_GREY16 ||
+           type == VIPS_INTERPRETATION_sRGB || type == VIPS_INTERPRETATION_RGB16 ||
+           type == VIPS_INTERPRETATION_RGB;
+}
+
+const char* ColourSpaceName(const VipsImage* image) {
+    const char* name = vips_enum_nick(VIPS_TYPE_INTERPRETATION, image->Type);
+    return name ? name : "unknown";
+}
+
+// `picture` in sRGB (or grey): CMYK through its embedded ICC profile, or
+// libvips's standard CMYK profile when it has none (libvips's JPEG loader
+// has already undone Adobe's inverted samples); CIELAB, XYZ and the other
+// colour spaces libvips knows by its conversions; a packed (LABQ) picture
+// unpacked first.  Anything else is refused with its colour space named:
+// its bands are never taken as RGB.
+VipsPicture ToSrgb(VipsPicture picture, VipsFormat format, std::string& error) {
+    VipsImage* image = picture.get();
+    if (image->Coding == VIPS_CODING_NONE && IsGreyOrRgb(image->Type) && ColourBands(image) != 0) return picture;
+    const bool cmyk = image->Type == VIPS_INTERPRETATION_CMYK && image->Coding == VIPS_CODING_NONE &&
+                      image->Bands >= 4;
+    const bool known = image->Coding != VIPS_CODING_NONE ||
+                       (vips_colourspace_issupported(image) && image->Type != VIPS_INTERPRETATION_MULTIBAND &&
+                        image->Type != VIPS_INTERPRETATION_CMYK);
+    if (!cmyk && !known) {
+        error = std::string(NameOf(format)) + " files in the " + ColourSpaceName(image) +
+                " colour space are not supported";
+        return {};
+    }
+    VipsImage* next = nullptr;
+    const int failed = cmyk ? vips_icc_transform(image, &next, "srgb", "input_profile", "cmyk", "embedded", TRUE,
+                                                 "intent", VIPS_INTENT_RELATIVE, nullptr)
+                            : vips_colourspace(image, &next, VIPS_INTERPRETATION_sRGB, nullptr);
+    if (failed != 0) {
+        error = std::string("cannot convert the ") + NameOf(format) + " picture to sRGB: " + TakeVipsError();
+        return {};
+    }
+    VipsPicture converted = picture.Then(next);
+    if (converted.get()->Coding != VIPS_CODING_NONE || ColourBands(converted.get()) == 0) {
+        error = std::string(NameOf(format)) + " files of this colour layout are not supported";
+        return {};
+    }
+    return converted;
 }
 
 }  // namespace
@@ -144,22 +214,20 @@ VipsPicture LoadWithVips(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
         }
     }
     if (!image) {
-        error = std::string("damaged ") + NameOf(format) + " file: " + TakeVipsError();
+        error = DamageOf(bytes.get(), std::string("damaged ") + NameOf(format) + " file: " + TakeVipsError());
         return {};
     }
     VipsPicture picture(image, std::move(bytes));
-    // The size a scaled JPEG is decoded at is a fraction of its header's.
-    const long scale = format == VipsFormat::Jpeg ? options.jpegShrink : 1;
+    // The size a scaled JPEG or WebP is decoded at is a fraction of its header's.
+    const long scale = format == VipsFormat::Jpeg || format == VipsFormat::Webp ? options.jpegShrink : 1;
     if (!FitsImageLimits(image->Xsize * scale, image->Ysize * scale)) {
         error = ImageSizeError(image->Xsize * scale, image->Ysize * scale);
         return {};
     }
     if (!CheckImageSize(image->Xsize, image->Ysize, options.limits, error)) return {};
-    if (ColourBands(image) == 0) {
-        error = std::string(image->Type == VIPS_INTERPRETATION_CMYK ? "CMYK " : "multi-band ") + NameOf(format) +
-                " files are not supported";
-        return {};
-    }
+    picture = ToSrgb(std::move(picture), format, error);
+    if (!picture) return {};
+    image = picture.get();
     if (image->BandFmt != VIPS_FORMAT_UCHAR && image->BandFmt != VIPS_FORMAT_USHORT) {
         error = std::string(NameOf(format)) + " files of this sample format are not supported";
         return {};
@@ -193,7 +261,7 @@ std::unique_ptr<MemoryImage> DecodeVipsPicture(const VipsPicture& picture, std::
         const std::string damage = TakeDamage();
         if (failed || !damage.empty()) {
             g_object_unref(region);
-            error = "damaged or cut file: " + (failed ? TakeVipsError() : damage);
+            error = DamageOf(picture.Bytes(), "damaged or cut file: " + (failed ? TakeVipsError() : damage));
             return nullptr;
         }
         pixels.resize(rowBytes * static_cast<std::size_t>(top + rows));
@@ -216,7 +284,9 @@ std::unique_ptr<MemoryImage> DecodeVipsPicture(const VipsPicture& picture, std::
 std::unique_ptr<ImageSource> DecodeWithVips(std::vector<std::uint8_t> bytes, std::string& error,
                                             const ImageLimits& limits) {
     auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-    VipsPicture picture = LoadWithVips(std::move(held), {.limits = limits}, error);
+    // Read once, top to bottom, strip by strip: libvips keeps no copy of
+    // the decoded picture (in memory or in a temporary file) besides ours.
+    VipsPicture picture = LoadWithVips(std::move(held), {.sequential = true, .limits = limits}, error);
     if (!picture) return nullptr;
     return DecodeVipsPicture(picture, error);
 }

@@ -38,6 +38,8 @@ class VipsPicture {
     explicit operator bool() const { return image_ != nullptr; }
     // A new picture made from this one (the bytes are kept).
     VipsPicture Then(VipsImage* next) const { return VipsPicture(next, bytes_); }
+    // The bytes read from, or nullptr.
+    const std::vector<std::uint8_t>* Bytes() const { return bytes_.get(); }
 
   private:
     VipsImage* image_ = nullptr;
@@ -51,7 +53,7 @@ void StartVips();
 std::string TakeVipsError();
 
 struct VipsLoadOptions {
-    int jpegShrink = 1;       // 1, 2, 4 or 8: libjpeg's DCT scaling
+    int jpegShrink = 1;       // 1, 2, 4 or 8: libjpeg's DCT scaling, or libwebp's scaler for a WebP
     bool sequential = false;  // rows are read once, top to bottom
     ImageLimits limits;       // held against the decoded (scaled) size
 };

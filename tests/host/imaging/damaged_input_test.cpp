@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -302,14 +303,6 @@ TEST_F(DamagedInputTest, OnlyDocumentedFormatsReachADecoder) {
     }
 }
 
-TEST_F(DamagedInputTest, CmykJpegIsRefusedWithTheReason) {
-    Write("src.ppm", MakePpm(RgbImage{2, 2, Bytes(12, 100)}));
-    ASSERT_TRUE(Run("convert-im6.q16 src.ppm -colorspace CMYK cmyk.jpg"));
-    std::string error;
-    EXPECT_FALSE(OpenImage(Path("cmyk.jpg"), error));
-    EXPECT_EQ(error, "CMYK JPEG files are not supported");
-}
-
 TEST_F(DamagedInputTest, InputsWithoutASizeAreReadWithABound) {
     std::string error;
     EXPECT_FALSE(ReadFileBytes("/dev/zero", error, std::size_t{1} << 20));
@@ -435,6 +428,83 @@ TEST_F(DamagedInputTest, RunningOutOfMemoryIsNotAnUnreadableFile) {
     const auto source = OpenImage(path, error);
     ASSERT_TRUE(source) << error;
     EXPECT_EQ(source->Format().width, 12000);
+}
+
+// In a child process: opens `path` with 64 MB of address space to spare
+// and exits with 4 when memory ran out, 1 otherwise, its reason on
+// standard error.
+[[noreturn]] void OpenWithLittleMemoryAndSay(const std::string& path) {
+    const rlim_t limit = AddressSpaceInUse() + (64u << 20);
+    const rlimit cap{limit, limit};
+    setrlimit(RLIMIT_AS, &cap);
+    const OpenedImage opened = OpenImage(path);
+    std::fprintf(stderr, "[%s]\n", opened.error.c_str());
+    std::_Exit(opened.failure == OpenFailure::OutOfMemory ? 4 : 1);
+}
+
+// A header of a picture over the pixel limit, padded with a gigabyte the
+// file holds (sparse: it costs no disk), is refused by its size before the
+// rest is read: with 64 MB to spare, the reason is the size, never memory.
+TEST_F(DamagedInputTest, AHeaderOverTheLimitIsRefusedBeforeTheRestIsRead) {
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's own allocations fail first under an address-space cap";
+    auto le16 = [](Bytes& b, std::uint32_t v) { b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+    auto le32 = [&](Bytes& b, std::uint32_t v) { le16(b, v & 0xFFFF), le16(b, v >> 16); };
+    Bytes tga(18, 0);
+    tga[2] = 2, tga[12] = 0x30, tga[13] = 0x75, tga[14] = 0x20, tga[15] = 0x4E, tga[16] = 24;  // 30000 x 20000
+    Bytes psd = Text("8BPS");
+    psd.insert(psd.end(), {0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0x4E, 0x20, 0, 0, 0x75, 0x30, 0, 8, 0, 3});
+    // A colour table and a comment before the frame's descriptor.
+    Bytes gif = Text("GIF89a");
+    gif.insert(gif.end(), {1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255});
+    gif.insert(gif.end(), {0x21, 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e', 0});
+    gif.insert(gif.end(), {',', 0, 0, 0, 0, 0x30, 0x75, 0x20, 0x4E, 0, 2});
+    Bytes os2 = Text("BM");
+    le32(os2, 0), le32(os2, 0), le32(os2, 26), le32(os2, 12), le16(os2, 30000), le16(os2, 20000), le16(os2, 1),
+        le16(os2, 24);
+    // Its first directory past a strip: width, length, 8 bits, one sample.
+    auto tiff = [&](bool little) {
+        Bytes t = little ? Text("II*") : Text("MM");
+        t.push_back(little ? 0 : 0);
+        if (!little) t.push_back('*');
+        auto put16 = [&](std::uint32_t v) {
+            little ? le16(t, v) : (void)t.insert(t.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+        };
+        auto put32 = [&](std::uint32_t v) { little ? (put16(v & 0xFFFF), put16(v >> 16)) : (put16(v >> 16), put16(v & 0xFFFF)); };
+        put32(16);
+        t.resize(16, 0);
+        put16(4);
+        for (auto [tag, type, value] : {std::tuple{256u, 4u, 30000u}, {257u, 3u, 20000u}, {258u, 3u, 8u}, {277u, 3u, 1u}}) {
+            put16(tag), put16(type), put32(1);
+            type == 3 ? (put16(value), put16(0)) : put32(value);
+        }
+        put32(0);
+        return t;
+    };
+    const std::string refused = "image is 30000 x 20000 pixels (600000000); the command reads at most 268435456 pixels "
+                                "(--max-pixels raises it up to the module's 32767 x 32767)";
+    struct Case {
+        const char* what;
+        Bytes header;
+    };
+    const std::vector<Case> cases = {
+        {"Windows BMP", BmpClaiming(30000, 20000)},
+        {"top-down Windows BMP", BmpClaiming(30000, static_cast<std::uint32_t>(-20000))},
+        {"OS/2 BMP", os2},
+        {"TGA", tga},
+        {"PSD", psd},
+        {"GIF with a comment", gif},
+        {"TIFF, Intel order", tiff(true)},
+        {"TIFF, Motorola order", tiff(false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("padded", c.header);
+        std::filesystem::resize_file(path, (std::uintmax_t{1} << 30) - 100);
+        EXPECT_EXIT(OpenWithLittleMemoryAndSay(path), ::testing::ExitedWithCode(1),
+                    "\\[image is 30000 x 20000 pixels \\(600000000\\); the command reads at most");
+        const OpenedImage opened = OpenImage(path);
+        EXPECT_EQ(opened.error, refused);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/imaging/image_reader.h"
+#include "host/imaging/psnr.h"
 #include "host/imaging/rgb_image.h"
 #include "host/imaging/scratch_dir.h"
 
@@ -159,10 +160,14 @@ TEST_F(VipsFormatsTest, ALyingHeaderIsRefusedBeforeDecoding) {
         EXPECT_FALSE(OpenImage(Path("lying.tif"), error, ImageLimits{kMostPixels}));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         // Within a gigabyte of address space (AddressSanitizer's shadow
-        // needs more): nothing of the claimed size is taken.
+        // needs more): nothing of the claimed size is taken, so the file is
+        // refused for its own fault, not for the memory (status 4).
         const std::string cap = kAddressSanitizer ? "" : "ulimit -v 1000000; ";
         EXPECT_TRUE(Run("(" + cap + Ham4q() + " export lying.tif -o out.ham --quiet --max-pixels " +
-                        std::to_string(kMostPixels) + " 2>/dev/null; test $? -eq 2)"));
+                        std::to_string(kMostPixels) + " 2>err.txt; test $? -eq 2)"));
+        const std::vector<std::uint8_t> said = Read("err.txt");
+        EXPECT_NE(std::string(said.begin(), said.end()).find(c.error), std::string::npos)
+            << "expected \"" << c.error << "\", got " << std::string(said.begin(), said.end());
     }
 }
 
@@ -190,6 +195,145 @@ TEST_F(VipsFormatsTest, ThePixelLimitIsCheckedFromTheHeader) {
                                   " test $? -eq 2 && ! test -e out.ham"));
         const std::vector<std::uint8_t> said = Read("err.txt");
         EXPECT_EQ(std::string(said.begin(), said.end()), "ham4q: " + std::string(v.file) + ": " + refused + "\n");
+    }
+}
+
+}  // namespace
+}  // namespace ham4q::host::testing
+
+namespace ham4q::host::testing {
+namespace {
+
+// Pictures in other colour spaces than RGB are converted to sRGB, never
+// taken as RGB: each against a reference conversion of the same file and
+// against the picture it was made from.
+TEST_F(VipsFormatsTest, OtherColourSpacesAreConvertedToSrgb) {
+    const std::string icc = "/usr/share/color/icc/ghostscript/";
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string command;    // from src.ppm
+        std::string reference;  // writes ref.pnm from the file
+        double fromReference;   // least PSNR against the reference, dB
+        double fromSource;      // least PSNR against src.ppm, dB
+    };
+    // Printing's gamut loses the source's strongest colours (about 20 dB
+    // left); CMYK or CIELAB bytes taken as RGB come to under 10.
+    const Case cases[] = {
+        {"CIELAB TIFF", "in.tif", "convert-im6.q16 src.ppm -colorspace Lab in.tif",
+         "convert-im6.q16 in.tif -colorspace sRGB pnm:ref.pnm", 30, 30},
+        {"CMYK JPEG with a colour profile", "in.jpg",
+         "convert-im6.q16 src.ppm -profile " + icc + "srgb.icc -profile " + icc + "default_cmyk.icc -quality 95 in.jpg",
+         "convert-im6.q16 in.jpg -profile " + icc + "srgb.icc pnm:ref.pnm", 30, 15},
+        // ImageMagick writes the Adobe marker and inverted samples, as
+        // Photoshop does.
+        {"Adobe CMYK JPEG without a profile", "in.jpg",
+         "convert-im6.q16 src.ppm -colorspace CMYK -quality 95 in.jpg && grep -q Adobe in.jpg",
+         "vips icc_transform in.jpg ref.ppm srgb --input-profile cmyk && mv ref.ppm ref.pnm", 30, 15},
+        {"CMYK TIFF without a profile", "in.tif", "convert-im6.q16 src.ppm -colorspace CMYK in.tif",
+         "vips icc_transform in.tif ref.ppm srgb --input-profile cmyk && mv ref.ppm ref.pnm", 30, 15},
+    };
+    const auto source = ParsePpm(Read("src.ppm"));
+    ASSERT_TRUE(source);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Run(c.command)) << c.command;
+        std::string error;
+        const auto image = OpenImage(Path(c.file), error);
+        ASSERT_TRUE(image) << error;
+        EXPECT_EQ(image->Format().mode, ColorMode::Rgb);
+        const RgbImage ours = ToRgb(*image);
+        const auto reference = Reference(c.reference);
+        ASSERT_TRUE(reference) << c.reference;
+        const auto toReference = Psnr(ours, *reference, error);
+        const auto toSource = Psnr(ours, *source, error);
+        ASSERT_TRUE(toReference && toSource) << error;
+        EXPECT_GE(*toReference, c.fromReference) << "expected at least " << c.fromReference << " dB, got " << *toReference;
+        EXPECT_GE(*toSource, c.fromSource) << "expected at least " << c.fromSource << " dB, got " << *toSource;
+        // Read for a screen too (the command's --mode), the same way.
+        EXPECT_TRUE(Run(Ham4q() + " export " + c.file + " -o out.ham --yes --quiet --mode pal 2>err.txt")) << [&] {
+            const auto said = Read("err.txt");
+            return std::string(said.begin(), said.end());
+        }();
+    }
+}
+
+}  // namespace
+}  // namespace ham4q::host::testing
+
+namespace ham4q::host::testing {
+namespace {
+
+// A damaged file is refused in the same words whether the command reads
+// it as it is (libjpeg, libpng, giflib) or for a screen (libvips, for a
+// JPEG), and the words are the reader's own.
+TEST_F(VipsFormatsTest, ADamagedFileIsRefusedInTheSameWordsForAScreen) {
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* command;  // from src.ppm
+        double keep;          // the share of the file left
+        const char* said;     // what the reader says of it
+    } cases[] = {
+        {"cut baseline JPEG", "in.jpg", "convert-im6.q16 src.ppm -quality 95 in.jpg", 0.6,
+         "damaged JPEG file: Premature end of JPEG file"},
+        {"cut progressive JPEG", "in.jpg", "convert-im6.q16 src.ppm -interlace plane -quality 95 in.jpg", 0.6,
+         "damaged JPEG file: Premature end of JPEG file"},
+        {"cut CMYK JPEG", "in.jpg", "convert-im6.q16 src.ppm -colorspace CMYK -quality 95 in.jpg", 0.6,
+         "damaged JPEG file: Premature end of JPEG file"},
+        {"cut PNG", "in.png", "pnmtopng src.ppm > in.png", 0.6, "truncated PNG file"},
+        {"cut GIF", "in.gif", "ppmquant 64 src.ppm 2>/dev/null | ppmtogif > in.gif 2>/dev/null", 0.6,
+         "truncated GIF file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Run(c.command)) << c.command;
+        const std::vector<std::uint8_t> whole = Read(c.file);
+        Write(c.file, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * c.keep)});
+        const std::string expected = "ham4q: " + std::string(c.file) + ": " + c.said + "\n";
+        for (const char* screen : {"", " --mode pal", " --size 16x16"}) {
+            SCOPED_TRACE(screen);
+            EXPECT_TRUE(Run(Ham4q() + " export " + c.file + " -o out.ham --quiet" + screen +
+                            " 2>err.txt; test $? -eq 2 && ! test -e out.ham"));
+            const std::vector<std::uint8_t> said = Read("err.txt");
+            EXPECT_EQ(std::string(said.begin(), said.end()), expected);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ham4q::host::testing
+
+namespace ham4q::host::testing {
+namespace {
+
+// Every 16-bit level, 0 to 65535, as a TIFF is read as the same samples
+// as a P5 of maxval 65535 (v x 255 / 65535, rounded): a wrong rounding of
+// any of them shows.
+TEST_F(VipsFormatsTest, SixteenBitSamplesAreRoundedAsInAPgm) {
+    std::vector<std::uint8_t> pgm;
+    const std::string header = "P5\n256 256\n65535\n";
+    pgm.assign(header.begin(), header.end());
+    for (std::uint32_t v = 0; v < 65536; ++v) pgm.insert(pgm.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+    Write("ramp.pgm", pgm);
+    for (const char* command : {"vips copy ramp.pgm ramp.tif", "vips copy ramp.pgm 'ramp.tif[compression=deflate]'"}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(Run(command));
+        ASSERT_TRUE(Run("vipsheader ramp.tif | grep -q '256x256 ushort, 1 band'"));
+        std::string error;
+        const auto tiff = OpenImage(Path("ramp.tif"), error);
+        ASSERT_TRUE(tiff) << error;
+        const auto netpbm = OpenImage(Path("ramp.pgm"), error);
+        ASSERT_TRUE(netpbm) << error;
+        ASSERT_EQ(tiff->Format().mode, ColorMode::Grayscale);
+        std::vector<std::uint8_t> ours(256), theirs(256);
+        for (int y = 0; y < 256; ++y) {
+            tiff->ReadRow(y, ours);
+            netpbm->ReadRow(y, theirs);
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(ours[x], theirs[x]) << "level " << y * 256 + x << ": expected " << int(theirs[x]) << ", got "
+                                              << int(ours[x]);
+        }
     }
 }
 
