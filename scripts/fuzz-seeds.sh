@@ -59,7 +59,9 @@ pamdepth 1000 "$p/seed.pgm" > "$p/16-bit.pgm"
 pamdepth 100 "$p/seed.ppm" > "$p/maxval-100.ppm"
 pamstack -tupletype=RGB_ALPHA "$p/seed.ppm" "$p/seed.pgm" > "$p/rgb-alpha.pam" 2>/dev/null
 pamditherbw "$p/seed.pgm" 2>/dev/null | pamtopam > "$p/blackandwhite.pam"
-for format in tif webp jxl; do vips copy "$pictures/seed.ppm" "$pictures/seed.$format"; done
+# libvips's formats, those its loaders call untrusted (JPEG 2000, JPEG XL)
+# among them.
+for format in tif webp jxl heic avif jp2; do vips copy "$pictures/seed.ppm" "$pictures/seed.$format"; done
 
 ham=$out/ham_ilbm_fuzz
 ppmtoilbm -ham6 "$pictures/seed.ppm" > "$ham/packed.ilbm" 2>/dev/null
