@@ -146,7 +146,7 @@ Palette PaletteBuilder::Build(WorkerGroup& workers) const {
                                                                 : std::vector<Levels>{};
         RefinePalette(palette, samples_, candidates, ThreadCount(settings_), workers);
     }
-    return WithBlackColourZero(histogram_, std::move(palette), samples_);
+    return WithBlackColourZero(histogram_, std::move(palette), samples_, settings_.dither == Dither::None);
 }
 
 RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, int width, WorkerGroup& workers)

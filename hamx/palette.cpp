@@ -295,11 +295,12 @@ Palette BlackFirst(const Palette& palette, const Rows& rows) {
 
 }  // namespace
 
-Palette WithBlackColourZero(const Histogram& histogram, Palette palette, const Rows& rows) {
+Palette WithBlackColourZero(const Histogram& histogram, Palette palette, const Rows& rows, bool mayChangeGrid) {
     if (palette.entries.empty() || ShowsBlack(palette.grid, palette.entries[0])) return palette;
     // On AGA black is a level only where every gun's low bits are 0.
     const bool blackIsLevel = palette.grid.Value(0, 0) == 0 && palette.grid.Value(1, 0) == 0 &&
                               palette.grid.Value(2, 0) == 0;
+    if (!blackIsLevel && !mayChangeGrid && !histogram.HasBlackBar()) return palette;
     Palette black = BlackFirst(
         blackIsLevel ? palette
                      : BuildPalette(histogram, GridOf(histogram.Mode(), palette.grid.display.chips, GunLowBits{0, 0, 0})),

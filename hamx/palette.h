@@ -95,9 +95,11 @@ inline constexpr double kBlackColourZeroCost = 0.05;
 // whose loss costs least and becomes entry 0 (on AGA on the grid whose
 // low bits are 0, the one where black is a level). A picture with a black
 // bar always gets it; any other only while it costs no more than
-// kBlackColourZeroCost, measured as the greedy codes' error over `rows`.
+// kBlackColourZeroCost, measured as the greedy codes' error over `rows`,
+// and on another grid only when `mayChangeGrid` (that error follows a
+// dithered picture's too loosely for a change of every pixel's levels).
 Palette WithBlackColourZero(const Histogram& histogram, Palette palette,
-                            const std::vector<std::vector<std::uint8_t>>& rows);
+                            const std::vector<std::vector<std::uint8_t>>& rows, bool mayChangeGrid);
 
 // The centres of a median cut into `count` boxes: colours worth trying as
 // base colours.
