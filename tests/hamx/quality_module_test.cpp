@@ -504,6 +504,44 @@ TEST_F(QualityModule, BlackColourZeroOnlyWhereItCostsNothingWithoutBars) {
     }
 }
 
+// A picture without bars whose darkest colours are near black (from
+// 17,0,0 up): black in place of the darkest entry costs it next to
+// nothing, so colour 0 is black.
+TEST_F(QualityModule, BlackColourZeroWhereItCostsLittle) {
+    struct Case {
+        const char* what;
+        std::vector<win16::UserAction> actions;
+        display::ChipSet chips;
+    } cases[] = {
+        {"HAM6 OCS good, none", {win16::SelectItem(kDitherList, 0)}, display::ChipSet::Ocs},
+        {"HAM6 OCS fast, Floyd-Steinberg", {win16::SelectItem(kQualityList, 0)}, display::ChipSet::Ocs},
+        {"HAM8 good, none", {win16::SetCheck(kHam8Box, true), win16::SelectItem(kDitherList, 0)},
+         display::ChipSet::Aga},
+    };
+    // A dim ramp: the first columns go from (17, 0, 0) to a few levels up,
+    // none of them black.
+    const int width = 64, height = 24;
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            rgb.push_back(static_cast<std::uint8_t>(17 + x * 3));
+            rgb.push_back(static_cast<std::uint8_t>(x * y / 8));
+            rgb.push_back(static_cast<std::uint8_t>((x + 2 * y) % 40 + (x > 40 ? 120 : 0)));
+        }
+    host::ImageFormat format;
+    format.width = width, format.height = height;
+    host::MemoryImage image(format, rgb);
+    for (const auto& c : cases) {
+        const std::string file = Export(image, c.actions);
+        ASSERT_FALSE(file.empty()) << c.what;
+        const Chunk cmap = FindChunk(file, "CMAP");
+        const std::string first = file.substr(cmap.at, 3);
+        EXPECT_EQ(first, std::string(3, '\0'))
+            << c.what << ": expected colour 0 black, got " << int(std::uint8_t(first[0])) << ","
+            << int(std::uint8_t(first[1])) << "," << int(std::uint8_t(first[2]));
+    }
+}
+
 TEST_F(QualityModule, CancelInTheDialogWritesNothing) {
     host::MemoryImage image = Photo(20, 10);
     win16::NonInteractiveOptions options;
