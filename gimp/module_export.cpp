@@ -95,9 +95,10 @@ class PluginUi final : public win16::UiBackend {
 
     int AnswerMessageBox(const win16::MessageBoxInfo& box) override {
         int answer = IDNO;
-        if (host::IsOverwriteQuestion(box) || (screen_ > 0 && host::IsSizeWarning(box))) {
+        if (host::IsOverwriteQuestion(box)) {
             answer = IDYES;
-            if (host::IsSizeWarning(box)) answer = IDOK;
+        } else if (screen_ > 0 && host::IsSizeWarning(box)) {
+            answer = IDOK;  // a screen's size, as the command answers it
         } else if (!host::CorrectedName(box)) {
             answer = answers_.Ask(BoxOf(box));
             if (answer == IDCANCEL || answer == IDNO) declined_ = true;
