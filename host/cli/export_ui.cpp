@@ -8,15 +8,7 @@
 namespace ham4q::cli {
 
 using host::IsOverwriteQuestion;
-
-namespace {
-
-// The module's warning about a picture that is not of a standard size.
-bool IsSizeWarning(const win16::MessageBoxInfo& box) {
-    return (box.style & MB_TYPEMASK) == MB_OKCANCEL && box.text.find("not a standard") != std::string::npos;
-}
-
-}  // namespace
+using host::IsSizeWarning;
 
 ExportUi::ExportUi(ExportUiOptions options)
     : presets_(std::move(options.presets)),

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "host/gimp/drawable_rows.h"
+#include "contract/screen_modes.h"
 #include "host/gimp/gimp_answers.h"
 #include "host/hostlib/module_location.h"
 
 namespace {
 
 using namespace ham4q::gimp;
+using ham4q::ScreenMode;
+using ham4q::ScreenListEntry;
 
 constexpr const char* kBinary = "file-ham";
 constexpr int kFirstOption = 5;  // run-mode, image, drawable, filename, raw-filename
@@ -45,6 +48,7 @@ void Query() {
                                parameters.data(), nullptr);
         gimp_register_file_handler_mime(procedure.name, "image/x-ilbm");
         gimp_register_save_handler(procedure.name, "ham", "");
+        gimp_register_file_handler_priority(procedure.name, procedure.priority);
     }
 }
 
@@ -55,6 +59,17 @@ std::string ModulePath(const SaveProcedure& procedure) {
     if (&procedure == &SaveProcedures().front() && fromEnvironment && *fromEnvironment)
         return fromEnvironment;
     return ham4q::host::ModuleBesideProgram(procedure.moduleFile, HAM4Q_PLUGIN_TO_MODULES);
+}
+
+// The screen scaler's library (libham4q-vips.so) beside the modules, as
+// it is installed, unless $HAM4Q_VIPS_LIBRARY names another; else the
+// imaging library looks beside the plug-in and in the build tree.
+void FindScalerBeside(const std::string& modulePath) {
+    const char* given = std::getenv("HAM4Q_VIPS_LIBRARY");
+    if (given && *given) return;
+    const std::filesystem::path beside = std::filesystem::path(modulePath).parent_path() / "libham4q-vips.so";
+    std::error_code ignored;
+    if (std::filesystem::exists(beside, ignored)) setenv("HAM4Q_VIPS_LIBRARY", beside.c_str(), 1);
 }
 
 // The remembered choices are stored as one 32-bit value per option; data
@@ -109,8 +124,12 @@ ExportOutcome ExportDrawable(const SaveProcedure& procedure, GimpRunMode mode, g
     if (exported == GIMP_EXPORT_CANCEL) return {false, true, "the export was cancelled"};
 
     const std::filesystem::path path = std::filesystem::absolute(filename);
-    const ModuleExport request{ModulePath(procedure), path.string(), path.filename().string(),
-                               procedure.options};
+    ModuleExport request{ModulePath(procedure), path.string(), path.filename().string(), procedure.options};
+    // A screen given beforehand is made before the module gets the
+    // picture; one chosen in the dialog makes the export start again.
+    if (const ScreenMode* screen = ChosenScreen(procedure.options, values); screen && mode != GIMP_RUN_INTERACTIVE)
+        request.screen = ScreenListEntry(*screen);
+    FindScalerBeside(request.modulePath);
     ExportOutcome outcome;
     {
         DrawableRows rows(image, drawable);
@@ -158,6 +177,14 @@ void Run(const gchar* name, gint parameterCount, const GimpParam* param, gint* r
         if (!ParameterValues(*procedure, param, options, error)) return finish(GIMP_PDB_CALLING_ERROR, error);
     } else {
         options = Remembered(*procedure);
+    }
+    // Without a dialog a screen interlaces as its mode does unless told
+    // otherwise, as ham4q export --mode does.
+    const ModuleOption* interlace = FindOption(procedure->options, "interlace");
+    const ScreenMode* screen = ChosenScreen(procedure->options, options);
+    if (mode != GIMP_RUN_INTERACTIVE && interlace && screen) {
+        int& value = options[static_cast<std::size_t>(interlace - procedure->options.data())];
+        if (value < 0) value = screen->Interlaced() ? 1 : 0;
     }
     gegl_init(nullptr, nullptr);
     if (mode == GIMP_RUN_INTERACTIVE) gimp_ui_init(kBinary, FALSE);

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string_view>
 
+#include "contract/screen_modes.h"
 #include "host/gimp/gimp_answers.h"
 
 namespace ham4q::gimp {
@@ -46,6 +47,7 @@ std::string Mnemonic(const std::string& text) {
 GtkWidget* OptionWidget(const OptionState& state, GtkWidget* column) {
     if (state.items.empty()) {
         GtkWidget* check = gtk_check_button_new_with_mnemonic(Mnemonic(state.label).c_str());
+        gtk_widget_set_tooltip_text(check, TooltipOf(*state.option));
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(check), state.value != 0);
         gtk_box_pack_start(GTK_BOX(column), check, FALSE, FALSE, 0);
         return check;
@@ -57,6 +59,7 @@ GtkWidget* OptionWidget(const OptionState& state, GtkWidget* column) {
         gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(list), item.c_str());
     gtk_combo_box_set_active(GTK_COMBO_BOX(list), state.value);
     gtk_label_set_mnemonic_widget(GTK_LABEL(label), list);
+    gtk_widget_set_tooltip_text(row, TooltipOf(*state.option));
     gtk_box_pack_start(GTK_BOX(row), label, FALSE, FALSE, 0);
     gtk_box_pack_end(GTK_BOX(row), list, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(column), row, FALSE, FALSE, 0);
@@ -125,6 +128,48 @@ void FollowDecidingOptions(const std::vector<OptionState>& options, const std::v
     }
 }
 
+// The Screen list's followers: while a screen is chosen, Interlace is
+// ticked as its mode interlaces, and HAM8 for a HAM8 screen, and cannot
+// be changed, as ham4q export --mode refuses other choices.
+struct ScreenFollowers {
+    std::span<const ModuleOption> options;
+    GtkWidget* interlace = nullptr;
+    GtkWidget* ham8 = nullptr;
+};
+
+void FollowScreen(GtkWidget* list, gpointer data) {
+    const auto& followers = *static_cast<ScreenFollowers*>(data);
+    OptionValues values(followers.options.size(), -1);
+    const ModuleOption* screenOption = FindOption(followers.options, "screen");
+    values[static_cast<std::size_t>(screenOption - followers.options.data())] =
+        gtk_combo_box_get_active(GTK_COMBO_BOX(list));
+    const ScreenMode* screen = ChosenScreen(followers.options, values);
+    if (followers.interlace) {
+        if (screen) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(followers.interlace), screen->Interlaced());
+        gtk_widget_set_sensitive(followers.interlace, !screen);
+    }
+    if (followers.ham8) {
+        const bool ham8Screen = screen && screen->agaOnly;
+        if (ham8Screen) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(followers.ham8), TRUE);
+        gtk_widget_set_sensitive(followers.ham8, !ham8Screen);
+    }
+}
+
+void FollowTheScreen(const std::vector<OptionState>& options, const std::vector<GtkWidget*>& widgets,
+                     std::span<const ModuleOption> all, ScreenFollowers& followers) {
+    followers.options = all;
+    GtkWidget* screen = nullptr;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const std::string_view parameter = options[i].option->parameter;
+        if (parameter == "screen") screen = widgets[i];
+        if (parameter == "interlace") followers.interlace = widgets[i];
+        if (parameter == "ham8") followers.ham8 = widgets[i];
+    }
+    if (!screen) return;
+    g_signal_connect(screen, "changed", G_CALLBACK(FollowScreen), &followers);
+    FollowScreen(screen, &followers);
+}
+
 }  // namespace
 
 int InteractiveAnswers::Ask(const ModuleBox& box) {
@@ -150,6 +195,8 @@ bool InteractiveAnswers::Choose(std::vector<OptionState>& options) {
     for (const auto& state : options) widgets.push_back(OptionWidget(state, column));
     std::deque<Follower> followers;  // the signals' data, while the dialog is up
     FollowDecidingOptions(options, widgets, followers);
+    ScreenFollowers screenFollowers;
+    FollowTheScreen(options, widgets, procedure_.options, screenFollowers);
     gtk_widget_show_all(dialog);
     // Return exports: the focus starts on the Export button, not on the
     // first check box, which Return would not leave.

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "contract/screen_modes.h"
 #include "contract/selectors.h"
 #include "host/hostlib/export_host.h"
 #include "host/hostlib/save_dialog_answers.h"
+#include "host/imaging/screen_scaler.h"
 #include "win16/backends.h"
 #include "win16/file_error.h"
 
@@ -78,16 +80,25 @@ win16::UserAction ActionFor(const OptionState& state) {
 // replacing a file, so the module's own question is answered Yes; a name
 // the module would correct is refused, since GIMP reports writing the name
 // it gave.  A dialog that comes back is cancelled.
+//
+// `screen` is the Screen list's entry the picture was made for: its size
+// warning is answered OK.  A screen chosen in the options dialog for which
+// the picture would have to be made anew cancels the dialog and is kept,
+// with the choices, for the export to start again.
 class PluginUi final : public win16::UiBackend {
   public:
-    PluginUi(const ModuleExport& request, ExportAnswers& answers)
+    PluginUi(const ModuleExport& request, ExportAnswers& answers, int screen, const host::ImageFormat& picture)
         : answers_(answers),
+          screen_(screen),
+          picture_(picture),
           presets_([this, &request](const win16::DialogView& dialog) { return Presets(request, dialog); }) {}
 
     int AnswerMessageBox(const win16::MessageBoxInfo& box) override {
         int answer = IDNO;
         if (host::IsOverwriteQuestion(box)) {
             answer = IDYES;
+        } else if (screen_ > 0 && host::IsSizeWarning(box)) {
+            answer = IDOK;  // a screen's size, as the command answers it
         } else if (!host::CorrectedName(box)) {
             answer = answers_.Ask(BoxOf(box));
             if (answer == IDCANCEL || answer == IDNO) declined_ = true;
@@ -105,12 +116,31 @@ class PluginUi final : public win16::UiBackend {
     const host::SaveDialogRecord& record() const { return record_; }
     bool declined() const { return declined_; }
     bool optionsCancelled() const { return optionsCancelled_; }
+    // The choices refused together, on one line; empty when none were.
+    const std::string& conflict() const { return conflict_; }
+    // The Screen list's entry to make the picture for and start again
+    // with `chosen()`, or 0.
+    int restartFor() const { return restartFor_; }
+    const OptionValues& chosen() const { return chosen_; }
 
   private:
     std::vector<win16::UserAction> Presets(const ModuleExport& request, const win16::DialogView& dialog) {
         std::vector<OptionState> options = OptionsShown(dialog, request.options);
         if (!answers_.Choose(options)) {
             declined_ = optionsCancelled_ = true;
+            return {win16::KeyEscape()};
+        }
+        chosen_.assign(request.options.size(), -1);
+        for (const auto& state : options)
+            chosen_[static_cast<std::size_t>(state.option - request.options.data())] = state.value;
+        conflict_ = ScreenConflictIn(request.options, chosen_);
+        if (!conflict_.empty()) return {win16::KeyEscape()};
+        const ScreenMode* screen = ChosenScreen(request.options, chosen_);
+        const int entry = screen ? ScreenListEntry(*screen) : 0;
+        const bool madeFor =
+            !screen || (picture_.width == screen->width && picture_.height == screen->height);
+        if (entry != screen_ && !madeFor) {
+            restartFor_ = entry;
             return {win16::KeyEscape()};
         }
         std::vector<win16::UserAction> actions{win16::TypeText(edt1, request.outputPath)};
@@ -120,10 +150,50 @@ class PluginUi final : public win16::UiBackend {
     }
 
     ExportAnswers& answers_;
+    int screen_;
+    host::ImageFormat picture_;
     host::DialogPresets presets_;
     host::SaveDialogRecord record_;
     bool declined_ = false;
     bool optionsCancelled_ = false;
+    std::string conflict_;
+    int restartFor_ = 0;
+    OptionValues chosen_;
+};
+
+// The choices made once, entered again without asking; the boxes and the
+// progress go to the answers they came from.
+class ChosenAnswers final : public ExportAnswers {
+  public:
+    ChosenAnswers(ExportAnswers& inner, std::span<const ModuleOption> options, OptionValues chosen)
+        : inner_(inner), options_(options), chosen_(std::move(chosen)) {}
+    int Ask(const ModuleBox& box) override { return inner_.Ask(box); }
+    bool Choose(std::vector<OptionState>& options) override {
+        for (auto& state : options) {
+            const auto at = static_cast<std::size_t>(state.option - options_.data());
+            if (at < chosen_.size() && chosen_[at] >= 0) state.value = chosen_[at];
+        }
+        return true;
+    }
+    void Progress(std::int32_t done, std::int32_t total) override { inner_.Progress(done, total); }
+
+  private:
+    ExportAnswers& inner_;
+    std::span<const ModuleOption> options_;
+    OptionValues chosen_;
+};
+
+// The picture GIMP hands over, lent to the screen scaler, which may give
+// it back as it is.
+class LentImage final : public host::ImageSource {
+  public:
+    explicit LentImage(host::ImageSource& inner) : inner_(inner) {}
+    const host::ImageFormat& Format() const override { return inner_.Format(); }
+    void ReadRow(int row, std::span<std::uint8_t> out) override { inner_.ReadRow(row, out); }
+    std::string_view RowError() const override { return inner_.RowError(); }
+
+  private:
+    host::ImageSource& inner_;
 };
 
 // Names the Save dialog would not take as a file: it reads * and ? as a
@@ -172,20 +242,47 @@ ExportOutcome RunModuleExport(const ModuleExport& request, host::ImageSource& im
         outcome.error = error;
         return outcome;
     }
-    auto ui = std::make_shared<PluginUi>(request, answers);
-    win16::SetUiBackend(ui);
+    int screen = request.screen;
+    std::unique_ptr<ChosenAnswers> again;  // the choices of a dialog that chose a screen
+    std::shared_ptr<PluginUi> ui;
     host::ExportReport report;
-    {
-        host::HostWindow window;
-        host::ExportRequest exportRequest;
-        exportRequest.documentName = request.documentName;
-        exportRequest.progress = [&answers](std::int32_t done, std::int32_t total) {
-            answers.Progress(done, total);
-        };
-        win16::TakeLastFileError();
-        report = host::RunExport(*module, window, image, exportRequest);
+    for (;;) {
+        std::unique_ptr<host::ImageSource> made;
+        host::ImageSource* picture = &image;
+        if (screen > 0) {
+            const ScreenMode& mode = kScreenModes[static_cast<std::size_t>(screen - 1)];
+            host::OpenedImage opened = host::FitForScreen(
+                std::make_unique<LentImage>(image),
+                {mode.width, mode.height, mode.PixelAspect(), host::ScreenFit::Pad}, {});
+            if (!opened.image) {
+                outcome.error = opened.error;
+                return outcome;
+            }
+            made = std::move(opened.image);
+            picture = made.get();
+        }
+        ExportAnswers& asked = again ? static_cast<ExportAnswers&>(*again) : answers;
+        ui = std::make_shared<PluginUi>(request, asked, screen, picture->Format());
+        win16::SetUiBackend(ui);
+        {
+            host::HostWindow window;
+            host::ExportRequest exportRequest;
+            exportRequest.documentName = request.documentName;
+            exportRequest.progress = [&answers](std::int32_t done, std::int32_t total) {
+                answers.Progress(done, total);
+            };
+            win16::TakeLastFileError();
+            report = host::RunExport(*module, window, *picture, exportRequest);
+        }
+        win16::SetUiBackend(nullptr);
+        if (ui->restartFor() == 0 || again) break;
+        screen = ui->restartFor();
+        again = std::make_unique<ChosenAnswers>(answers, request.options, ui->chosen());
     }
-    win16::SetUiBackend(nullptr);
+    if (!ui->conflict().empty()) {
+        outcome.error = ui->conflict();
+        return outcome;
+    }
     outcome.declined = ui->declined();
     if (report.completed && report.result == resultOk) {
         outcome.written = true;

@@ -57,6 +57,10 @@ struct ModuleExport {
     std::string outputPath;    // the file to write, ending in .ham
     std::string documentName;  // what the module derives its proposal from
     std::span<const ModuleOption> options;
+    // The Screen list's entry the picture is made for before the module
+    // gets it (scaled, padded with black, as ham4q export --mode does);
+    // 0 as it is.
+    int screen = 0;
 };
 
 struct ExportOutcome {
@@ -68,6 +72,11 @@ struct ExportOutcome {
 // A name the module writes as it stands: one ending in .ham, in any case.
 bool HasHamExtension(std::string_view path);
 
+// One export of `image`.  A screen chosen in the options dialog that the
+// picture is not made for starts the export again, the picture made for
+// it and the dialog answered with the same choices; the module's size
+// warning about a picture made for a screen is answered OK, as the
+// command answers it.
 ExportOutcome RunModuleExport(const ModuleExport& request, host::ImageSource& image, ExportAnswers& answers);
 
 }  // namespace ham4q::gimp

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+namespace ham4q {
+struct ScreenMode;
+}
+
 namespace ham4q::gimp {
 
 // One value per option of a procedure, in its order; -1 leaves an option
@@ -42,17 +46,31 @@ struct SaveProcedure {
     const char* menuLabel;   // its name in the export dialog's list of types
     const char* blurb;
     std::span<const ModuleOption> options;
+    int priority;  // GIMP picks the handler of the lowest for a name ending in .ham
 };
 
-// The classic module's procedure first: GIMP picks it for a name ending
-// in .ham; the quality module's is chosen in the list of file types.
+// The classic module's procedure first; GIMP picks the quality module's
+// for a name ending in .ham, the classic one is chosen in the list of
+// file types.
 std::span<const SaveProcedure> SaveProcedures();
 const SaveProcedure* FindSaveProcedure(std::string_view name);
 
 const ModuleOption* FindOption(std::span<const ModuleOption> options, std::string_view parameter);
 
+// What the options dialog shows when the pointer rests on the option's
+// control.
+const char* TooltipOf(const ModuleOption& option);
+
+// The screen mode the "screen" option names, or none (0, -1, or no such
+// option).
+const ScreenMode* ChosenScreen(std::span<const ModuleOption> options, const OptionValues& values);
+
 // Why `values` cannot be entered together (an option set otherwise than
-// the one deciding it allows), or nothing when they can.
+// the one deciding it allows, or ScreenConflictIn's), or nothing when
+// they can.
 std::string ConflictIn(std::span<const ModuleOption> options, const OptionValues& values);
+// Why a screen cannot go with the other values: a HAM8 screen without
+// HAM8, Interlace set otherwise than the screen interlaces.
+std::string ScreenConflictIn(std::span<const ModuleOption> options, const OptionValues& values);
 
 }  // namespace ham4q::gimp

@@ -8,6 +8,10 @@ bool IsOverwriteQuestion(const win16::MessageBoxInfo& box) {
     return (box.style & MB_TYPEMASK) == MB_YESNO && box.text.find("already exists") != std::string::npos;
 }
 
+bool IsSizeWarning(const win16::MessageBoxInfo& box) {
+    return (box.style & MB_TYPEMASK) == MB_OKCANCEL && box.text.find("not a standard") != std::string::npos;
+}
+
 std::optional<std::string> CorrectedName(const win16::MessageBoxInfo& box) {
     constexpr std::string_view kMarker = "will be saved as ";
     std::size_t at = box.text.find(kMarker);

@@ -17,6 +17,9 @@ namespace ham4q::host {
 // The common Save dialog's question before it replaces a file.
 bool IsOverwriteQuestion(const win16::MessageBoxInfo& box);
 
+// The module's warning about a picture that is not of a standard size.
+bool IsSizeWarning(const win16::MessageBoxInfo& box);
+
 // The name the module offers in its question about a name with another
 // extension ("... your file will be saved as NAME\r\rDo you want to
 // continue?"), or none for any other box.

@@ -53,16 +53,11 @@ VipsPicture LoadOriented(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
     return picture.Then(turned);
 }
 
-// A picture of the other formats, through their own readers, as a libvips
-// image of its grey or RGB pixels; left in `opened` as read when it has
-// the screen's size.
-VipsPicture LoadThroughReaders(const std::string& path, const ScreenTarget& target, const ImageLimits& limits,
-                               OpenedImage& opened) {
-    opened = OpenImage(path, limits);
-    if (!opened.image) return {};
+// The grey or RGB pixels of `opened`'s picture as a libvips image; the
+// source is let go, and a row it could not read leaves its error instead.
+VipsPicture PictureOfSource(OpenedImage& opened) {
     ImageSource& source = *opened.image;
     const ImageFormat format = source.Format();  // kept past the source
-    if (IsScreenSize(format.width, format.height, target)) return {};
     std::vector<std::uint8_t> pixels;
     int bands = 3;
     if (format.mode == ColorMode::Grayscale) {
@@ -85,6 +80,17 @@ VipsPicture LoadThroughReaders(const std::string& path, const ScreenTarget& targ
                                                  format.height, bands, VIPS_FORMAT_UCHAR);
     if (!image) throw std::bad_alloc();
     return VipsPicture(image, std::move(held));
+}
+
+// A picture of the other formats, through their own readers, as a libvips
+// image of its grey or RGB pixels; left in `opened` as read when it has
+// the screen's size.
+VipsPicture LoadThroughReaders(const std::string& path, const ScreenTarget& target, const ImageLimits& limits,
+                               OpenedImage& opened) {
+    opened = OpenImage(path, limits);
+    if (!opened.image) return {};
+    if (IsScreenSize(opened.image->Format().width, opened.image->Format().height, target)) return {};
+    return PictureOfSource(opened);
 }
 
 // `picture` without its alpha band, scaled and fitted to the screen.
@@ -143,6 +149,26 @@ std::optional<RgbImage> ShownAtAspect(const RgbImage& picture, double pixelAspec
     if (!decoded) throw std::bad_alloc();  // only memory can fail on pixels in memory
     auto pixels = decoded->Pixels();
     return RgbImage{target.width, target.height, {pixels.begin(), pixels.end()}};
+}
+
+OpenedImage FitForScreen(std::unique_ptr<ImageSource> source, const ScreenTarget& target,
+                         const std::function<void(int done, int total)>& progress) {
+    OpenedImage opened;
+    opened.image = std::move(source);
+    if (IsScreenSize(opened.image->Format().width, opened.image->Format().height, target)) return opened;
+    try {
+        StartVips();
+        VipsPicture picture = PictureOfSource(opened);
+        if (picture) picture = FitToScreen(std::move(picture), target, opened.error);
+        if (picture) opened.image = DecodeVipsPicture(picture, opened.error, progress);
+    } catch (const std::bad_alloc&) {
+        opened.image.reset();
+        opened.failure = OpenFailure::OutOfMemory;
+        opened.error = "not enough memory for the image";
+        return opened;
+    }
+    if (!opened.image && opened.failure == OpenFailure::None) opened.failure = OpenFailure::Unreadable;
+    return opened;
 }
 
 OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target, const ImageLimits& limits,

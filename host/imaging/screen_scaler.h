@@ -50,4 +50,11 @@ std::optional<RgbImage> ShownAtAspect(const RgbImage& picture, double pixelAspec
 OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target, const ImageLimits& limits,
                           const std::function<void(int done, int total)>& progress);
 
+// A picture already decoded (a host's own, as the GIMP plug-in gets it)
+// made for `target` as OpenForScreen makes a file's: the source itself
+// when it has the screen's size, else scaled and fitted.  Fails only for
+// a row error of the source or out of memory.
+OpenedImage FitForScreen(std::unique_ptr<ImageSource> source, const ScreenTarget& target,
+                         const std::function<void(int done, int total)>& progress);
+
 }  // namespace ham4q::host

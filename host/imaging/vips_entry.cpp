@@ -8,6 +8,6 @@ extern "C" __attribute__((visibility("default"))) const ham4q::host::VipsEntries
         [](std::vector<std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
             return DecodeWithVips(std::move(bytes), error, limits);
         },
-        OpenForScreen, ShownAtAspect};
+        OpenForScreen, ShownAtAspect, FitForScreen};
     return &entries;
 }

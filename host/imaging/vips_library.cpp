@@ -75,6 +75,13 @@ OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target, c
     return library.entries->openForScreen(path, target, limits, progress);
 }
 
+OpenedImage FitForScreen(std::unique_ptr<ImageSource> source, const ScreenTarget& target,
+                         const std::function<void(int done, int total)>& progress) {
+    const Loaded& library = Library();
+    if (!library.entries) return {nullptr, OpenFailure::Unreadable, library.error};
+    return library.entries->fitForScreen(std::move(source), target, progress);
+}
+
 std::optional<RgbImage> ShownAtAspect(const RgbImage& picture, double pixelAspect, std::string& error) {
     const Loaded& library = Library();
     if (!library.entries) {

@@ -37,6 +37,8 @@ struct VipsEntries {
     OpenedImage (*openForScreen)(const std::string& path, const ScreenTarget& target, const ImageLimits& limits,
                                  const std::function<void(int done, int total)>& progress);
     std::optional<RgbImage> (*shownAtAspect)(const RgbImage& picture, double pixelAspect, std::string& error);
+    OpenedImage (*fitForScreen)(std::unique_ptr<ImageSource> source, const ScreenTarget& target,
+                                const std::function<void(int done, int total)>& progress);
 };
 
 }  // namespace ham4q::host

@@ -4,7 +4,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cmath>
 #include <numeric>
+
+#include "modules/quality/engine/row_coder.h"
 
 namespace ham4q::hamx {
 namespace {
@@ -147,7 +150,12 @@ Histogram::Histogram(HamMode mode, display::ChipSet chips)
 
 LevelGrid Histogram::PaletteGrid() const {
     if (chips_ == display::ChipSet::Ocs) return GridOf(mode_, chips_);
+    if (HasBlackBar()) return GridOf(mode_, chips_, GunLowBits{0, 0, 0});
     return GridOf(mode_, chips_, ChooseLowBits(mode_, channels_));
+}
+
+bool Histogram::HasBlackBar() const {
+    return rows_ > 0 && (topBlack_ || bottomBlack_ || leftBlack_ || rightBlack_);
 }
 
 // A pixel weighs more the less a modify code can reach it from the pixel
@@ -159,7 +167,10 @@ void Histogram::AddRow(std::span<const std::uint8_t> rgb) {
     constexpr int kResidualShift = 6;
     constexpr int kEdgeWeightCap = 30;
     std::array<int, 3> left{0, 0, 0};  // the first pixel, a base colour, weighs as an edge from black
+    auto black = [&](std::size_t i) { return rgb[i] == 0 && rgb[i + 1] == 0 && rgb[i + 2] == 0; };
+    bool rowBlack = true;
     for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        rowBlack = rowBlack && black(i);
         // The squares of the two smaller changes: all three less the largest.
         int squares = 0, largest = 0;
         for (std::size_t c = 0; c < 3; ++c) {
@@ -175,6 +186,13 @@ void Histogram::AddRow(std::span<const std::uint8_t> rgb) {
         std::uint32_t& count = counts_[static_cast<std::size_t>(index)];
         count = count > UINT32_MAX - weight ? UINT32_MAX : count + weight;  // saturates on huge pictures
     }
+    if (rgb.size() >= 3) {
+        leftBlack_ = leftBlack_ && black(0);
+        rightBlack_ = rightBlack_ && black(rgb.size() / 3 * 3 - 3);
+    }
+    if (rows_ == 0) topBlack_ = rowBlack;
+    bottomBlack_ = rowBlack;
+    ++rows_;
 }
 
 namespace {
@@ -207,8 +225,10 @@ std::vector<Levels> CandidateColours(const Histogram& histogram, int count) {
     return MedianCut(bins, count);
 }
 
-Palette BuildPalette(const Histogram& histogram) {
-    Palette palette{histogram.PaletteGrid(), {}};
+Palette BuildPalette(const Histogram& histogram) { return BuildPalette(histogram, histogram.PaletteGrid()); }
+
+Palette BuildPalette(const Histogram& histogram, const LevelGrid& grid) {
+    Palette palette{grid, {}};
     const HamFormat& format = palette.grid.format;
     const std::vector<Bin> bins = Bins(histogram, palette.grid);
     if (bins.empty()) {
@@ -220,6 +240,76 @@ Palette BuildPalette(const Histogram& histogram) {
     WeightedKMeans(bins, palette.entries);
     palette.entries.resize(static_cast<std::size_t>(format.baseColours), palette.entries.front());
     return palette;
+}
+
+namespace {
+
+using Rows = std::vector<std::vector<std::uint8_t>>;
+
+// The greedy codes' error over the rows.
+std::int64_t GreedyError(const Palette& palette, const Rows& rows) {
+    const CoderPalette coder(palette);
+    std::vector<std::uint8_t> codes;
+    std::int64_t total = 0;
+    for (const auto& row : rows) {
+        codes.resize(row.size() / 3);
+        total += CodeRowGreedy(coder, row, codes);
+    }
+    return total;
+}
+
+bool ShowsBlack(const LevelGrid& grid, const Levels& levels) {
+    for (int c = 0; c < 3; ++c)
+        if (grid.Value(c, levels[static_cast<std::size_t>(c)]) != 0) return false;
+    return true;
+}
+
+// `palette` with black in place of one of its darkest entries, the one
+// whose loss leaves the least error over `rows`, and moved to entry 0.
+// The grid's level 0 shows as black.
+Palette BlackFirst(const Palette& palette, const Rows& rows) {
+    constexpr std::size_t kTried = 4;  // the darkest entries tried in black's place
+    std::vector<std::size_t> darkest(palette.entries.size());
+    std::iota(darkest.begin(), darkest.end(), std::size_t{0});
+    auto brightness = [&](std::size_t k) {
+        int sum = 0;
+        for (int c = 0; c < 3; ++c) sum += palette.grid.Value(c, palette.entries[k][static_cast<std::size_t>(c)]);
+        return sum;
+    };
+    std::stable_sort(darkest.begin(), darkest.end(),
+                     [&](std::size_t a, std::size_t b) { return brightness(a) < brightness(b); });
+    darkest.resize(std::min(kTried, darkest.size()));
+    Palette best;
+    std::int64_t least = 0;
+    for (const std::size_t k : darkest) {
+        Palette tried = palette;
+        tried.entries[k] = Levels{0, 0, 0};
+        std::swap(tried.entries[0], tried.entries[k]);
+        // An entry that is black already only moves: nothing to score.
+        if (ShowsBlack(palette.grid, palette.entries[k])) return tried;
+        const std::int64_t error = GreedyError(tried, rows);
+        if (best.entries.empty() || error < least) best = std::move(tried), least = error;
+    }
+    return best;
+}
+
+}  // namespace
+
+Palette WithBlackColourZero(const Histogram& histogram, Palette palette, const Rows& rows, bool mayChangeGrid) {
+    if (palette.entries.empty() || ShowsBlack(palette.grid, palette.entries[0])) return palette;
+    // On AGA black is a level only where every gun's low bits are 0.
+    const bool blackIsLevel = palette.grid.Value(0, 0) == 0 && palette.grid.Value(1, 0) == 0 &&
+                              palette.grid.Value(2, 0) == 0;
+    if (!blackIsLevel && !mayChangeGrid && !histogram.HasBlackBar()) return palette;
+    Palette black = BlackFirst(
+        blackIsLevel ? palette
+                     : BuildPalette(histogram, GridOf(histogram.Mode(), palette.grid.display.chips, GunLowBits{0, 0, 0})),
+        rows);
+    if (histogram.HasBlackBar()) return black;
+    const std::int64_t before = GreedyError(palette, rows), after = GreedyError(black, rows);
+    // A PSNR loss of d dB multiplies the squared error by 10^(d / 10).
+    const double allowed = static_cast<double>(before) * std::pow(10.0, kBlackColourZeroCost / 10.0);
+    return static_cast<double>(after) <= allowed ? black : palette;
 }
 
 }  // namespace ham4q::hamx

@@ -38,9 +38,13 @@ class Histogram {
     Histogram(HamMode mode, display::ChipSet chips);
     void AddRow(std::span<const std::uint8_t> rgb);
     // The grid the palette is made on: OCS's, or AGA's with the low bits
-    // that suit the picture (ChooseLowBits).
+    // that suit the picture (ChooseLowBits), 0 for a picture with a black
+    // bar, which must show as black.
     LevelGrid PaletteGrid() const;
     HamMode Mode() const { return mode_; }
+    // A whole edge row or column of exact black, as padding to a screen
+    // leaves: a picture whose black must stay black.
+    bool HasBlackBar() const;
     // Each bin's weight and colour, as levels of `grid`.
     template <class Visit>
     void ForEachBin(const LevelGrid& grid, Visit visit) const;
@@ -53,6 +57,9 @@ class Histogram {
     std::vector<std::uint8_t> binMiddle_;   // the 8-bit value each bin stands for
     std::vector<std::uint32_t> counts_;
     ChannelCounts channels_{};
+    int rows_ = 0;
+    bool topBlack_ = false, bottomBlack_ = false;  // the first and the latest row
+    bool leftBlack_ = true, rightBlack_ = true;    // every row's first and last pixel
 };
 
 template <class Visit>
@@ -76,6 +83,23 @@ void Histogram::ForEachBin(const LevelGrid& grid, Visit visit) const {
 // that suit the picture's values best (ChooseLowBits); its levels are
 // those of the histogram's grid.
 Palette BuildPalette(const Histogram& histogram);
+// The same on a grid of the caller's.
+Palette BuildPalette(const Histogram& histogram, const LevelGrid& grid);
+
+// The largest loss, in dB of PSNR, that making colour 0 black may cost a
+// picture without a black bar.
+inline constexpr double kBlackColourZeroCost = 0.05;
+
+// Colour 0 is the screen's border and the colour some decoders start each
+// row from, so it is made black: black takes the place of the dark entry
+// whose loss costs least and becomes entry 0 (on AGA on the grid whose
+// low bits are 0, the one where black is a level). A picture with a black
+// bar always gets it; any other only while it costs no more than
+// kBlackColourZeroCost, measured as the greedy codes' error over `rows`,
+// and on another grid only when `mayChangeGrid` (that error follows a
+// dithered picture's too loosely for a change of every pixel's levels).
+Palette WithBlackColourZero(const Histogram& histogram, Palette palette,
+                            const std::vector<std::vector<std::uint8_t>>& rows, bool mayChangeGrid);
 
 // The centres of a median cut into `count` boxes: colours worth trying as
 // base colours.

@@ -12,7 +12,7 @@
 namespace ham4q::hamx {
 namespace {
 
-constexpr int kSampleRows = 32;         // rows the best quality scores its palettes on
+constexpr int kSampleRows = 32;         // rows palettes are scored on
 constexpr int kCandidateColours = 64;  // colours it tries in place of each HAM6 entry
 constexpr int kRowsPerThread = 8;  // rows a thread takes from each batch
 
@@ -28,6 +28,10 @@ BeamShape BeamOf(Quality quality) { return quality == Quality::Best ? BeamShape{
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
 std::uint8_t Clamp(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
+
+// Exact black takes no diffused error: the bars of a picture padded to a
+// screen stay black beside any picture.
+bool IsBlack(const std::uint8_t* pixel) { return pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0; }
 
 // The row with the threshold pattern added: offsets spread evenly over one
 // level step, centred on zero.
@@ -61,8 +65,9 @@ class DiffusedRow final : public RowStream {
     // pixel each side.
     void Await(std::size_t x) override {
         if (wavefront_ && row_ > 0) wavefront_->AwaitAbove(row_ - 1, x);
+        const bool black = IsBlack(&rgb_[3 * x]);
         for (std::size_t c = 0; c < 3; ++c)
-            target_[3 * x + c] = Clamp(rgb_[3 * x + c] + (above_[3 * (x + 1) + c] >> 4));
+            target_[3 * x + c] = black ? 0 : Clamp(rgb_[3 * x + c] + (above_[3 * (x + 1) + c] >> 4));
     }
     void Settled(std::size_t count) override {
         const LevelGrid& grid = palette_.grid;
@@ -121,7 +126,7 @@ PaletteBuilder::PaletteBuilder(const EncoderSettings& settings, int height)
 void PaletteBuilder::AddRow(std::span<const std::uint8_t> rgb) {
     histogram_.AddRow(rgb);
     // Sample rows spread evenly, each from the middle of its band.
-    if (settings_.quality == Quality::Best && nextSample_ < kSampleRows) {
+    if (nextSample_ < kSampleRows) {
         const int samples = std::min(kSampleRows, height_);
         const int wanted = static_cast<int>((2LL * nextSample_ + 1) * height_ / (2LL * samples));
         if (row_ == wanted) {
@@ -141,7 +146,7 @@ Palette PaletteBuilder::Build(WorkerGroup& workers) const {
                                                                 : std::vector<Levels>{};
         RefinePalette(palette, samples_, candidates, ThreadCount(settings_), workers);
     }
-    return palette;
+    return WithBlackColourZero(histogram_, std::move(palette), samples_, settings_.dither == Dither::None);
 }
 
 RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, int width, WorkerGroup& workers)
@@ -263,7 +268,9 @@ void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
     Levels held{0, 0, 0};
     for (std::size_t x = 0; x < width; ++x) {
         std::uint8_t want[3];
-        for (int c = 0; c < 3; ++c) want[c] = Clamp(rgb[3 * x + static_cast<std::size_t>(c)] + (here(x, c) >> 4));
+        const bool black = IsBlack(&rgb[3 * x]);
+        for (int c = 0; c < 3; ++c)
+            want[c] = black ? 0 : Clamp(rgb[3 * x + static_cast<std::size_t>(c)] + (here(x, c) >> 4));
         codes[x] = CodePixelGreedy(*palette_, want, held, x == 0);
         for (int c = 0; c < 3; ++c) {
             const int error = want[c] - grid.Value(c, held[static_cast<std::size_t>(c)]);

@@ -64,7 +64,7 @@ class PaletteBuilder {
     int height_;
     int row_ = 0;
     Histogram histogram_;
-    std::vector<std::vector<std::uint8_t>> samples_;  // rows the best quality scores palettes on
+    std::vector<std::vector<std::uint8_t>> samples_;  // rows palettes are scored on
     int nextSample_ = 0;
 };
 

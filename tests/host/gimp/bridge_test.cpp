@@ -14,6 +14,7 @@
 #include "common/file_contents.h"
 #include "common/host_picture.h"
 #include "common/temp_dir.h"
+#include "contract/screen_modes.h"
 #include "host/gimp/module_export.h"
 #include "win16/testing.h"
 #include "win16/windows.h"
@@ -78,6 +79,13 @@ const OptionState* Shown(const ScriptedAnswers& answers, const char* parameter) 
     return nullptr;
 }
 
+// The Screen list's entries: the picture's own size, then the modes.
+std::vector<std::string> ScreenItems() {
+    std::vector<std::string> items = {"Picture's own size"};
+    for (const auto& mode : ham4q::kScreenModes) items.emplace_back(mode.name);
+    return items;
+}
+
 TEST(Bridge, TheOptionsComeUpAsTheModulesDialogHasThem) {
     struct Row {
         const char* parameter;
@@ -92,6 +100,7 @@ TEST(Bridge, TheOptionsComeUpAsTheModulesDialogHasThem) {
         {"dither", "Dit&hering:", {"None", "Floyd-Steinberg", "Ordered"}, 1},
         {"compress", "&Compress", {}, 0},
         {"display", "Dis&play:", {"OCS/ECS", "AGA"}, 0},
+        {"screen", "&Screen:", ScreenItems(), 0},
     };
     for (const char* procedure : {"file-ham-save", "file-hamx-save"}) {
         TempDir dir;
@@ -200,6 +209,72 @@ TEST(Bridge, AnOptionAnotherDecidesIsRefusedSetOtherwise) {
         values[FindOption(options, "ham8") - options.data()] = row.ham8;
         values[FindOption(options, "display") - options.data()] = row.display;
         EXPECT_EQ(ConflictIn(options, values), row.conflict) << "ham8 " << row.ham8 << ", display " << row.display;
+    }
+}
+
+// A screen, given before the export (batch) or chosen in the options
+// dialog: the file is made for it (the BMHD's size and pixel aspect, the
+// CAMG's mode id), the dialog is asked once, and the size warning only
+// about the picture as GIMP gave it, before the dialog.  A screen that
+// cannot go with the other choices is an error, and nothing is written.
+TEST(Bridge, AScreenMakesThePictureForItOnce) {
+    struct Row {
+        const char* name;
+        int given;   // the request's screen
+        int chosen;  // the entry chosen in the dialog, -1 as it came up
+        int ham8;    // -1 as it came up
+        const char* mode;
+        std::size_t warnings;
+        std::string error;  // empty: written
+    };
+    const Row rows[] = {
+        {"given: pal", 1, 1, -1, "pal", 0, ""},
+        {"chosen: pal", 0, 1, -1, "pal", 1, ""},
+        {"chosen: ntsc-lace", 0, 4, -1, "ntsc-lace", 1, ""},
+        {"chosen: a HAM8 screen with HAM8", 0, 9, 1, "pal-hires", 1, ""},
+        {"chosen: a HAM8 screen for HAM6", 0, 9, 0, nullptr, 1, "screen 9 (pal-hires) is a HAM8 screen: it needs ham8 1"},
+        {"none", 0, 0, -1, nullptr, 1, ""},
+    };
+    for (const Row& row : rows) {
+        TempDir dir;
+        ScriptedAnswers answers;
+        answers.choose = [&row](std::vector<OptionState>& options) {
+            for (auto& state : options) {
+                const std::string parameter = state.option->parameter;
+                if (parameter == "screen" && row.chosen >= 0) state.value = row.chosen;
+                if (parameter == "ham8" && row.ham8 >= 0) state.value = row.ham8;
+                if (parameter == "interlace" && row.chosen > 0)
+                    state.value = ham4q::kScreenModes[static_cast<std::size_t>(row.chosen - 1)].Interlaced();
+            }
+            return true;
+        };
+        ModuleExport request = Request("file-hamx-save", dir / "out.ham");
+        request.screen = row.given;
+        auto image = TallPicture();
+        const ExportOutcome outcome = RunModuleExport(request, image, answers);
+        EXPECT_EQ(answers.optionDialogs, 1) << row.name;
+        EXPECT_EQ(answers.boxes.size(), row.warnings) << row.name << ": the size warnings asked";
+        if (!row.error.empty()) {
+            EXPECT_FALSE(outcome.written) << row.name;
+            EXPECT_EQ(outcome.error, row.error) << row.name;
+            EXPECT_FALSE(fs::exists(dir / "out.ham")) << row.name;
+            continue;
+        }
+        ASSERT_TRUE(outcome.written) << row.name << ": " << outcome.error;
+        const std::string bmhd = Chunk(dir / "out.ham", "BMHD");
+        ASSERT_GE(bmhd.size(), 20u) << row.name;
+        auto word = [&](std::size_t at) { return static_cast<std::uint8_t>(bmhd[at]) << 8 | static_cast<std::uint8_t>(bmhd[at + 1]); };
+        if (!row.mode) {
+            EXPECT_EQ(word(0), 20) << row.name;
+            EXPECT_EQ(word(2), 40) << row.name;
+            continue;
+        }
+        const ham4q::ScreenMode& mode = *ham4q::FindScreenMode(row.mode);
+        EXPECT_EQ(word(0), mode.width) << row.name << ": width";
+        EXPECT_EQ(word(2), mode.height) << row.name << ": height";
+        EXPECT_EQ(static_cast<int>(bmhd[14]), mode.xAspect) << row.name << ": x aspect";
+        EXPECT_EQ(static_cast<int>(bmhd[15]), mode.yAspect) << row.name << ": y aspect";
+        EXPECT_EQ(ViewModes(dir / "out.ham"), mode.modeId) << row.name << ": CAMG";
     }
 }
 

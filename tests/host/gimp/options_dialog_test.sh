@@ -8,7 +8,9 @@
 # ham4q export --display aga's file; the next
 # time the dialog comes up with AGA remembered.  HAM8 ticked with its
 # mnemonic writes ham4q export --ham8's file, and so does a run with the
-# last values, without a dialog.  Screenshots of the dialogs are kept in
+# last values, without a dialog.  The first screen chosen in the Screen
+# list with its mnemonic (HAM8 still remembered) writes ham4q export
+# --ham8 --mode pal's file: the picture scaled and padded to it.  Screenshots of the dialogs are kept in
 # WORK-DIR.
 #   options_dialog_test.sh BUILD-DIR WORK-DIR
 set -uo pipefail
@@ -47,11 +49,12 @@ answer() {  # WINDOW-NAME SCREENSHOT KEY...
   # Gone before the next dialog of the same name is looked for.
   while xdotool search --onlyvisible --name "$name" 2>/dev/null | grep -qx "$window"; do sleep 0.1; done
 }
-quality='^Export Image as Amiga HAM \(quality\)$'
-answer '^Export Image as Amiga HAM$' "$work/classic-dialog.png" Return &&
+quality='^Export Image as Amiga HAM, quality \(HAMX\.4QE\)$'
+answer '^Export Image as Amiga HAM, classic \(HAM\.4QE\)$' "$work/classic-dialog.png" Return &&
   answer "$quality" "$work/quality-dialog.png" alt+p Down alt+e &&
   answer "$quality" "$work/quality-remembered.png" Return &&
-  answer "$quality" "$work/quality-ham8.png" alt+8 Return
+  answer "$quality" "$work/quality-ham8.png" alt+8 Return &&
+  answer "$quality" "$work/quality-screen.png" alt+s Down alt+e
 wait "$gimp"
 INNER
 chmod +x "$work/session.sh"
@@ -62,13 +65,15 @@ quality=$(scheme_string "$work/quality.ham")
 remembered=$(scheme_string "$work/remembered.ham")
 ham8=$(scheme_string "$work/ham8.ham")
 last_values=$(scheme_string "$work/last-values.ham")
+screen=$(scheme_string "$work/screen.ham")
 export_both="(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE $tall $tall)))
                     (drawable (car (gimp-image-get-active-drawable image))))
   (file-ham-save RUN-INTERACTIVE image drawable $classic $classic -1)
-  (file-hamx-save RUN-INTERACTIVE image drawable $quality $quality -1 -1 -1 -1 -1 -1)
-  (file-hamx-save RUN-INTERACTIVE image drawable $remembered $remembered -1 -1 -1 -1 -1 -1)
-  (file-hamx-save RUN-INTERACTIVE image drawable $ham8 $ham8 -1 -1 -1 -1 -1 -1)
-  (file-hamx-save RUN-WITH-LAST-VALS image drawable $last_values $last_values -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $quality $quality -1 -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $remembered $remembered -1 -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $ham8 $ham8 -1 -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-WITH-LAST-VALS image drawable $last_values $last_values -1 -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $screen $screen -1 -1 -1 -1 -1 -1 -1)
   (gimp-image-delete image))"
 started=$SECONDS
 GIMP2_DIRECTORY=$work/gimp timeout 480 xvfb-run -a -s '-screen 0 1024x768x24' \
@@ -85,10 +90,11 @@ fail() {
 "$build/ham4q" export "$work/tall.png" -o "$work/ham8-reference.ham" --quiet --encoder good --ham8
 "$build/ham4q" export "$work/tall.png" -o "$work/aga-reference.ham" --quiet --encoder good --display aga
 "$build/ham4q" export "$work/tall.png" -o "$work/ocs.ham" --quiet --encoder good
+"$build/ham4q" export "$work/tall.png" -o "$work/screen-reference.ham" --quiet --encoder good --ham8 --mode pal
 cmp -s "$work/aga-reference.ham" "$work/ocs.ham" && fail "the display list changes nothing here"
 # The Interlace box matters: the file without it is another file.
 cmp -s "$work/classic-reference.ham" "$work/not-interlaced.ham" && fail "interlacing changes nothing here"
-for pair in classic:classic quality:aga remembered:aga ham8:ham8 last-values:ham8; do
+for pair in classic:classic quality:aga remembered:aga ham8:ham8 last-values:ham8 screen:screen; do
   name=${pair%%:*} reference=${pair##*:}
   if [ ! -f "$work/$name.ham" ]; then
     fail "$name: no file was written"
@@ -96,7 +102,7 @@ for pair in classic:classic quality:aga remembered:aga ham8:ham8 last-values:ham
     fail "$name: the file differs from ham4q export's ($reference)"
   fi
 done
-for screenshot in classic-dialog quality-dialog quality-remembered quality-ham8; do
+for screenshot in classic-dialog quality-dialog quality-remembered quality-ham8 quality-screen; do
   [ -f "$work/$screenshot.png" ] || fail "no screenshot $screenshot.png of the options dialog"
 done
 grep -q 'execution error' "$work/gimp.err" && fail "a batch command failed"

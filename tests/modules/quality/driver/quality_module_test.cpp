@@ -369,6 +369,179 @@ TEST_F(QualityModule, PictureThatFitsThePaletteIsLossless) {
     }
 }
 
+// Padding to a screen leaves bars of exact black; colour 0 (the screen's
+// border) is black and every pixel of the bars shows as black, on OCS and
+// on AGA, whatever the quality and dithering.
+TEST_F(QualityModule, PaddedPictureHasBlackColourZeroAndBlackBars) {
+    struct Bars {
+        const char* what;
+        int left, top;  // the bars' sizes, the same on the other side
+    };
+    const Bars bars[] = {{"letterbox", 0, 5}, {"pillarbox", 4, 0}, {"both", 3, 2}, {"one row at the top only", 0, -1}};
+    struct Case {
+        const char* what;
+        std::vector<win16::UserAction> actions;
+        display::ChipSet chips;
+    } cases[] = {
+        {"HAM6 OCS good, Floyd-Steinberg", {}, display::ChipSet::Ocs},
+        {"HAM6 OCS fast, Floyd-Steinberg", {win16::SelectItem(kQualityList, 0)}, display::ChipSet::Ocs},
+        {"HAM6 OCS best, none", {win16::SelectItem(kQualityList, 2), win16::SelectItem(kDitherList, 0)},
+         display::ChipSet::Ocs},
+        {"HAM6 AGA good, Floyd-Steinberg", {win16::SelectItem(kDisplayList, 1)}, display::ChipSet::Aga},
+        {"HAM6 AGA fast, ordered", {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kQualityList, 0),
+                                    win16::SelectItem(kDitherList, 2)},
+         display::ChipSet::Aga},
+        {"HAM8 good, Floyd-Steinberg", {win16::SetCheck(kHam8Box, true)}, display::ChipSet::Aga},
+        {"HAM8 best, compressed", {win16::SetCheck(kHam8Box, true), win16::SelectItem(kQualityList, 2),
+                                   win16::SetCheck(kCompressBox, true)},
+         display::ChipSet::Aga},
+    };
+    for (const auto& b : bars) {
+        // A bright picture in the middle of black: no entry of its own
+        // palette is near black.
+        const int innerWidth = 36, innerHeight = 18;
+        const int top = std::max(b.top, 0), bottom = b.top < 0 ? 0 : b.top;
+        const int width = innerWidth + 2 * b.left, height = innerHeight + top + bottom + (b.top < 0 ? 1 : 0);
+        const int firstRow = b.top < 0 ? 1 : top;
+        host::MemoryImage inner = Photo(innerWidth, innerHeight);
+        const host::RgbImage content = host::ToRgb(inner);
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3, 0);
+        std::vector<bool> bar(static_cast<std::size_t>(width) * height, true);
+        for (int y = 0; y < innerHeight; ++y)
+            for (int x = 0; x < innerWidth; ++x) {
+                const std::size_t to = static_cast<std::size_t>(y + firstRow) * width + x + b.left;
+                const std::size_t from = static_cast<std::size_t>(y) * innerWidth + x;
+                for (std::size_t c = 0; c < 3; ++c)
+                    rgb[3 * to + c] = static_cast<std::uint8_t>(64 + content.pixels[3 * from + c] * 3 / 4);
+                bar[to] = false;
+            }
+        host::ImageFormat format;
+        format.width = width, format.height = height;
+        host::MemoryImage image(format, rgb);
+        for (const auto& c : cases) {
+            const std::string what = std::string(b.what) + ", " + c.what;
+            const std::string file = Export(image, c.actions);
+            ASSERT_FALSE(file.empty()) << what;
+            const Chunk cmap = FindChunk(file, "CMAP");
+            ASSERT_GE(cmap.length, 3u) << what;
+            EXPECT_EQ(file.substr(cmap.at, 3), std::string(3, '\0')) << what << ": colour 0 is not black";
+            std::string error;
+            auto decoded = host::DecodeHamIlbm(
+                std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), error, c.chips);
+            ASSERT_TRUE(decoded) << what << ": " << error;
+            int shownOtherwise = 0;
+            std::string first;
+            for (std::size_t p = 0; p < bar.size(); ++p) {
+                if (!bar[p]) continue;
+                const std::uint8_t* shown = &decoded->pixels[3 * p];
+                if (shown[0] == 0 && shown[1] == 0 && shown[2] == 0) continue;
+                if (shownOtherwise++ == 0)
+                    first = "(" + std::to_string(p % width) + ", " + std::to_string(p / width) + ") shows " +
+                            std::to_string(shown[0]) + "," + std::to_string(shown[1]) + "," + std::to_string(shown[2]);
+            }
+            EXPECT_EQ(shownOtherwise, 0) << what << ": bar pixels not black, first " << first;
+        }
+    }
+}
+
+// Colour 0 is made black when that costs a picture without bars nothing
+// (black is one of its colours) and left as it is when black would cost
+// more: a picture of exactly as many colours as the palette holds, none of
+// them black, stays lossless.
+TEST_F(QualityModule, BlackColourZeroOnlyWhereItCostsNothingWithoutBars) {
+    struct Case {
+        const char* what;
+        std::vector<win16::UserAction> actions;
+        bool withBlack;
+        int colours;
+        display::ChipSet chips;
+        std::function<int(int)> value;  // what level l shows
+        int levels;
+    } cases[] = {
+        {"HAM6 OCS, black among 16", {win16::SelectItem(kDitherList, 0)}, true, 16, display::ChipSet::Ocs,
+         [](int l) { return 17 * l; }, 16},
+        {"HAM6 OCS, 16 without black", {win16::SelectItem(kDitherList, 0)}, false, 16, display::ChipSet::Ocs,
+         [](int l) { return 17 * l; }, 16},
+        {"HAM6 OCS best, 16 without black", {win16::SelectItem(kQualityList, 2), win16::SelectItem(kDitherList, 0)},
+         false, 16, display::ChipSet::Ocs, [](int l) { return 17 * l; }, 16},
+        {"HAM6 AGA, black among 16", {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kDitherList, 0)}, true,
+         16, display::ChipSet::Aga, [](int l) { return l << 4; }, 16},
+        {"HAM8, 64 without black", {win16::SetCheck(kHam8Box, true), win16::SelectItem(kDitherList, 0)}, false, 64,
+         display::ChipSet::Aga, [](int l) { return l << 2 | 2; }, 64},
+    };
+    for (const auto& c : cases) {
+        std::mt19937 random(5);
+        std::set<std::array<std::uint8_t, 3>> chosen;
+        if (c.withBlack) chosen.insert({0, 0, 0});
+        while (static_cast<int>(chosen.size()) < c.colours) {
+            std::array<std::uint8_t, 3> colour;
+            // Levels from 1 up: no colour but black is dark enough to be it.
+            for (auto& v : colour) v = static_cast<std::uint8_t>(c.value(1 + static_cast<int>(random() % (c.levels - 1))));
+            chosen.insert(colour);
+        }
+        const std::vector<std::array<std::uint8_t, 3>> colours(chosen.begin(), chosen.end());
+        // Every colour on every edge: the picture has no black bar.
+        const int width = 2 * c.colours + 3, height = 11;
+        std::vector<std::uint8_t> rgb;
+        for (int p = 0; p < width * height; ++p) {
+            const auto& colour = colours[static_cast<std::size_t>(p + p / width) % colours.size()];
+            rgb.insert(rgb.end(), colour.begin(), colour.end());
+        }
+        host::ImageFormat format;
+        format.width = width, format.height = height;
+        host::MemoryImage image(format, rgb);
+        const std::string file = Export(image, c.actions);
+        ASSERT_FALSE(file.empty()) << c.what;
+        const Chunk cmap = FindChunk(file, "CMAP");
+        const bool blackFirst = file.substr(cmap.at, 3) == std::string(3, '\0');
+        EXPECT_EQ(blackFirst, c.withBlack) << c.what << ": expected colour 0 " << (c.withBlack ? "" : "not ")
+                                           << "black";
+        std::string error;
+        auto decoded = host::DecodeHamIlbm(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()),
+                                           error, c.chips);
+        ASSERT_TRUE(decoded) << c.what << ": " << error;
+        EXPECT_EQ(decoded->pixels, rgb) << c.what << ": not lossless";
+    }
+}
+
+// A picture without bars whose darkest colours are near black (from
+// 17,0,0 up): black in place of the darkest entry costs it next to
+// nothing, so colour 0 is black.
+TEST_F(QualityModule, BlackColourZeroWhereItCostsLittle) {
+    struct Case {
+        const char* what;
+        std::vector<win16::UserAction> actions;
+        display::ChipSet chips;
+    } cases[] = {
+        {"HAM6 OCS good, none", {win16::SelectItem(kDitherList, 0)}, display::ChipSet::Ocs},
+        {"HAM6 OCS fast, Floyd-Steinberg", {win16::SelectItem(kQualityList, 0)}, display::ChipSet::Ocs},
+        {"HAM8 good, none", {win16::SetCheck(kHam8Box, true), win16::SelectItem(kDitherList, 0)},
+         display::ChipSet::Aga},
+    };
+    // A dim ramp: the first columns go from (17, 0, 0) to a few levels up,
+    // none of them black.
+    const int width = 64, height = 24;
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            rgb.push_back(static_cast<std::uint8_t>(17 + x * 3));
+            rgb.push_back(static_cast<std::uint8_t>(x * y / 8));
+            rgb.push_back(static_cast<std::uint8_t>((x + 2 * y) % 40 + (x > 40 ? 120 : 0)));
+        }
+    host::ImageFormat format;
+    format.width = width, format.height = height;
+    host::MemoryImage image(format, rgb);
+    for (const auto& c : cases) {
+        const std::string file = Export(image, c.actions);
+        ASSERT_FALSE(file.empty()) << c.what;
+        const Chunk cmap = FindChunk(file, "CMAP");
+        const std::string first = file.substr(cmap.at, 3);
+        EXPECT_EQ(first, std::string(3, '\0'))
+            << c.what << ": expected colour 0 black, got " << int(std::uint8_t(first[0])) << ","
+            << int(std::uint8_t(first[1])) << "," << int(std::uint8_t(first[2]));
+    }
+}
+
 TEST_F(QualityModule, CancelInTheDialogWritesNothing) {
     host::MemoryImage image = Photo(20, 10);
     win16::NonInteractiveOptions options;
