@@ -67,6 +67,7 @@ std::vector<StringEntry> QualityStrings() {
     std::vector<StringEntry> strings = StringTable();
     for (auto& entry : strings)
         if (entry.id == idsCaption) entry.text = "Amiga HAM Quality Export";
+        else if (entry.id == idsFileType) entry.text = "Amiga HAM(*.HAM;*.IFF;*.ILBM)";  // kept as typed
     const char* qualities[kQualityCount] = {"Fast", "Good", "Best"};
     for (int i = 0; i < kQualityCount; ++i)
         strings.push_back({static_cast<std::uint16_t>(idsFirstQuality + i), qualities[i]});
