@@ -189,7 +189,7 @@ TEST_F(VipsFormatsTest, ThePixelLimitIsCheckedFromTheHeader) {
         EXPECT_TRUE(Run(Ham4q() + " export " + v.file + " -o out.ham --quiet --max-pixels 1072 2>err.txt;"
                                   " test $? -eq 2 && ! test -e out.ham"));
         const std::vector<std::uint8_t> said = Read("err.txt");
-        EXPECT_EQ(std::string(said.begin(), said.end()), "ham4q: " + std::string(v.file) + ": " + refused + "\n");
+        EXPECT_EQ(std::string(said.begin(), said.end()), "ham4q: export: " + std::string(v.file) + ": " + refused + "\n");
     }
 }
 
