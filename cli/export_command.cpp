@@ -112,7 +112,7 @@ std::string ExplainStop(const Job& job, const ExportUi& ui, bool qualityModule) 
                       << chosen << " as it is\n";
         return chosen + " exists; --yes replaces it";
     }
-    if (ui.fileErrorTold()) return "a file error (said above)";  // said before the module's box
+    if (ui.fileErrorTold()) return ui.fileError();  // said before the module's box
     if (auto failure = win16::TakeLastFileError()) {
         std::cerr << Prefix() << failure->path << ": " << failure->reason << "\n";
         return failure->path + ": " + failure->reason;

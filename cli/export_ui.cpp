@@ -66,8 +66,8 @@ int ExportUi::AnswerMessageBox(const win16::MessageBoxInfo& box) {
     // system's reason comes first, on the command's own line.
     if ((box.style & MB_ICONMASK) == MB_ICONSTOP)
         if (auto failure = win16::TakeLastFileError()) {
-            std::cerr << Prefix() << failure->path << ": " << failure->reason << "\n";
-            fileErrorTold_ = true;
+            fileError_ = failure->path + ": " + failure->reason;
+            std::cerr << Prefix() << fileError_ << "\n";
         }
     Transcribe(box);
     int answer = inner_->AnswerMessageBox(box);

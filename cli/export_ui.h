@@ -38,7 +38,9 @@ class ExportUi final : public win16::UiBackend {
 
     bool overwriteRefused() const { return record_.overwriteRefused(); }
     // A file error's reason was printed before an error box.
-    bool fileErrorTold() const { return fileErrorTold_; }
+    bool fileErrorTold() const { return !fileError_.empty(); }
+    // That file error: "PATH: REASON".
+    const std::string& fileError() const { return fileError_; }
     bool dialogShown() const { return record_.dialogShown(); }
     // Why an export stopped when nothing else says so: the text of the
     // last box shown, on one line, or the Save dialog's Cancel when the
@@ -58,7 +60,7 @@ class ExportUi final : public win16::UiBackend {
     std::unique_ptr<win16::UiBackend> inner_;
     host::DialogPresets presets_;
     host::SaveDialogRecord record_;
-    bool fileErrorTold_ = false;
+    std::string fileError_;
     bool dialogLeftLast_ = false;  // no box since the dialog was last shown
     std::string sizeWarningReason_;
     bool quiet_ = false;

@@ -38,10 +38,10 @@ const char* kUsage =
     "usage: ham4q [--module PATH] COMMAND [ARGS]\n"
     "\n"
     "commands:\n"
-    "  export INPUT... [-o OUTPUT | --output-dir DIR] [--skip-existing] [--interlace |\n"
-    "         --no-interlace] [--yes] [--quiet] [--jobs N] [--keep-orientation]\n"
-    "         [--keep-scaled FILE.png]\n"
-    "         [--threads N] [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
+    "  export INPUT... [-o OUTPUT | --output-dir DIR] [--skip-existing]\n"
+    "         [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
+    "         [--keep-orientation] [--keep-scaled FILE.png] [--threads N]\n"
+    "         [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
     "         [--compress] [--display ocs|aga]] [--mode NAME] [--size WxH]\n"
     "         [--fit pad|crop|stretch] [--max-pixels N]\n"
     "                  convert pictures to HAM6 ILBM files (INPUT's name with .ham)\n"
@@ -72,9 +72,10 @@ const char* kExportHelpHead =
     "usage: ham4q export INPUT... [-o OUTPUT | --output-dir DIR] [--skip-existing]\n"
     "                    [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
     "                    [--threads N] [--keep-orientation] [--keep-scaled FILE.png]\n"
-    "                    [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
-    "                    [--compress] [--display ocs|aga]] [--mode NAME] [--size WxH]\n"
-    "                    [--fit pad|crop|stretch] [--max-pixels N]\n"
+    "                    [--encoder fast|good|best [--ham8]\n"
+    "                    [--dither none|fs|ordered] [--compress] [--display ocs|aga]]\n"
+    "                    [--mode NAME] [--size WxH] [--fit pad|crop|stretch]\n"
+    "                    [--max-pixels N]\n"
     "\n"
     "Converts each INPUT (PNG, JPEG, BMP, GIF, TGA, PSD, PNM, TIFF, WebP, HEIF/AVIF,\n"
     "JPEG 2000, JPEG XL) to an Amiga HAM6 IFF ILBM file.  Without -o the output is\n"
@@ -104,8 +105,8 @@ const char* kViewHelp =
     "Decodes a HAM6 or HAM8 ILBM file (uncompressed or ByteRun1) and writes the\n"
     "picture as a PNG (default: FILE's whole name with .png after it,\n"
     "photo.ham -> photo.ham.png, never the picture the file was made from), as the\n"
-    "chip set shows it.  -o takes a name ending in .png (or without extension); -o - is\n"
-    "refused.  --compare prints the PSNR against SOURCE under that chip set;\n"
+    "chip set shows it.  -o takes a name ending in .png (or without extension);\n"
+    "-o - is refused.  --compare prints the PSNR against SOURCE under that chip set;\n"
     "SOURCE is first turned upright and, with --mode, --size and --fit, scaled as\n"
     "export scaled it.\n"
     "  --display ocs   OCS/ECS (the default for HAM6): 4 bits a gun, level l shows as\n"
@@ -381,15 +382,15 @@ const Option kOptions[] = {
          return {};
      }},
     {"--mode", "", "NAME", kExport | kView,
-     "scale the picture to a screen ('ham4q modes' lists them), with\n"
-     "its pixel aspect; the quality module also writes the screen's\n"
-     "aspect and mode id",
+     "scale the picture to a screen ('ham4q modes' lists\n"
+     "them), with its pixel aspect; the quality module also\n"
+     "writes the screen's aspect and mode id",
      [](ReadOptions& o, const std::string& spelled, const OptionValue& value) {
          return StoreWord(o.screen.mode, spelled, value, "a screen's name ('ham4q modes' lists them)");
      }},
     {"--size", "", "WxH", kExport | kView,
-     "scale to W x H pixels instead (square pixels, or the pixels of\n"
-     "--mode when both are given)",
+     "scale to W x H pixels instead (square pixels, or the\n"
+     "pixels of --mode when both are given)",
      [](ReadOptions& o, const std::string& spelled, const OptionValue& value) {
          return StoreWord(o.screen.size, spelled, value, "WIDTHxHEIGHT");
      }},

@@ -152,7 +152,8 @@ void PrintScreenModes(std::ostream& out) {
         out << std::left << std::setw(22) << mode.name << std::setw(11) << size << std::setw(13)
             << (mode.agaOnly ? "AGA (HAM8)" : "OCS ECS AGA") << std::setw(20) << aspect << id << "\n";
     }
-    out << "HAM6 takes the lores screens; HAM8 (--ham8, with --encoder fast, good or best) any of them.\n";
+    out << "HAM6 takes the lores screens; HAM8 (--ham8, with --encoder fast, good or best)\n"
+           "any of them.\n";
 }
 
 std::string SizeWarningReason(const ScreenChoice& choice) {
