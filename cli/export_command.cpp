@@ -481,7 +481,7 @@ std::optional<std::vector<Job>> PlanJobs(const ExportArguments& arguments, RunRe
         std::cerr << Prefix() << *collision << "; nothing was exported\n";
         return std::nullopt;
     }
-    if (auto overwrite = FindInputAsOutput(plan)) {
+    if (auto overwrite = FindInputAsOutput(plan, quality)) {
         std::cerr << Prefix() << *overwrite << "; nothing was exported\n";
         return std::nullopt;
     }

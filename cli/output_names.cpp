@@ -93,10 +93,10 @@ std::optional<std::string> FindCollision(const std::vector<PlannedExport>& plan)
     return std::nullopt;
 }
 
-std::optional<std::string> FindInputAsOutput(const std::vector<PlannedExport>& plan) {
+std::optional<std::string> FindInputAsOutput(const std::vector<PlannedExport>& plan, bool qualityModule) {
     for (const auto& planned : plan) {
         struct stat output;
-        const std::string written = WrittenName(planned.output);
+        const std::string written = WrittenName(planned.output, qualityModule);
         if (stat(written.c_str(), &output) != 0) continue;
         for (const auto& other : plan) {
             struct stat input;

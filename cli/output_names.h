@@ -47,6 +47,6 @@ std::optional<std::string> FindCollision(const std::vector<PlannedExport>& plan)
 // An export that would write over one of the inputs (by its name, a
 // symbolic link to it or a hard link: one device and inode), as a
 // message, or null.  Standard input ("-") is no file.
-std::optional<std::string> FindInputAsOutput(const std::vector<PlannedExport>& plan);
+std::optional<std::string> FindInputAsOutput(const std::vector<PlannedExport>& plan, bool qualityModule = false);
 
 }  // namespace ham4q::cli

@@ -378,3 +378,44 @@ TEST_F(Batch, MessagesNameTheirCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+// The name a module writes for -o: the classic module gives every name
+// but .ham its .HAM, as its Save dialog always did; the quality module
+// keeps .iff and .ilbm too.  A picture named as the output is never
+// written over.
+TEST_F(Batch, EachModuleKeepsItsOwnNames) {
+    Picture("a.png", 32, 16);
+    struct Case {
+        std::vector<std::string> options;
+        const char* output;
+        const char* written;
+    } cases[] = {
+        {{}, "pic.iff", "pic.HAM"},
+        {{}, "pic.ilbm", "pic.HAM"},
+        {{}, "pic.ham", "pic.ham"},
+        {{"--encoder", "fast"}, "pic.iff", "pic.iff"},
+        {{"--encoder", "fast"}, "pic.ILBM", "pic.ILBM"},
+        {{"--encoder", "fast"}, "pic.png", "pic.HAM"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.path().filename() != "a.png") fs::remove(entry.path());
+        std::vector<std::string> args{"export", "a.png", "-o", c.output, "--yes"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        CommandResult run = Ham4q(args);
+        const std::string name = std::string(c.output) + (c.options.empty() ? " (classic)" : " (quality)");
+        EXPECT_EQ(run.status, 0) << name << "\n" << run.err;
+        EXPECT_TRUE(fs::exists(dir / c.written)) << name << ": expected " << c.written << " written\n" << run.err;
+        EXPECT_NE(run.err.find("-> " + dir / c.written), std::string::npos) << name << "\n" << run.err;
+    }
+    fs::copy_file(dir / "a.png", dir / "b.iff");
+    const auto before = FileBytes(dir / "b.iff");
+    CommandResult run = Ham4q({"export", "b.iff", "-o", "b.iff", "--encoder", "fast", "--yes"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("is the picture being read"), std::string::npos) << run.err;
+    EXPECT_EQ(FileBytes(dir / "b.iff"), before);
+}
+
+}  // namespace
