@@ -311,7 +311,7 @@ const Option kOptions[] = {
          o.exports.yes = o.view.yes = true;
          return {};
      }},
-    {"--quiet", "-q", "", kExport | kView, "print nothing but errors and the summary's failures",
+    {"--quiet", "-q", "", kExport | kView, "print nothing but errors (view: and the PSNR)",
      [](ReadOptions& o, const std::string&, const OptionValue&) -> Refusal {
          o.exports.quiet = o.view.quiet = true;
          return {};

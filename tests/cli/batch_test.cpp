@@ -259,6 +259,21 @@ TEST_F(Batch, AFolderOfPhotosConvertedTwice) {
     for (const auto& line : Lines(replacing.err))
         EXPECT_EQ(line.rfind("ham4q: export: ", 0), 0u) << "a line that is not the command's own: " << line;
     for (const auto& photo : photos) EXPECT_NE(replacing.err.find(photo + " -> "), std::string::npos) << photo;
+
+    // Without --yes nothing is replaced; each question's two lines stay
+    // together whatever the other exports write meanwhile.
+    CommandResult refusing = run("");
+    EXPECT_EQ(refusing.status, 1) << refusing.err;
+    const auto lines = Lines(refusing.err);
+    std::size_t questions = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("already exists.") == std::string::npos) continue;
+        ++questions;
+        ASSERT_LT(i + 1, lines.size());
+        EXPECT_EQ(lines[i + 1], "Do you want to replace it?") << "the question's second line, got: " << lines[i + 1];
+    }
+    EXPECT_EQ(questions, photos.size()) << refusing.err;
+    EXPECT_NE(refusing.err.find("0 of 10 exported, 5 skipped, 5 not exported:"), std::string::npos) << refusing.err;
 }
 
 // view --compare with the export's --mode, --size and --fit compares with
