@@ -1,5 +1,7 @@
-// ham4q export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes]
-//                       [--quiet] [--jobs N] [--threads N]
+// ham4q export INPUT... [-o OUTPUT | --output-dir DIR] [--skip-existing]
+//                       [--interlace | --no-interlace] [--yes]
+//                       [--quiet] [--jobs N] [--threads N] [--keep-orientation]
+//                       [--keep-scaled FILE.png]
 //                       [--encoder fast|good|best [--ham8] [--dither none|fs|ordered] [--compress]
 //                        [--display ocs|aga]]
 #pragma once
@@ -16,6 +18,10 @@ namespace ham4q::cli {
 struct ExportArguments {
     std::vector<std::string> inputs;
     std::optional<std::string> output;
+    std::optional<std::string> outputDir;   // each output there, under its default name
+    bool skipExisting = false;              // an input whose output exists is skipped
+    bool keepOrientation = false;           // the pixels as stored, EXIF orientation ignored
+    std::optional<std::string> keepScaled;  // the picture the module gets, also as this PNG
     std::optional<bool> interlace;
     bool yes = false;
     bool quiet = false;

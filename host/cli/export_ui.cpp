@@ -1,8 +1,11 @@
 #include "host/cli/export_ui.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
+#include "host/cli/messages.h"
+#include "host/cli/whole_lines.h"
 #include "win16/file_error.h"
 
 namespace ham4q::cli {
@@ -13,37 +16,54 @@ using host::IsSizeWarning;
 ExportUi::ExportUi(ExportUiOptions options)
     : presets_(std::move(options.presets)),
       sizeWarningReason_(std::move(options.sizeWarningReason)),
-      quiet_(options.quiet) {
-    if (options.terminal && !options.yes) {
+      quiet_(options.quiet),
+      asking_(options.terminal && !options.yes),
+      yes_(options.yes),
+      batch_(options.batch),
+      input_(std::move(options.input)) {
+    if (asking_) {
         inner_ = std::make_unique<win16::TerminalBackend>(std::cin, std::cerr);
         return;
     }
     win16::NonInteractiveOptions settings;
     settings.yesToAll = options.yes;
-    if (!options.quiet) settings.transcript = &std::cerr;
     settings.answer = [options](const win16::MessageBoxInfo& box) -> std::optional<int> {
-        // Quiet runs still show errors.
-        if (options.quiet && (box.style & MB_ICONMASK) == MB_ICONSTOP)
-            std::cerr << box.caption << ": " << box.text << "\n";
         if (IsOverwriteQuestion(box) && !options.yes) return IDNO;
         return std::nullopt;
     };
     inner_ = std::make_unique<win16::NonInteractiveBackend>(std::move(settings));
 }
 
+void ExportUi::Transcribe(const win16::MessageBoxInfo& box) const {
+    if (asking_) return;
+    // Quiet runs still show errors.
+    if (quiet_ && (box.style & MB_ICONMASK) != MB_ICONSTOP) return;
+    if (yes_ && IsOverwriteQuestion(box)) return;  // said as "replaced" once done
+    if (batch_ && IsSizeWarning(box)) {
+        std::cerr << Prefix() << input_ << ": the module warns that its size is not one of its standard sizes; OK\n";
+        return;
+    }
+    std::string text = box.text;
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    HeldLines whole;
+    std::cerr << box.caption << ": " << text << "\n";
+}
+
 int ExportUi::AnswerMessageBox(const win16::MessageBoxInfo& box) {
     if (!sizeWarningReason_.empty() && IsSizeWarning(box)) {
-        if (!quiet_) std::cerr << "ham4q: " << sizeWarningReason_ << "\n";
+        if (!quiet_) std::cerr << Prefix() << sizeWarningReason_ << "\n";
         return IDOK;
     }
     // The module's "Disk error" box stands for every file error: the
     // system's reason comes first, on the command's own line.
     if ((box.style & MB_ICONMASK) == MB_ICONSTOP)
         if (auto failure = win16::TakeLastFileError()) {
-            std::cerr << "ham4q: " << failure->path << ": " << failure->reason << "\n";
-            fileErrorTold_ = true;
+            fileError_ = failure->path + ": " + failure->reason;
+            std::cerr << Prefix() << fileError_ << "\n";
         }
+    Transcribe(box);
     int answer = inner_->AnswerMessageBox(box);
+    if (!asking_ && yes_ && IsOverwriteQuestion(box) && answer == IDYES) replacedUnasked_ = true;
     record_.Answered(box, answer);
     dialogLeftLast_ = false;
     return answer;

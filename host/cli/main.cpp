@@ -22,6 +22,7 @@
 #include "host/cli/command_line.h"
 #include "host/cli/exit_status.h"
 #include "host/cli/export_command.h"
+#include "host/cli/messages.h"
 #include "host/cli/module_commands.h"
 #include "host/cli/view_command.h"
 #include "host/cli/whole_lines.h"
@@ -37,14 +38,17 @@ const char* kUsage =
     "usage: ham4q [--module PATH] COMMAND [ARGS]\n"
     "\n"
     "commands:\n"
-    "  export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
-    "         [--threads N] [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
+    "  export INPUT... [-o OUTPUT | --output-dir DIR] [--skip-existing]\n"
+    "         [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
+    "         [--keep-orientation] [--keep-scaled FILE.png] [--threads N]\n"
+    "         [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
     "         [--compress] [--display ocs|aga]] [--mode NAME] [--size WxH]\n"
     "         [--fit pad|crop|stretch] [--max-pixels N]\n"
     "                  convert pictures to HAM6 ILBM files (INPUT's name with .ham)\n"
     "  modes           list the screen modes --mode takes\n"
-    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--display ocs|aga] [--aspect]\n"
-    "                [--yes] [--max-pixels N]\n"
+    "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE [--mode NAME] [--size WxH]\n"
+    "                [--fit F] [--keep-orientation]] [--display ocs|aga] [--aspect]\n"
+    "                [--yes] [--quiet] [--max-pixels N]\n"
     "                  render a HAM6 or HAM8 ILBM file as a PNG, as an Amiga shows it\n"
     "                  (FILE.ham.png)\n"
     "  about           show the module's About box\n"
@@ -56,43 +60,55 @@ const char* kUsage =
     "\n"
     "Options may be given as --name=value; -- ends the options.\n"
     "\n"
-    "exit status: 0 done; 1 stopped (No, Cancel, an existing file without --yes, or a\n"
-    "file error); 2 usage error, unreadable input or an output name refused before\n"
-    "exporting; 3 the module cannot convert the image; 4 not enough memory;\n"
-    "128+N ended by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 141 SIGPIPE)\n";
+    "exit status: 0 done (inputs skipped included); 1 stopped (No, Cancel, an\n"
+    "existing file without --yes, or a file error); 2 usage error, unreadable or\n"
+    "damaged input or an output name refused before exporting; 3 the module cannot\n"
+    "convert the image; 4 not enough memory; 128+N ended by signal N (130 Ctrl-C,\n"
+    "143 SIGTERM, 129 SIGHUP, 141 SIGPIPE).  Of a batch, the highest status of its\n"
+    "inputs.\n";
 
 // `export --help`: the text before the list of options and after it.
 const char* kExportHelpHead =
-    "usage: ham4q export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes]\n"
-    "                    [--quiet] [--jobs N] [--threads N]\n"
-    "                    [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
-    "                    [--compress] [--display ocs|aga]] [--mode NAME] [--size WxH]\n"
-    "                    [--fit pad|crop|stretch] [--max-pixels N]\n"
+    "usage: ham4q export INPUT... [-o OUTPUT | --output-dir DIR] [--skip-existing]\n"
+    "                    [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
+    "                    [--threads N] [--keep-orientation] [--keep-scaled FILE.png]\n"
+    "                    [--encoder fast|good|best [--ham8]\n"
+    "                    [--dither none|fs|ordered] [--compress] [--display ocs|aga]]\n"
+    "                    [--mode NAME] [--size WxH] [--fit pad|crop|stretch]\n"
+    "                    [--max-pixels N]\n"
     "\n"
     "Converts each INPUT (PNG, JPEG, BMP, GIF, TGA, PSD, PNM, TIFF, WebP, HEIF/AVIF,\n"
-    "JPEG 2000, JPEG XL) to an Amiga HAM6 IFF ILBM\n"
-    "file.  Without -o the output is the input's name with its last extension\n"
-    "replaced by .ham, in the input's directory (a.b.png -> a.b.ham).  INPUT - reads\n"
-    "the picture from standard input and needs -o.  Two inputs that would write one\n"
-    "file, an output that is an input (by name, link or hard link), names with * or\n"
-    "?, and -o - (standard output is not supported) are refused before anything is\n"
+    "JPEG 2000, JPEG XL) to an Amiga HAM6 IFF ILBM file.  Without -o the output is\n"
+    "the input's name with its last extension replaced by .ham, in the input's\n"
+    "directory (a.b.png -> a.b.ham), or in --output-dir.  INPUT - reads the picture\n"
+    "from standard input and needs -o.  A picture whose EXIF orientation turns it\n"
+    "is exported upright.  An INPUT that is an IFF ILBM file is skipped, so that a\n"
+    "folder can be converted again with *.  Two inputs that would write one file,\n"
+    "an output that is an input (by name, link or hard link), names with * or ?,\n"
+    "and -o - (standard output is not supported) are refused before anything is\n"
     "exported.\n";
 const char* kExportHelpTail =
     "On a terminal questions are asked there; otherwise they take their default\n"
-    "answer, except that an existing file is only replaced with --yes.  A replaced\n"
-    "file keeps its permissions (and owner, where allowed); a link keeps pointing to\n"
-    "the file that gets the picture.  With --jobs on a terminal, --yes is needed to\n"
-    "run exports side by side.\n";
+    "answer, except that an existing file is only replaced with --yes (the export\n"
+    "then says \"(replaced)\" instead of the question).  A replaced file keeps its\n"
+    "permissions (and owner, where allowed); a link keeps pointing to the file that\n"
+    "gets the picture.  With --jobs on a terminal, --yes is needed to run exports\n"
+    "side by side.  Of several inputs, the last lines name each input that was\n"
+    "skipped or not exported, and why.\n";
 
 const char* kViewHelp =
-    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--display ocs|aga]\n"
-    "                           [--aspect] [--yes] [--max-pixels N]\n"
+    "usage: ham4q view FILE.ham [-o PREVIEW.png] [--compare SOURCE [--mode NAME]\n"
+    "                           [--size WxH] [--fit F] [--keep-orientation]]\n"
+    "                           [--display ocs|aga] [--aspect] [--yes] [--quiet]\n"
+    "                           [--max-pixels N]\n"
     "\n"
-    "Decodes a HAM6 or HAM8 ILBM file (uncompressed or ByteRun1) and writes the picture as\n"
-    "a PNG (default: FILE's whole name with .png after it, photo.ham -> photo.ham.png,\n"
-    "never the picture the file was made from), as the chip set shows it.  -o takes a\n"
-    "name ending in .png (or without extension); -o - is refused.  --compare prints\n"
-    "the PSNR against SOURCE under that chip set.\n"
+    "Decodes a HAM6 or HAM8 ILBM file (uncompressed or ByteRun1) and writes the\n"
+    "picture as a PNG (default: FILE's whole name with .png after it,\n"
+    "photo.ham -> photo.ham.png, never the picture the file was made from), as the\n"
+    "chip set shows it.  -o takes a name ending in .png (or without extension);\n"
+    "-o - is refused.  --compare prints the PSNR against SOURCE under that chip set;\n"
+    "SOURCE is first turned upright and, with --mode, --size and --fit, scaled as\n"
+    "export scaled it.\n"
     "  --display ocs   OCS/ECS (the default for HAM6): 4 bits a gun, level l shows as\n"
     "                  17*l (0 to 255); a base colour is the top nibble of each CMAP\n"
     "                  byte, a modify code sets its gun to its level\n"
@@ -101,17 +117,28 @@ const char* kViewHelp =
     "                  the top 4 (HAM6) or 6 (HAM8) bits and keeps the low ones\n"
     "Each row starts from colour 0, the background.\n"
     "--aspect scales the preview by the file's pixel aspect, as a screen of its mode\n"
-    "shows it.  The screen mode named by the file's CAMG is printed.\n"
+    "shows it.  The screen mode named by the file's CAMG is printed.  --quiet\n"
+    "prints nothing but errors and the PSNR.\n"
     "An existing PNG is replaced only with --yes (or a Yes on a terminal), and never\n"
     "the file read or compared with.  --max-pixels N: as for export, for SOURCE.\n";
 
+const char* kModesHelp =
+    "usage: ham4q modes\n\nLists the screens --mode takes: each one's size, chip sets, pixel aspect and\n"
+    "CAMG mode id.\n";
 const char* kAboutHelp = "usage: ham4q about\n\nShows the module's About box.\n";
 const char* kInfoHelp =
     "usage: ham4q info [MODULE]\n\nPrints a module's name and description, version block,\n"
     "registration resources and exports with their ordinals, without loading it.\n";
 
+// The command being run, for the hint after a usage error.
+std::string& CommandName() {
+    static std::string name;
+    return name;
+}
+
 int UsageError(const std::string& message) {
-    std::cerr << "ham4q: " << message << "\n" << "Try 'ham4q --help'.\n";
+    const std::string help = CommandName().empty() ? "ham4q --help" : "ham4q " + CommandName() + " --help";
+    std::cerr << Prefix() << message << "\n" << "Try '" << help << "'.\n";
     return kUsageOrInput;
 }
 
@@ -234,10 +261,38 @@ struct Option {
 
 const Option kOptions[] = {
     {"-o", "--output", "OUTPUT", kExport,
-     "the output file (one input only; \\ separates directories);\n"
-     "a name with another extension is offered back with .HAM",
+     "the output file (one input; \\ separates directories); a\n"
+     "name with another extension is offered back with .HAM (the\n"
+     "quality module also keeps .iff and .ilbm); a name ending in\n"
+     "/ is a directory, as --output-dir",
      [](ReadOptions& o, const std::string&, const OptionValue& value) {
          return StoreWord(o.exports.output, "-o", value, "a file name");  // said so for --output too
+     }},
+    {"--output-dir", "", "DIR", kExport,
+     "write each output into DIR under its default name; DIR is\n"
+     "made when missing (its parent must exist)",
+     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) {
+         return StoreWord(o.exports.outputDir, spelled, value, "a directory");
+     }},
+    {"--skip-existing", "", "", kExport,
+     "skip each input whose output exists already, so that a\n"
+     "run again converts only what is new",
+     [](ReadOptions& o, const std::string&, const OptionValue&) -> Refusal {
+         o.exports.skipExisting = true;
+         return {};
+     }},
+    {"--keep-orientation", "", "", kExport | kView,
+     "the pixels as stored, not turned upright as the picture's\n"
+     "EXIF orientation says",
+     [](ReadOptions& o, const std::string&, const OptionValue&) -> Refusal {
+         o.exports.keepOrientation = o.view.keepOrientation = true;
+         return {};
+     }},
+    {"--keep-scaled", "", "FILE.png", kExport,
+     "also write the picture the module is given (turned and\n"
+     "scaled) as a PNG; one input only",
+     [](ReadOptions& o, const std::string& spelled, const OptionValue& value) {
+         return StoreWord(o.exports.keepScaled, spelled, value, "a file name");
      }},
     {"--interlace", "", "", kExport,
      "write an interlaced picture; --no-interlace a normal one\n"
@@ -256,9 +311,9 @@ const Option kOptions[] = {
          o.exports.yes = o.view.yes = true;
          return {};
      }},
-    {"--quiet", "-q", "", kExport, "print nothing but errors",
+    {"--quiet", "-q", "", kExport | kView, "print nothing but errors (view: and the PSNR)",
      [](ReadOptions& o, const std::string&, const OptionValue&) -> Refusal {
-         o.exports.quiet = true;
+         o.exports.quiet = o.view.quiet = true;
          return {};
      }},
     {"--jobs", "-j", "N", kExport, "run up to N exports at once, each in its own process",
@@ -326,24 +381,24 @@ const Option kOptions[] = {
          o.exports.limits.maxPixels = o.view.limits.maxPixels = *pixels;
          return {};
      }},
-    {"--mode", "", "NAME", kExport,
-     "scale the picture to a screen ('ham4q modes' lists them), with\n"
-     "its pixel aspect, after turning it as its EXIF orientation says;\n"
-     "the quality module also writes the screen's aspect and mode id",
+    {"--mode", "", "NAME", kExport | kView,
+     "scale the picture to a screen ('ham4q modes' lists\n"
+     "them), with its pixel aspect; the quality module also\n"
+     "writes the screen's aspect and mode id",
      [](ReadOptions& o, const std::string& spelled, const OptionValue& value) {
-         return StoreWord(o.screen.mode, spelled, value, "a value");
+         return StoreWord(o.screen.mode, spelled, value, "a screen's name ('ham4q modes' lists them)");
      }},
-    {"--size", "", "WxH", kExport,
-     "scale to W x H pixels instead (square pixels, or the pixels of\n"
-     "--mode when both are given)",
+    {"--size", "", "WxH", kExport | kView,
+     "scale to W x H pixels instead (square pixels, or the\n"
+     "pixels of --mode when both are given)",
      [](ReadOptions& o, const std::string& spelled, const OptionValue& value) {
-         return StoreWord(o.screen.size, spelled, value, "a value");
+         return StoreWord(o.screen.size, spelled, value, "WIDTHxHEIGHT");
      }},
-    {"--fit", "", "F", kExport,
+    {"--fit", "", "F", kExport | kView,
      "pad (default: the whole picture, black around it), crop (the\n"
      "screen filled, the overflow cut at the centre) or stretch",
      [](ReadOptions& o, const std::string& spelled, const OptionValue& value) {
-         return StoreWord(o.screen.fit, spelled, value, "a value");
+         return StoreWord(o.screen.fit, spelled, value, "pad, crop or stretch");
      }},
     // view's options; its help tells them in its text.
     {"-o", "--output", "PREVIEW.png", kView, "",
@@ -392,7 +447,7 @@ std::string OptionsHelp(Command command) {
 // Reads a command's words into `options`, handing each operand to
 // `operand`; why the command line is refused, or nothing.
 template <typename OperandTaker>
-Refusal ReadCommandLine(Command command, const std::string& commandName, const std::vector<std::string>& args,
+Refusal ReadCommandLine(Command command, const std::vector<std::string>& args,
                         ReadOptions& options, OperandTaker operand) {
     WordReader words(args);
     while (!words.Done()) {
@@ -403,51 +458,71 @@ Refusal ReadCommandLine(Command command, const std::string& commandName, const s
         }
         const Option* option = FindOption(command, word.text);
         if ((!option || !option->TakesValue()) && words.ValueAttached())
-            return commandName + ": " + word.text + " takes no value";
-        if (!option) return commandName + ": unknown option " + word.text;
+            return word.text + " takes no value";
+        if (!option) return "unknown option " + word.text;
         const OptionValue value = option->TakesValue() ? words.Value() : std::nullopt;
         if (Refusal refused = option->store(options, word.text, value)) return refused;
     }
     return {};
 }
 
+// -o DIR/ names a directory, as does -o naming one that exists when
+// there are several inputs.
+bool IsDirectoryName(const std::string& output, bool severalInputs) {
+    if (output.ends_with('/') || output.ends_with('\\')) return true;
+    std::error_code error;
+    return severalInputs && std::filesystem::is_directory(output, error);
+}
+
 int Export(const std::string& modulePath, bool moduleGiven, const std::vector<std::string>& args) {
     ReadOptions options;
-    const Refusal refused = ReadCommandLine(kExport, "export", args, options, [&](const std::string& input) {
+    const Refusal refused = ReadCommandLine(kExport, args, options, [&](const std::string& input) {
         options.exports.inputs.push_back(input);
         return Refusal{};
     });
     if (refused) return UsageError(*refused);
     ExportArguments& parsed = options.exports;
     if (!parsed.encoder && (parsed.ham8 || parsed.dither || parsed.compress))
-        return UsageError("export: --ham8, --dither and --compress need --encoder");
-    if (!parsed.encoder && parsed.display) return UsageError("export: --display needs --encoder");
+        return UsageError("--ham8, --dither and --compress need --encoder");
+    if (!parsed.encoder && parsed.display) return UsageError("--display needs --encoder");
     if (parsed.ham8 && parsed.display == static_cast<int>(ham4q::display::ChipSet::Ocs))
-        return UsageError("export: --display ocs: OCS has no HAM8");
+        return UsageError("--display ocs: OCS has no HAM8");
     if (parsed.encoder && moduleGiven)
-        return UsageError("export: --encoder chooses the quality module; it cannot go with --module");
+        return UsageError("--encoder chooses the quality module; it cannot go with --module");
     std::string screenError;
     parsed.screen =
         ChooseScreen(options.screen, parsed.encoder.has_value(), parsed.ham8, parsed.interlace, screenError);
     if (!screenError.empty()) return UsageError(screenError);
-    if (parsed.inputs.empty()) return UsageError("export: no input file");
+    if (parsed.inputs.empty()) return UsageError("no input file");
+    if (parsed.output && parsed.outputDir) return UsageError("-o and --output-dir cannot go together");
+    if (parsed.output && IsDirectoryName(*parsed.output, parsed.inputs.size() > 1)) {
+        parsed.outputDir = parsed.output;
+        parsed.output.reset();
+    }
     if (parsed.output && parsed.inputs.size() > 1)
-        return UsageError("export: -o takes one input; several inputs get their own names");
+        return UsageError("-o names one file; for several inputs give a directory, -o DIR/ or --output-dir DIR");
+    if (parsed.keepScaled && parsed.inputs.size() > 1) return UsageError("--keep-scaled takes one input");
     for (const auto& input : parsed.inputs)
-        if (input == "-" && !parsed.output) return UsageError("export: a picture on standard input (-) needs -o");
+        if (input == "-" && !parsed.output) return UsageError("a picture on standard input (-) needs -o FILE");
     return RunExportCommand(parsed.encoder ? QualityModulePath() : modulePath, parsed);
 }
 
 int View(const std::vector<std::string>& args) {
     ReadOptions options;
     ViewArguments& parsed = options.view;
-    const Refusal refused = ReadCommandLine(kView, "view", args, options, [&](const std::string& input) -> Refusal {
-        if (!parsed.input.empty()) return "view: one file at a time";
+    const Refusal refused = ReadCommandLine(kView, args, options, [&](const std::string& input) -> Refusal {
+        if (!parsed.input.empty()) return "one file at a time";
         parsed.input = input;
         return {};
     });
     if (refused) return UsageError(*refused);
-    if (parsed.input.empty()) return UsageError("view: no file");
+    if (parsed.input.empty()) return UsageError("no file");
+    const ScreenOptions& screen = options.screen;
+    if ((screen.mode || screen.size || screen.fit || parsed.keepOrientation) && !parsed.compare)
+        return UsageError("--mode, --size, --fit and --keep-orientation need --compare");
+    std::string screenError;
+    parsed.screen = ChooseScreen(screen, true, true, std::nullopt, screenError);
+    if (!screenError.empty()) return UsageError(screenError);
     return RunViewCommand(parsed);
 }
 
@@ -492,6 +567,11 @@ int main(int argc, char** argv) {
         std::cout << kVersion << "\n";
         return kDone;
     }
+    const char* const kCommands[] = {"export", "view", "modes", "about", "info"};
+    if (std::find(std::begin(kCommands), std::end(kCommands), command) == std::end(kCommands))
+        return UsageError("unknown command " + command);
+    CommandName() = command;
+    SetCommandName(command);
     if (command == "export") {
         if (WantsHelp(rest)) return std::cout << kExportHelpHead << OptionsHelp(kExport) << kExportHelpTail, kDone;
         return Export(modulePath, moduleGiven, rest);
@@ -501,19 +581,17 @@ int main(int argc, char** argv) {
         return View(rest);
     }
     if (command == "modes") {
-        if (!rest.empty()) return UsageError("modes takes no arguments");
+        if (WantsHelp(rest)) return std::cout << kModesHelp, kDone;
+        if (!rest.empty()) return UsageError("takes no arguments");
         PrintScreenModes(std::cout);
         return kDone;
     }
     if (command == "about") {
         if (WantsHelp(rest)) return std::cout << kAboutHelp, kDone;
-        if (!rest.empty()) return UsageError("about takes no arguments");
+        if (!rest.empty()) return UsageError("takes no arguments");
         return RunAboutCommand(modulePath);
     }
-    if (command == "info") {
-        if (WantsHelp(rest)) return std::cout << kInfoHelp, kDone;
-        if (rest.size() > 1) return UsageError("info takes at most one module");
-        return RunInfoCommand(rest.empty() ? modulePath : rest.front());
-    }
-    return UsageError("unknown command " + command);
+    if (WantsHelp(rest)) return std::cout << kInfoHelp, kDone;
+    if (rest.size() > 1) return UsageError("takes at most one module");
+    return RunInfoCommand(rest.empty() ? modulePath : rest.front());
 }

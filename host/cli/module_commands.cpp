@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "host/cli/messages.h"
 #include "host/cli/exit_status.h"
 #include "host/hostlib/export_host.h"
 #include "win16/backends.h"
@@ -84,7 +85,7 @@ int RunAboutCommand(const std::string& modulePath) {
     std::string error;
     auto module = host::LoadedModule::Load(modulePath, error);
     if (!module) {
-        std::cerr << "ham4q: " << error << "\n";
+        std::cerr << Prefix() << error << "\n";
         return kUsageOrInput;
     }
     std::shared_ptr<win16::UiBackend> ui;
@@ -103,7 +104,7 @@ int RunInfoCommand(const std::string& modulePath) {
     std::string error;
     auto info = win16::ReadModuleInfo(modulePath, &error);
     if (!info) {
-        std::cerr << "ham4q: " << error << "\n";
+        std::cerr << Prefix() << error << "\n";
         return kUsageOrInput;
     }
     std::printf("file:         %s\nmodule:       %s\ndescription:  %s\nlocal heap:   %u bytes\n",

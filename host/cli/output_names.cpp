@@ -1,6 +1,8 @@
 #include "host/cli/output_names.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,12 +26,29 @@ std::string OutputOption(std::string name) {
     return name;
 }
 
-std::string WrittenName(const std::string& path) {
+std::string WrittenName(const std::string& path, bool qualityModule) {
     fs::path name(path);
     std::string extension = name.extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (extension == ".ham") return path;
+    if (qualityModule && (extension == ".iff" || extension == ".ilbm")) return path;
     return name.replace_extension(".HAM").string();
+}
+
+std::string OutputInDirectory(const std::string& directory, const std::string& input) {
+    return (fs::path(directory) / fs::path(DefaultOutputName(input)).filename()).string();
+}
+
+bool IsIlbmFile(const std::string& path) {
+    // Only a regular file is looked into: opening a pipe would wait for it.
+    struct stat status;
+    if (path == "-" || stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    char head[12] = {};
+    const bool read = pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head);
+    close(fd);
+    return read && std::memcmp(head, "FORM", 4) == 0 && std::memcmp(head + 8, "ILBM", 4) == 0;
 }
 
 std::optional<std::string> AbsolutePath(const std::string& path, std::string& error) {
@@ -74,10 +93,10 @@ std::optional<std::string> FindCollision(const std::vector<PlannedExport>& plan)
     return std::nullopt;
 }
 
-std::optional<std::string> FindInputAsOutput(const std::vector<PlannedExport>& plan) {
+std::optional<std::string> FindInputAsOutput(const std::vector<PlannedExport>& plan, bool qualityModule) {
     for (const auto& planned : plan) {
         struct stat output;
-        const std::string written = WrittenName(planned.output);
+        const std::string written = WrittenName(planned.output, qualityModule);
         if (stat(written.c_str(), &output) != 0) continue;
         for (const auto& other : plan) {
             struct stat input;

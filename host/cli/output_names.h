@@ -17,8 +17,15 @@ std::string OutputOption(std::string name);
 
 // The file the module writes for a name: its Save dialog keeps a name
 // whose extension is .ham in any case and gives any other (or none) .HAM
-// in its place ("a.png" -> "a.HAM").
-std::string WrittenName(const std::string& path);
+// in its place ("a.png" -> "a.HAM"); the quality module's also keeps .iff
+// and .ilbm.
+std::string WrittenName(const std::string& path, bool qualityModule = false);
+
+// The output of `input` in `directory`: its default name's last part there.
+std::string OutputInDirectory(const std::string& directory, const std::string& input);
+
+// An IFF ILBM file (FORM ... ILBM), which export does not take as a picture.
+bool IsIlbmFile(const std::string& path);
 
 // The path made absolute without touching the file system's links; null,
 // with the reason, when the current directory is gone.
@@ -40,6 +47,6 @@ std::optional<std::string> FindCollision(const std::vector<PlannedExport>& plan)
 // An export that would write over one of the inputs (by its name, a
 // symbolic link to it or a hard link: one device and inode), as a
 // message, or null.  Standard input ("-") is no file.
-std::optional<std::string> FindInputAsOutput(const std::vector<PlannedExport>& plan);
+std::optional<std::string> FindInputAsOutput(const std::vector<PlannedExport>& plan, bool qualityModule = false);
 
 }  // namespace ham4q::cli

@@ -1,9 +1,14 @@
 #include "host/cli/screen_choice.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iomanip>
+#include <new>
+#include <vector>
 
 #include "host/imaging/image_limits.h"
+#include "host/imaging/orientation.h"
 
 namespace ham4q::cli {
 
@@ -25,27 +30,92 @@ std::optional<host::ScreenFit> ParseFit(const std::string& text) {
     return std::nullopt;
 }
 
+// The letters to change, add or drop to make one word the other.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> previous(b.size() + 1), current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j)
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] != b[j - 1])});
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
 }  // namespace
+
+const ScreenMode* ScreenModeNamed(const std::string& name, std::string& nearest) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (const ScreenMode* mode = FindScreenMode(lower)) return mode;
+    std::size_t best = 3;
+    nearest.clear();
+    for (const auto& mode : kScreenModes)
+        if (const std::size_t distance = EditDistance(lower, mode.name); distance < best) {
+            best = distance;
+            nearest = mode.name;
+        }
+    return nullptr;
+}
+
+host::OpenedImage OpenExportPicture(const std::string& path, const std::optional<ScreenChoice>& screen,
+                                    bool keepOrientation, const host::ImageLimits& limits,
+                                    const std::function<void(int done, int total)>& progress) {
+    if (screen) {
+        host::ScreenTarget target = screen->Target();
+        target.keepOrientation = keepOrientation;
+        return host::OpenForScreen(path, target, limits, progress);
+    }
+    host::OpenedImage opened = host::OpenImage(path, limits);
+    const int orientation = keepOrientation || !opened.image ? 1 : host::ExifOrientation(path);
+    if (orientation == 1) return opened;
+    try {
+        opened.image = host::TurnedUpright(*opened.image, orientation, opened.error);
+        if (!opened.image) opened.failure = host::OpenFailure::Unreadable;
+        opened.orientation = orientation;
+    } catch (const std::bad_alloc&) {
+        opened.image.reset();
+        opened.failure = host::OpenFailure::OutOfMemory;
+        opened.error = "not enough memory for the image";
+    }
+    return opened;
+}
+
+std::string PictureChanges(const host::OpenedImage& opened, const std::optional<ScreenChoice>& screen) {
+    std::string said;
+    if (opened.orientation != 1)
+        said = "turned upright from EXIF orientation " + std::to_string(opened.orientation);
+    if (screen) {
+        if (!said.empty()) said += "; ";
+        said += "scaled to " + (screen->mode ? "the " + std::string(screen->mode->name) + " screen, " : std::string()) +
+                std::to_string(screen->width) + " x " + std::to_string(screen->height);
+    }
+    return said;
+}
 
 std::optional<ScreenChoice> ChooseScreen(const ScreenOptions& options, bool qualityModule, bool ham8,
                                          std::optional<bool> interlace, std::string& error) {
     if (!options.mode && !options.size) {
-        if (options.fit) error = "export: --fit needs --mode or --size";
+        if (options.fit) error = "--fit needs --mode or --size";
         return std::nullopt;
     }
     ScreenChoice choice;
     if (options.mode) {
-        choice.mode = FindScreenMode(*options.mode);
+        std::string nearest;
+        choice.mode = ScreenModeNamed(*options.mode, nearest);
         if (!choice.mode) {
-            error = "export: unknown screen mode " + *options.mode + " ('ham4q modes' lists them)";
+            error = "unknown screen mode " + *options.mode +
+                    (nearest.empty() ? "" : "; did you mean " + nearest + "?") + " ('ham4q modes' lists them)";
             return std::nullopt;
         }
         if (choice.mode->agaOnly && !(qualityModule && ham8)) {
-            error = "export: --mode " + *options.mode + " is a HAM8 screen: it needs --encoder Q --ham8";
+            error = "--mode " + *options.mode + " is a HAM8 screen: it needs " +
+                    (qualityModule ? std::string("--ham8") : std::string("--ham8 with --encoder fast, good or best"));
             return std::nullopt;
         }
         if (interlace && *interlace != choice.mode->Interlaced()) {
-            error = std::string("export: --mode ") + *options.mode + " is " +
+            error = std::string("--mode ") + *options.mode + " is " +
                     (choice.mode->Interlaced() ? "" : "not ") + "interlaced; it cannot go with " +
                     (*interlace ? "--interlace" : "--no-interlace");
             return std::nullopt;
@@ -56,7 +126,7 @@ std::optional<ScreenChoice> ChooseScreen(const ScreenOptions& options, bool qual
     if (options.size) {
         auto size = ParseSize(*options.size);
         if (!size) {
-            error = "export: --size needs WIDTHxHEIGHT, each from 1 to " + std::to_string(host::kMaxImageSide);
+            error = "--size needs WIDTHxHEIGHT, each from 1 to " + std::to_string(host::kMaxImageSide);
             return std::nullopt;
         }
         std::tie(choice.width, choice.height) = *size;
@@ -64,7 +134,7 @@ std::optional<ScreenChoice> ChooseScreen(const ScreenOptions& options, bool qual
     if (options.fit) {
         auto fit = ParseFit(*options.fit);
         if (!fit) {
-            error = "export: --fit needs pad, crop or stretch";
+            error = "--fit needs pad, crop or stretch";
             return std::nullopt;
         }
         choice.fit = *fit;
@@ -82,7 +152,8 @@ void PrintScreenModes(std::ostream& out) {
         out << std::left << std::setw(22) << mode.name << std::setw(11) << size << std::setw(13)
             << (mode.agaOnly ? "AGA (HAM8)" : "OCS ECS AGA") << std::setw(20) << aspect << id << "\n";
     }
-    out << "HAM6 takes the lores screens; HAM8 (--encoder Q --ham8) any of them.\n";
+    out << "HAM6 takes the lores screens; HAM8 (--ham8, with --encoder fast, good or best)\n"
+           "any of them.\n";
 }
 
 std::string SizeWarningReason(const ScreenChoice& choice) {

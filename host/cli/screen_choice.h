@@ -3,6 +3,7 @@
 // `ham4q modes`, the list of the screens by name.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,7 +19,7 @@ struct ScreenChoice {
     host::ScreenFit fit = host::ScreenFit::Pad;
 
     host::ScreenTarget Target() const {
-        return {width, height, mode ? mode->PixelAspect() : 1.0, fit};
+        return {width, height, mode ? mode->PixelAspect() : 1.0, fit, false};
     }
 };
 
@@ -29,6 +30,23 @@ struct ScreenOptions {
 };
 std::optional<ScreenChoice> ChooseScreen(const ScreenOptions& options, bool qualityModule, bool ham8,
                                          std::optional<bool> interlace, std::string& error);
+
+// The screen mode a user's name means: any case ("PAL" is pal); null
+// when it names none, with `nearest` set to a name one or two letters
+// away, if there is one ("pall": pal).
+const ScreenMode* ScreenModeNamed(const std::string& name, std::string& nearest);
+
+// The picture an export gives the module, and `view --compare` compares
+// with: turned upright as its EXIF orientation says (unless
+// `keepOrientation`), then scaled to `screen` when one is chosen.
+host::OpenedImage OpenExportPicture(const std::string& path, const std::optional<ScreenChoice>& screen,
+                                    bool keepOrientation, const host::ImageLimits& limits,
+                                    const std::function<void(int done, int total)>& progress = {});
+
+// What the opening did to the picture, for a line of its own ("turned
+// upright from EXIF orientation 6; scaled to the pal screen, 320 x 256"),
+// or empty when it is the picture as stored.
+std::string PictureChanges(const host::OpenedImage& opened, const std::optional<ScreenChoice>& screen);
 
 // The table `ham4q modes` prints.
 void PrintScreenModes(std::ostream& out);

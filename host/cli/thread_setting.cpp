@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "host/cli/messages.h"
 #include "contract/module_settings.h"
 #include "win16/windows.h"
 
@@ -55,7 +56,7 @@ void ApplyThreadSetting(std::optional<int> threadsOption, int running) {
     if (!userThreads && variable && *variable) {
         std::string warning;
         userThreads = ThreadsVariable(variable, warning);
-        if (!warning.empty()) std::cerr << "ham4q: warning: " << warning << "\n";
+        if (!warning.empty()) std::cerr << Prefix() << "warning: " << warning << "\n";
         variableRefused = !userThreads;
     }
     auto threads = ThreadsForEachExport(userThreads, running, AvailableCores());

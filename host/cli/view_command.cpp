@@ -8,6 +8,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "host/cli/messages.h"
 #include "contract/screen_modes.h"
 #include "host/cli/exit_status.h"
 #include "host/cli/replace_file.h"
@@ -73,12 +74,12 @@ int RunViewCommand(const ViewArguments& arguments) {
     const std::string output = arguments.output.value_or(DefaultPreviewName(arguments.input));
     for (const auto* read : {&arguments.input, arguments.compare ? &*arguments.compare : nullptr}) {
         if (read && SameFile(output, *read)) {
-            std::cerr << "ham4q: " << output << ": is the file being read; give another -o\n";
+            std::cerr << Prefix() << output << ": is the file being read; give another -o\n";
             return kUsageOrInput;
         }
     }
     if (auto problem = PreviewNameProblem(output)) {
-        std::cerr << "ham4q: " << output << ": " << *problem << "\n";
+        std::cerr << Prefix() << output << ": " << *problem << "\n";
         return kUsageOrInput;
     }
     std::string error;
@@ -86,23 +87,27 @@ int RunViewCommand(const ViewArguments& arguments) {
     auto shown = bytes ? host::DecodeHamPicture(*bytes, arguments.display, error) : std::nullopt;
     const auto screen = shown ? host::ReadIlbmScreen(*bytes, error) : std::nullopt;
     if (!shown || !screen) {
-        std::cerr << "ham4q: " << arguments.input << ": " << error << "\n";
+        std::cerr << Prefix() << arguments.input << ": " << error << "\n";
         return kUsageOrInput;
     }
     const std::string model = "HAM" + std::to_string(shown->shownOn.planes) + " as " +
                               std::string(display::ChipSetName(shown->shownOn.chips)) + " shows it";
     std::optional<host::RgbImage> picture = std::move(shown->image);
     std::optional<double> psnr;
+    std::string compared;  // what was done to the source before comparing
     if (arguments.compare) {
-        host::OpenedImage opened = host::OpenImage(*arguments.compare, arguments.limits);
+        // The source as export gave it to the module.
+        host::OpenedImage opened =
+            OpenExportPicture(*arguments.compare, arguments.screen, arguments.keepOrientation, arguments.limits);
         if (!opened.image) {
-            std::cerr << "ham4q: " << *arguments.compare << ": " << opened.error << "\n";
+            std::cerr << Prefix() << *arguments.compare << ": " << opened.error << "\n";
             return opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;
         }
         auto& source = opened.image;
+        compared = PictureChanges(opened, arguments.screen);
         psnr = host::Psnr(*picture, host::ToRgb(*source), error);
         if (!psnr) {
-            std::cerr << "ham4q: " << *arguments.compare << ": " << error << "\n";
+            std::cerr << Prefix() << *arguments.compare << ": " << error << "\n";
             return kUsageOrInput;
         }
     }
@@ -110,26 +115,28 @@ int RunViewCommand(const ViewArguments& arguments) {
     if (arguments.aspect && screen->xAspect > 0 && screen->yAspect > 0) {
         picture = host::ShownAtAspect(*picture, double(screen->xAspect) / screen->yAspect, error);
         if (!picture) {
-            std::cerr << "ham4q: " << arguments.input << ": " << error << "\n";
+            std::cerr << Prefix() << arguments.input << ": " << error << "\n";
             return kUsageOrInput;
         }
     }
     if (!MayReplace(output, arguments.yes)) {
-        std::cerr << "ham4q: " << output << " exists; --yes replaces it\n";
+        std::cerr << Prefix() << output << " exists; --yes replaces it\n";
         return kStopped;
     }
     const bool written = WriteThroughTemporaryFile(
         output, [&](const std::string& temp, std::string& reason) { return host::WritePng(temp, *picture, reason); },
         error);
     if (!written) {
-        std::cerr << "ham4q: " << output << ": " << error << "\n";
+        std::cerr << Prefix() << output << ": " << error << "\n";
         return kStopped;
     }
-    std::cout << output << ": " << picture->width << " x " << picture->height << ", " << model << "\n";
-    if (psnr)
+    if (!arguments.quiet) std::cout << output << ": " << picture->width << " x " << picture->height << ", " << model << "\n";
+    if (psnr) {
+        if (!arguments.quiet && !compared.empty()) std::cout << *arguments.compare << " " << compared << ", as export does\n";
         std::cout << "PSNR against " << *arguments.compare << ": " << host::FormatPsnr(*psnr) << " dB ("
                   << display::ChipSetName(shown->shownOn.chips) << ")\n";
-    std::cout << ScreenLine(*screen) << "\n";
+    }
+    if (!arguments.quiet) std::cout << ScreenLine(*screen) << "\n";
     return kDone;
 }
 

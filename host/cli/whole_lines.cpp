@@ -20,7 +20,7 @@ class LineBuffer final : public std::streambuf {
     int_type overflow(int_type c) override {
         if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
         pending_.push_back(traits_type::to_char_type(c));
-        if (c == '\n') Send();
+        if (c == '\n' && held_ == 0) Send();
         return c;
     }
     std::streamsize xsputn(const char* text, std::streamsize count) override {
@@ -30,8 +30,14 @@ class LineBuffer final : public std::streambuf {
     // An explicit flush (a question waiting for its answer) sends the part
     // line too.
     int sync() override {
-        Send();
+        if (held_ == 0) Send();
         return 0;
+    }
+
+  public:
+    void Hold() { ++held_; }
+    void Release() {
+        if (--held_ == 0 && !pending_.empty() && pending_.back() == '\n') Send();
     }
 
   private:
@@ -48,12 +54,24 @@ class LineBuffer final : public std::streambuf {
 
     int fd_;
     std::string pending_;
+    int held_ = 0;
 };
+
+LineBuffer* installed = nullptr;
 
 }  // namespace
 
+HeldLines::HeldLines() {
+    if (installed) installed->Hold();
+}
+
+HeldLines::~HeldLines() {
+    if (installed) installed->Release();
+}
+
 void WriteErrorsInWholeLines() {
     static LineBuffer buffer(STDERR_FILENO);
+    installed = &buffer;
     static std::streambuf* original = std::cerr.rdbuf(&buffer);
     // Before the buffer goes at exit, its last part line is sent and the
     // stream given back its own buffer.

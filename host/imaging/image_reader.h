@@ -20,6 +20,7 @@ struct OpenedImage {
     std::unique_ptr<ImageSource> image;
     OpenFailure failure = OpenFailure::None;
     std::string error;  // why there is no image
+    int orientation = 1;  // the EXIF orientation the picture was turned upright from
 };
 
 // The picture at `path` ("-" is standard input), of at most

@@ -9,15 +9,13 @@
 
 #include "host/imaging/file_bytes.h"
 #include "host/imaging/jpeg_reader.h"
+#include "host/imaging/orientation.h"
 #include "host/imaging/rgb_image.h"
 #include "host/imaging/vips_formats.h"
 #include "host/imaging/vips_reader.h"
 
 namespace ham4q::host {
 namespace {
-
-// EXIF orientations 5 to 8 turn the picture a quarter.
-bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
 
 bool IsScreenSize(int width, int height, const ScreenTarget& target) {
     return width == target.width && height == target.height;
@@ -29,10 +27,10 @@ bool IsScreenSize(int width, int height, const ScreenTarget& target) {
 // takes any number of pixels.  `asMade` is set, and nothing loaded, for a picture upright
 // and of the screen's size already.
 VipsPicture LoadOriented(std::shared_ptr<const std::vector<std::uint8_t>> bytes, const ScreenTarget& target,
-                         const ImageLimits& limits, bool& asMade, std::string& error) {
+                         const ImageLimits& limits, bool& asMade, int& orientation, std::string& error) {
     VipsPicture header = LoadWithVips(bytes, {1, true, ImageLimits{kMostPixels}}, error);
     if (!header) return {};
-    const int orientation = vips_image_get_orientation(header.get());
+    orientation = target.keepOrientation ? 1 : vips_image_get_orientation(header.get());
     int width = header.get()->Xsize, height = header.get()->Ysize;
     asMade = orientation == 1 && IsScreenSize(width, height, target);
     if (asMade) return {};
@@ -89,6 +87,11 @@ VipsPicture LoadThroughReaders(const std::string& path, const ScreenTarget& targ
                                OpenedImage& opened) {
     opened = OpenImage(path, limits);
     if (!opened.image) return {};
+    if (const int orientation = target.keepOrientation ? 1 : ExifOrientation(path); orientation != 1) {
+        opened.image = TurnedUpright(*opened.image, orientation, opened.error);
+        if (!opened.image) return {};
+        opened.orientation = orientation;
+    }
     if (IsScreenSize(opened.image->Format().width, opened.image->Format().height, target)) return {};
     return PictureOfSource(opened);
 }
@@ -199,7 +202,7 @@ OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target, c
                     return opened;
                 }
                 picture = LoadOriented(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)), target,
-                                       limits, asMade, opened.error);
+                                       limits, asMade, opened.orientation, opened.error);
             } else {
                 input.reset();
                 picture = LoadThroughReaders(path, target, limits, opened);

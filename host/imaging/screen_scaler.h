@@ -5,7 +5,8 @@
 // decoded at a half, quarter or eighth of its size (libjpeg's DCT
 // scaling) when that still leaves at least twice the pixels the screen
 // needs.  A picture upright and of the screen's size already is taken as
-// made for it: it is decoded exactly as without a screen.
+// made for it: it is decoded exactly as without a screen.  The opened
+// picture's `orientation` tells what it was turned from.
 #pragma once
 
 #include <functional>
@@ -24,6 +25,7 @@ struct ScreenTarget {
     int height = 0;
     double pixelAspect = 1.0;  // a screen pixel's width over its height
     ScreenFit fit = ScreenFit::Pad;
+    bool keepOrientation = false;  // the pixels as stored, EXIF orientation ignored
 };
 
 // The size the picture takes on the screen before padding or cropping:

@@ -66,6 +66,7 @@ std::vector<StringEntry> QualityStrings() {
     std::vector<StringEntry> strings = StringTable();
     for (auto& entry : strings)
         if (entry.id == idsCaption) entry.text = "Amiga HAM Quality Export";
+        else if (entry.id == idsFileType) entry.text = "Amiga HAM(*.HAM;*.IFF;*.ILBM)";  // kept as typed
     for (const DialogChoice& choice : kQualityChoices) {
         if (choice.kind != ChoiceKind::List) continue;
         for (std::size_t i = 0; i < choice.entries.size(); ++i)

@@ -249,7 +249,7 @@ TEST_F(Cli, UnreadableInputsEndWithStatusTwoAndNoOutput) {
     for (const auto& [name, reason] : inputs) {
         CommandResult run = Ham4q({"export", name});
         EXPECT_EQ(run.status, 2) << name << ": " << run.err;
-        EXPECT_NE(run.err.find("ham4q: " + name + ": "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("ham4q: export: " + name + ": "), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(reason), std::string::npos) << name << ": " << run.err;
         std::string stem = fs::path(name).stem().string();
         EXPECT_FALSE(fs::exists(dir / (stem + ".ham"))) << name;
@@ -265,8 +265,9 @@ TEST_F(Cli, UnreadableInputsEndWithStatusTwoAndNoOutput) {
 
 TEST_F(Cli, MaxPixelsLimitsThePicturesRead) {
     WritePicture("good.png", 64, 64);
-    const std::string refused = "ham4q: good.png: image is 64 x 64 pixels (4096); the command reads at most 4095 pixels "
-                                "(--max-pixels raises it up to the module's 32767 x 32767)\n";
+    const std::string reason = "good.png: image is 64 x 64 pixels (4096); the command reads at most 4095 pixels "
+                               "(--max-pixels raises it up to the module's 32767 x 32767)\n";
+    const std::string refused = "ham4q: export: " + reason;
     CommandResult run = Ham4q({"export", "--quiet", "--max-pixels", "4095", "good.png"});
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.err, refused);
@@ -275,7 +276,7 @@ TEST_F(Cli, MaxPixelsLimitsThePicturesRead) {
     EXPECT_EQ(run.status, 0) << run.err;
     run = Ham4q({"view", "good.ham", "-o", "shown.png", "--compare", "good.png", "--max-pixels", "4095"});
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_EQ(run.err, refused);
+    EXPECT_EQ(run.err, "ham4q: view: " + reason);
 }
 
 TEST_F(Cli, AnExistingTargetSurvivesARefusedOverwrite) {
@@ -385,7 +386,7 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
     } cases[] = {
         {{}, 2, "usage"},
         {{"export"}, 2, "no input"},
-        {{"export", "a.png", "b.png", "-o", "x.ham"}, 2, "-o takes one input"},
+        {{"export", "a.png", "b.png", "-o", "x.ham"}, 2, "-o names one file"},
         {{"export", "a.png", "--jobs", "0"}, 2, "--jobs"},
         {{"export", "a.png", "--threads", "-1"}, 2, "--threads needs a number from 0 to 32"},
         {{"export", "a.png", "--threads", "33"}, 2, "--threads needs a number from 0 to 32"},
@@ -809,8 +810,8 @@ TEST_F(CliFiles, ASignalNamesTheInputsItLeftUndone) {
         }
         CommandResult run = command.Wait();
         EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
-        EXPECT_NE(run.err.find("ham4q: a.png: interrupted; nothing was written"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("ham4q: " + c.undone + ": interrupted; nothing was written"), std::string::npos)
+        EXPECT_NE(run.err.find("ham4q: export: a.png: interrupted; nothing was written"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("ham4q: export: " + c.undone + ": interrupted; nothing was written"), std::string::npos)
             << run.err;
         EXPECT_EQ(Others({"a.png", "b.png", "c.png"}), std::vector<std::string>{});
     }
@@ -973,7 +974,7 @@ TEST_F(CliFiles, BothModulesKeepToOneThreadLimit) {
         EXPECT_LE(most, c.most + 1);
         RecordProperty(std::string("most threads, ") + c.value + (c.flags.empty() ? "" : " --encoder"),
                        static_cast<int>(most));
-        EXPECT_NE(run.err.find("ham4q: warning: " + std::string(c.warning)), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("ham4q: export: warning: " + std::string(c.warning)), std::string::npos) << run.err;
     }
 }
 

@@ -252,7 +252,7 @@ TEST_F(ScreenModes, TheSizeWarningIsAnsweredWithOneLine) {
     Write("photo.png", Disc(400, 300, 200));
     CommandResult run = Ham4q({"export", "photo.png", "--mode", "pal"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("ham4q: photo.png: the module warns that 320 x 256 is not one of its standard sizes; it is "
+    EXPECT_NE(run.err.find("ham4q: export: photo.png: the module warns that 320 x 256 is not one of its standard sizes; it is "
                            "the size asked for (pal screen), so OK"),
               std::string::npos)
         << run.err;
@@ -338,8 +338,68 @@ TEST_F(ScreenModes, ExifOrientationIsAppliedWithAScreen) {
         // Black beside a portrait picture, above and below a landscape one.
         EXPECT_LT(At(shown, c.portrait ? 2 : 48, c.portrait ? 48 : 2)[0], 30);
 
-        ASSERT_EQ(Ham4q({"export", "turned.jpg", "-o", "s.ham", "--yes"}).status, 0);
-        EXPECT_EQ(ReadHeader(dir / "s.ham").width, 48) << "without a screen the picture is as stored";
+        // Without a screen the picture is turned upright too, and said so;
+        // --keep-orientation exports it as stored.
+        CommandResult plain = Ham4q({"export", "turned.jpg", "-o", "s.ham", "--yes"});
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        EXPECT_EQ(plain.err.find("turned upright from EXIF orientation") != std::string::npos, c.orientation != 1)
+            << plain.err;
+        RgbImage upright = Preview("s.ham", false);
+        ASSERT_EQ(upright.width, c.portrait ? 24 : 48) << "orientation " << c.orientation;
+        ASSERT_EQ(upright.height, c.portrait ? 48 : 24) << "orientation " << c.orientation;
+        const int uw = upright.width, uh = upright.height;
+        const int uxs[4] = {uw / 8, uw - 1 - uw / 8, uw - 1 - uw / 8, uw / 8};
+        const int uys[4] = {uh / 8, uh / 8, uh - 1 - uh / 8, uh - 1 - uh / 8};
+        for (int corner = 0; corner < 4; ++corner) {
+            const std::uint8_t* p = At(upright, uxs[corner], uys[corner]);
+            EXPECT_EQ(p[0] > 150 && p[1] < 100, corner == c.corner)
+                << "without a screen, corner " << corner << ": " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+        }
+        ASSERT_EQ(Ham4q({"export", "turned.jpg", "-o", "k.ham", "--yes", "--keep-orientation"}).status, 0);
+        EXPECT_EQ(ReadHeader(dir / "k.ham").width, 48) << "--keep-orientation exports the stored pixels";
+        ASSERT_EQ(Ham4q({"export", "turned.jpg", "-o", "ks.ham", "--yes", "--size", "96x96", "--keep-orientation"}).status, 0);
+        const std::uint8_t* stored = At(Preview("ks.ham", false), 6, 30);
+        EXPECT_TRUE(stored[0] > 150 && stored[1] < 100) << "--keep-orientation with --size: the stored top left stays";
+    }
+}
+
+// A picture already of the screen's size but tagged to be turned is not
+// taken as made for the screen: a 320 x 256 JPEG tagged 3 (half a turn)
+// with --mode pal ends red at the bottom right, where a viewer shows its
+// stored top left.  PNG's eXIf chunk is read too.
+TEST_F(ScreenModes, APictureOfTheScreensSizeIsStillTurned) {
+    RgbImage stored = Filled(320, 256, 30);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 80; ++x) {
+            std::uint8_t* p = &stored.pixels[3u * (static_cast<std::size_t>(y) * 320 + x)];
+            p[0] = 250, p[1] = 20, p[2] = 20;
+        }
+    ASSERT_EQ(vips_init("screen_mode_test"), 0);
+    VipsImage* image = vips_image_new_from_memory_copy(stored.pixels.data(), stored.pixels.size(), 320, 256, 3,
+                                                      VIPS_FORMAT_UCHAR);
+    ASSERT_TRUE(image);
+    vips_image_set_int(image, VIPS_META_ORIENTATION, 3);
+    ASSERT_EQ(vips_jpegsave(image, (dir / "half.jpg").c_str(), "Q", 95, nullptr), 0) << vips_error_buffer();
+    g_object_unref(image);
+    // The PNG gets the JPEG's EXIF block as its eXIf chunk.
+    VipsImage* jpeg = vips_image_new_from_file((dir / "half.jpg").c_str(), nullptr);
+    ASSERT_TRUE(jpeg) << vips_error_buffer();
+    ASSERT_EQ(vips_pngsave(jpeg, (dir / "half.png").c_str(), nullptr), 0) << vips_error_buffer();
+    g_object_unref(jpeg);
+    for (const char* file : {"half.jpg", "half.png"}) {
+        SCOPED_TRACE(file);
+        for (const char* mode : {"pal", ""}) {
+            std::vector<std::string> args{"export", file, "-o", "h.ham", "--yes"};
+            if (*mode) args.insert(args.end(), {"--mode", mode});
+            CommandResult run = Ham4q(args);
+            ASSERT_EQ(run.status, 0) << run.err;
+            RgbImage shown = Preview("h.ham", false);
+            const std::uint8_t* bottomRight = At(shown, 300, 240);
+            const std::uint8_t* topLeft = At(shown, 20, 16);
+            EXPECT_TRUE(bottomRight[0] > 150 && bottomRight[1] < 100)
+                << "--mode '" << mode << "': bottom right " << int(bottomRight[0]) << "," << int(bottomRight[1]);
+            EXPECT_LT(topLeft[0], 100) << "--mode '" << mode << "': top left is not red";
+        }
     }
 }
 
@@ -397,7 +457,7 @@ TEST_F(ScreenModes, TheirPixelLimitHoldsForAScreen) {
                     " && convert-im6.q16 camera.png -quality 90 camera.jpg"),
               0);
     auto refusal = [](const char* file, const char* size, const char* pixels, const char* limit) {
-        return std::string("ham4q: ") + file + ": image is " + size + " pixels (" + pixels +
+        return std::string("ham4q: export: ") + file + ": image is " + size + " pixels (" + pixels +
                "); the command reads at most " + limit +
                " pixels (--max-pixels raises it up to the module's 32767 x 32767)\n";
     };

@@ -98,7 +98,7 @@ TEST_F(Terminal, ACancelledDialogIsWhatTheStopNames) {
     ASSERT_TRUE(command->Expect("File Name: [")) << command->Output();
     command->EndInput();
     EXPECT_EQ(command->Wait(), 1) << command->Output();
-    EXPECT_NE(command->Output().find("ham4q: odd.png: export stopped: the Save dialog was cancelled"),
+    EXPECT_NE(command->Output().find("ham4q: export: odd.png: export stopped: the Save dialog was cancelled"),
               std::string::npos)
         << command->Output();
     EXPECT_EQ(command->Output().find("export stopped: Warning"), std::string::npos) << command->Output();

@@ -166,7 +166,7 @@ TEST_F(DamageDuringExportTest, TheCommandNamesTheFileAndEndsWithStatusTwo) {
     const CommandResult run = RunCommand(
         {HAM4Q_BUILD_DIR "/ham4q", "export", "--yes", "--quiet", "--max-pixels", "300000000", "big.png"}, dir);
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_EQ(run.err, "ham4q: big.png: truncated PNG file\n");
+    EXPECT_EQ(run.err, "ham4q: export: big.png: truncated PNG file\n");
     EXPECT_EQ(Read("big.ham"), old);
     EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"big.ham", "big.png"}));
 }

@@ -194,7 +194,7 @@ TEST_F(VipsFormatsTest, ThePixelLimitIsCheckedFromTheHeader) {
         EXPECT_TRUE(Run(Ham4q() + " export " + v.file + " -o out.ham --quiet --max-pixels 1072 2>err.txt;"
                                   " test $? -eq 2 && ! test -e out.ham"));
         const std::vector<std::uint8_t> said = Read("err.txt");
-        EXPECT_EQ(std::string(said.begin(), said.end()), "ham4q: " + std::string(v.file) + ": " + refused + "\n");
+        EXPECT_EQ(std::string(said.begin(), said.end()), "ham4q: export: " + std::string(v.file) + ": " + refused + "\n");
     }
 }
 
@@ -290,7 +290,7 @@ TEST_F(VipsFormatsTest, ADamagedFileIsRefusedInTheSameWordsForAScreen) {
         ASSERT_TRUE(Run(c.command)) << c.command;
         const std::vector<std::uint8_t> whole = Read(c.file);
         Write(c.file, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * c.keep)});
-        const std::string expected = "ham4q: " + std::string(c.file) + ": " + c.said + "\n";
+        const std::string expected = "ham4q: export: " + std::string(c.file) + ": " + c.said + "\n";
         for (const char* screen : {"", " --mode pal", " --size 16x16"}) {
             SCOPED_TRACE(screen);
             EXPECT_TRUE(Run(Ham4q() + " export " + c.file + " -o out.ham --quiet" + screen +
