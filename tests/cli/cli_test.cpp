@@ -292,6 +292,25 @@ TEST_F(Cli, AnExistingTargetSurvivesARefusedOverwrite) {
     EXPECT_EQ(fs::file_size(dir / "pic.ham"), 168u + 240u * 200u);
 }
 
+// The short forms and --jobs at its upper bound do what the long ones do:
+// each replaces the earlier file.
+TEST_F(Cli, ShortFormsAndTheLargestJobCountReplaceTheFile) {
+    WritePicture("pic.png", 320, 200);
+    const std::vector<std::string> cases[] = {
+        {"export", "pic.png", "-y"},
+        {"export", "pic.png", "--yes", "--jobs", "256"},
+        {"export", "pic.png", "-j", "256", "-y", "-q"},
+    };
+    for (const auto& args : cases) {
+        Spit(dir / "pic.ham", "an earlier file");
+        CommandResult run = Ham4q(args);
+        std::string what;
+        for (const auto& arg : args) what += " " + arg;
+        EXPECT_EQ(run.status, 0) << what << ": " << run.err;
+        EXPECT_EQ(fs::file_size(dir / "pic.ham"), 168u + 240u * 200u) << what;
+    }
+}
+
 TEST_F(Cli, CtrlCStopsALargeExportAndKeepsTheTarget) {
     WritePicture("big.png", 6000, 6000);
     Spit(dir / "big.ham", "keep me");
@@ -386,7 +405,10 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
         {{}, 2, "usage"},
         {{"export"}, 2, "no input"},
         {{"export", "a.png", "b.png", "-o", "x.ham"}, 2, "-o takes one input"},
-        {{"export", "a.png", "--jobs", "0"}, 2, "--jobs"},
+        {{"export", "a.png", "--jobs", "0"}, 2, "--jobs needs a number from 1 to 256"},
+        {{"export", "a.png", "--jobs", "257"}, 2, "--jobs needs a number from 1 to 256"},
+        {{"export", "--help"}, 0, "  --yes, -y        answer every question Yes"},
+        {{"export", "--help"}, 0, "  --jobs, -j N     run up to N exports"},
         {{"export", "a.png", "--threads", "-1"}, 2, "--threads needs a number from 0 to 32"},
         {{"export", "a.png", "--threads", "33"}, 2, "--threads needs a number from 0 to 32"},
         {{"export", "a.png", "--threads", "64"}, 2, "--threads needs a number"},
