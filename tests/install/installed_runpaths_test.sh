@@ -13,6 +13,7 @@
 set -uo pipefail
 build=$(cd "$1" && pwd -P)
 work=$2 planted=$3 loader=$4 readelf=$5
+[ -x "$readelf" ] || { echo "FAIL: no readelf (binutils) at \"$readelf\""; exit 1; }
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd -P)
@@ -61,11 +62,13 @@ check_runpath() {
 # check_build_paths FILE: FILE holds no string that names the build tree.
 check_build_paths() {
   local file=$1 hits hit known=1
-  hits=$(tr '\0' '\n' <"$file" | LC_ALL=C grep -a -o -F "$build" | sort -u)
-  [ -n "$hits" ] || return 0
   # The path as it stands in the file, as far as it is a file name (the
-  # compiler may have stored the rest as immediate operands).
-  mapfile -t hits < <(tr '\0' '\n' <"$file" | LC_ALL=C grep -a -o "$(printf '%s' "$build" | sed 's/[.[*^$\\]/\\&/g')[A-Za-z0-9._+/-]*" | sort -u)
+  # compiler may have stored the rest as immediate operands); the install
+  # itself lies in the build tree, and a binary may name its own prefix.
+  mapfile -t hits < <(tr '\0' '\n' <"$file" |
+    LC_ALL=C grep -a -o "$(printf '%s' "$build" | sed 's/[.[*^$\\]/\\&/g')[A-Za-z0-9._+/-]*" |
+    grep -v -F "$work" | sort -u)
+  [ "${#hits[@]}" -gt 0 ] || return 0
   # The libvips library's build-tree place is being removed from the
   # imaging layer; until then it is reported, and anything else fails.
   for hit in "${hits[@]}"; do
