@@ -162,6 +162,11 @@ if [ -x "$build/file-ham" ]; then
   fi
   plugin_folder=$home/gimp/x/y/plug-ins/file-ham
   [ ! -e "$home/.config" ] || fail "install-gimp-plugin.sh wrote into ~/.config, not \$GIMP2_DIRECTORY"
+  # An absolute $GIMP2_DIRECTORY is taken as it stands.
+  HOME=$home GIMP2_DIRECTORY=$work/absolute BUILD=$build \
+    bash "$(dirname "$0")/../../scripts/install-gimp-plugin.sh" >>"$work/gimp-install.log" 2>&1
+  [ -f "$work/absolute/plug-ins/file-ham/file-ham" ] ||
+    fail "install-gimp-plugin.sh did not install into an absolute \$GIMP2_DIRECTORY: $(cat "$work/gimp-install.log")"
   mapfile -t gimp_files < <(find "$plugin_folder" -type f | sort | while read -r f; do is_elf "$f" && echo "$f"; done)
   for part in file-ham HAM.4QE HAMX.4QE libwin16.so; do
     [ -f "$plugin_folder/$part" ] || fail "install-gimp-plugin.sh did not install $part into $plugin_folder"
