@@ -9,11 +9,13 @@
 # that any of them needs, in every other folder of the install and in
 # every folder above it, the current directory among them.  A planted
 # library that is loaded leaves its path in a marker file.
-#   installed_runpaths_test.sh BUILD-DIR WORK-DIR PLANTED-LIBRARY LOAD-LIBRARY READELF
+#   installed_runpaths_test.sh BUILD-DIR WORK-DIR PLANTED-LIBRARY LOAD-LIBRARY READELF OBJCOPY
 set -uo pipefail
 build=$(cd "$1" && pwd -P)
-work=$2 planted=$3 loader=$4 readelf=$5
-[ -x "$readelf" ] || { echo "FAIL: no readelf (binutils) at \"$readelf\""; exit 1; }
+work=$2 planted=$3 loader=$4 readelf=$5 objcopy=$6
+for tool in "$readelf" "$objcopy"; do
+  [ -x "$tool" ] || { echo "FAIL: no readelf or objcopy (binutils) at \"$tool\""; exit 1; }
+done
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd -P)
@@ -59,15 +61,20 @@ check_runpath() {
   done
 }
 
-# check_build_paths FILE: FILE holds no string that names the build tree.
+# check_build_paths FILE: FILE holds no string that names the build tree
+# in what the program sees, other than a source file's name: the debugging
+# information of a build with it names the folder each source was compiled
+# in, and a sanitizer build names the sources (some seen through the build
+# tree's include folders) in its reports; neither is a place to look in.
 check_build_paths() {
-  local file=$1 hits hit known=1
+  local file=$1 hits hit known=1 seen=$work/seen
+  "$objcopy" --strip-debug "$file" "$seen" || { fail "$objcopy could not read $file"; return; }
   # The path as it stands in the file, as far as it is a file name (the
   # compiler may have stored the rest as immediate operands); the install
   # itself lies in the build tree, and a binary may name its own prefix.
-  mapfile -t hits < <(tr '\0' '\n' <"$file" |
+  mapfile -t hits < <(tr '\0' '\n' <"$seen" |
     LC_ALL=C grep -a -o "$(printf '%s' "$build" | sed 's/[.[*^$\\]/\\&/g')[A-Za-z0-9._+/-]*" |
-    grep -v -F "$work" | sort -u)
+    grep -v -F "$work" | grep -v -E '\.(h|hpp|c|cc|cpp|S|inc)$' | sort -u)
   [ "${#hits[@]}" -gt 0 ] || return 0
   # The libvips library's build-tree place is being removed from the
   # imaging layer; until then it is reported, and anything else fails.
