@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
 # Installs the GIMP 2.10 plug-in into a user's GIMP:
-#   scripts/install-gimp-plugin.sh [GIMP_DIR]     (default ~/.config/GIMP/2.10)
+#   scripts/install-gimp-plugin.sh [GIMP_DIR]
 # puts file-ham, the modules HAM.4QE and HAMX.4QE and libwin16 side by
-# side in GIMP_DIR/plug-ins/file-ham/, where the plug-in runs as it is;
-# GIMP finds it at its next start.  What is missing is built first (make
+# side in GIMP_DIR/plug-ins/file-ham/, each finding its libraries in that
+# folder only ($ORIGIN); GIMP finds the plug-in at its next start.
+# GIMP_DIR is by default the user's GIMP folder as GIMP takes it:
+# $GIMP2_DIRECTORY (relative to the home folder unless absolute), else
+# ~/.config/GIMP/2.10.  What is missing is built first (make
 # build); BUILD names the build folder (default build).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-gimp_dir=${1:-$HOME/.config/GIMP/2.10}
+if [ $# -gt 0 ]; then
+  gimp_dir=$1
+elif [ -n "${GIMP2_DIRECTORY:-}" ]; then
+  case $GIMP2_DIRECTORY in
+    /*) gimp_dir=$GIMP2_DIRECTORY ;;
+    *) gimp_dir=$HOME/$GIMP2_DIRECTORY ;;
+  esac
+else
+  gimp_dir=$HOME/.config/GIMP/2.10
+fi
 build=${BUILD:-$root/build}
 parts=(file-ham HAM.4QE HAMX.4QE libwin16.so)
 
@@ -28,7 +40,10 @@ mkdir -p "$target"
 for part in "${parts[@]}"; do
   # Copied beside and renamed into place, so that a running GIMP never
   # sees half a file.
+  # The built runpath names the build folder's layout; here everything
+  # lies in one folder.
   cp "$build/$part" "$target/.$part.new"
+  cmake -DFILE="$target/.$part.new" -DRUNPATH='$ORIGIN' -P "$root/scripts/set-runpath.cmake" >/dev/null
   mv -f "$target/.$part.new" "$target/$part"
 done
 echo "install-gimp-plugin: installed into $target"

@@ -4,6 +4,8 @@
 # that claims more pixels than the file holds): each must end with status 2,
 # write nothing and draw no valgrind report; one good export must succeed.
 # Valgrind sees what ASan cannot: bytes read before they were ever written.
+# A document name left without its NUL goes through the classic module's
+# Save dialog under valgrind too.
 # Then the fuzz targets' regression corpora are replayed under valgrind.
 # Each run is one process of its own; JOBS of them run at once, and their
 # verdicts are printed in order.
@@ -76,6 +78,17 @@ replay_run() {  # TARGET RUN-PREFIX
   fi
 }
 
+gtest_run() {  # TEST-PROGRAM FILTER RUN-PREFIX
+  local program=$1 filter=$2 prefix=$3 status=0
+  "${memcheck[@]}" "$build/$program" --gtest_filter="$filter" >"$prefix.out" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then
+    printf 'valgrind: %-22s ok\n' "$filter" >"$prefix.verdict"
+  else
+    printf 'valgrind: %-22s status %s\n' "$filter" "$status" >"$prefix.verdict"
+    mv "$prefix.out" "$prefix.log"
+  fi
+}
+
 start export_run 0 "$work/good.ppm"
 for input in "$work"/truncated.* "$work/lying-header.ppm"; do start export_run 2 "$input"; done
 # Scaled to a screen: through libvips, the JPEG decoded at a reduced size.
@@ -83,6 +96,8 @@ for input in "$work/full.jpg" "$work/full.png" "$work/full.tif"; do start export
 for input in "$work/truncated.jpg" "$work/truncated.png" "$work/truncated.webp"; do
   start export_run 2 "$input" --mode pal
 done
+# A document name of 256 bytes without its NUL, into the Save dialog.
+start gtest_run tests/plugin/export_flow_test 'StartTest.AnUnterminatedDocumentNameIsCutAt255Bytes'
 # The regression corpora through the targets' entries, built with gcc.
 for replay in "$build"/fuzz/*_replay; do start replay_run "$(basename "$replay" _replay)"; done
 wait

@@ -436,6 +436,7 @@ std::string OptionsHelp(Command command) {
     for (const Option& option : kOptions) {
         if (!(option.commands & command) || option.help.empty()) continue;
         std::string label = "  " + std::string(option.name);
+        if (option.alias.size() == 2) label += ", " + std::string(option.alias);  // -y, -q, -j
         if (option.TakesValue()) label += " " + std::string(option.argument);
         text += label + std::string(kTextColumn - std::min(kTextColumn - 1, label.size()), ' ');
         for (char c : option.help) text += c == '\n' ? "\n" + std::string(kTextColumn, ' ') : std::string(1, c);

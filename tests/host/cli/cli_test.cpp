@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -293,6 +294,25 @@ TEST_F(Cli, AnExistingTargetSurvivesARefusedOverwrite) {
     EXPECT_EQ(fs::file_size(dir / "pic.ham"), 168u + 240u * 200u);
 }
 
+// The short forms and --jobs at its upper bound do what the long ones do:
+// each replaces the earlier file.
+TEST_F(Cli, ShortFormsAndTheLargestJobCountReplaceTheFile) {
+    WritePicture("pic.png", 320, 200);
+    const std::vector<std::string> cases[] = {
+        {"export", "pic.png", "-y"},
+        {"export", "pic.png", "--yes", "--jobs", "256"},
+        {"export", "pic.png", "-j", "256", "-y", "-q"},
+    };
+    for (const auto& args : cases) {
+        Spit(dir / "pic.ham", "an earlier file");
+        CommandResult run = Ham4q(args);
+        std::string what;
+        for (const auto& arg : args) what += " " + arg;
+        EXPECT_EQ(run.status, 0) << what << ": " << run.err;
+        EXPECT_EQ(fs::file_size(dir / "pic.ham"), 168u + 240u * 200u) << what;
+    }
+}
+
 TEST_F(Cli, CtrlCStopsALargeExportAndKeepsTheTarget) {
     WritePicture("big.png", 6000, 6000);
     Spit(dir / "big.ham", "keep me");
@@ -388,6 +408,9 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
         {{"export"}, 2, "no input"},
         {{"export", "a.png", "b.png", "-o", "x.ham"}, 2, "-o names one file"},
         {{"export", "a.png", "--jobs", "0"}, 2, "--jobs"},
+        {{"export", "a.png", "--jobs", "257"}, 2, "--jobs needs a number from 1 to 256"},
+        {{"export", "--help"}, 0, "  --yes, -y        answer every question Yes"},
+        {{"export", "--help"}, 0, "  --jobs, -j N     run up to N exports"},
         {{"export", "a.png", "--threads", "-1"}, 2, "--threads needs a number from 0 to 32"},
         {{"export", "a.png", "--threads", "33"}, 2, "--threads needs a number from 0 to 32"},
         {{"export", "a.png", "--threads", "64"}, 2, "--threads needs a number"},
@@ -574,6 +597,39 @@ TEST_F(CliFiles, LongInputPathsClosedInputAndPictureOnStandardInput) {
     run = ShellIn("cd gone && rmdir ../gone && $HAM4Q export " + (dir / "p.png") + " -o rel.ham");
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_NE(run.err.find("current directory"), std::string::npos) << run.err;
+}
+
+// A new file gets what the umask leaves of 0666, a replaced one keeps its
+// own mode whatever the umask.
+TEST_F(CliFiles, ModesFollowTheUmaskOnlyForNewFiles) {
+    WritePicture("p.png", 32, 16);
+    struct Case {
+        const char* what;
+        mode_t umask;
+        std::optional<mode_t> earlier;  // the replaced file's mode, or none
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"new file, umask 0", 0, std::nullopt, 0666},
+        {"new file, umask 027", 027, std::nullopt, 0640},
+        {"replaced 0666 file, umask 0", 0, 0666, 0666},
+        {"replaced 0666 file, umask 027", 027, 0666, 0666},
+        {"replaced 0604 file, umask 0", 0, 0604, 0604},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir / "out.ham");
+        if (c.earlier) {
+            Spit(dir / "out.ham", "old");
+            ASSERT_EQ(chmod((dir / "out.ham").c_str(), *c.earlier), 0);
+        }
+        const mode_t saved = umask(c.umask);
+        const CommandResult run = Ham4q({"export", "p.png", "-o", "out.ham", "--yes", "--quiet"});
+        umask(saved);
+        ASSERT_EQ(run.status, 0) << c.what << ": " << run.err;
+        EXPECT_TRUE(IsHam(dir / "out.ham", 32, 16)) << c.what;
+        const mode_t mode = static_cast<mode_t>(fs::status(dir / "out.ham").permissions() & fs::perms::all);
+        EXPECT_EQ(mode, c.expected) << c.what << std::oct << ": expected 0" << c.expected << ", got 0" << mode;
+    }
 }
 
 TEST_F(CliFiles, ReplacingKeepsPermissionsLinksAndRefusesOddTargets) {

@@ -120,6 +120,65 @@ class ScreenModes : public ::testing::Test {
     TempDir dir;
 };
 
+// The screens as the Amiga has them, written out: CAMG is the monitor id
+// (PAL 0x21000, NTSC 0x11000) with HAM 0x800, interlace 0x4, hires 0x8000
+// and super-hires 0x8020; the aspect is 44:44 for a PAL lores pixel and
+// 44:52 for an NTSC one, x halved for hires and again for super-hires, y
+// halved for interlace.
+struct Screen {
+    const char* name;
+    int width, height, xAspect, yAspect;
+    std::uint32_t camg;
+    bool agaOnly;
+};
+constexpr Screen kScreens[] = {
+    {"pal", 320, 256, 44, 44, 0x21800, false},
+    {"pal-lace", 320, 512, 44, 22, 0x21804, false},
+    {"ntsc", 320, 200, 44, 52, 0x11800, false},
+    {"ntsc-lace", 320, 400, 44, 26, 0x11804, false},
+    {"pal-overscan", 352, 282, 44, 44, 0x21800, false},
+    {"pal-lace-overscan", 352, 564, 44, 22, 0x21804, false},
+    {"ntsc-overscan", 352, 240, 44, 52, 0x11800, false},
+    {"ntsc-lace-overscan", 352, 480, 44, 26, 0x11804, false},
+    {"pal-hires", 640, 256, 22, 44, 0x29800, true},
+    {"pal-hires-lace", 640, 512, 22, 22, 0x29804, true},
+    {"ntsc-hires", 640, 200, 22, 52, 0x19800, true},
+    {"ntsc-hires-lace", 640, 400, 22, 26, 0x19804, true},
+    {"pal-superhires", 1280, 256, 11, 44, 0x29820, true},
+    {"pal-superhires-lace", 1280, 512, 11, 22, 0x29824, true},
+    {"ntsc-superhires", 1280, 200, 11, 52, 0x19820, true},
+    {"ntsc-superhires-lace", 1280, 400, 11, 26, 0x19824, true},
+};
+
+const Screen& ExpectedScreen(std::string_view name) {
+    for (const Screen& screen : kScreens)
+        if (screen.name == name) return screen;
+    ADD_FAILURE() << "no screen " << name;
+    return kScreens[0];
+}
+
+TEST(ScreenModeTable, HoldsTheAmigasScreens) {
+    ASSERT_EQ(ham4q::kScreenModes.size(), std::size(kScreens));
+    for (std::size_t i = 0; i < std::size(kScreens); ++i) {
+        const Screen& expected = kScreens[i];
+        const ham4q::ScreenMode& mode = ham4q::kScreenModes[i];
+        SCOPED_TRACE(std::string("entry ") + std::to_string(i) + ", " + expected.name);
+        EXPECT_EQ(mode.name, expected.name);
+        EXPECT_EQ(mode.width, expected.width);
+        EXPECT_EQ(mode.height, expected.height);
+        EXPECT_EQ(mode.xAspect, expected.xAspect);
+        EXPECT_EQ(mode.yAspect, expected.yAspect);
+        EXPECT_EQ(mode.modeId, expected.camg) << std::hex << "expected 0x" << expected.camg << ", got 0x" << mode.modeId;
+        EXPECT_EQ(mode.agaOnly, expected.agaOnly);
+        EXPECT_EQ(mode.Interlaced(), (expected.camg & 0x4) != 0);
+        // A file's CAMG and width find the mode again (an overscan screen
+        // shares its id with the nominal one, which is found first).
+        const ham4q::ScreenMode* found = ham4q::ScreenModeOfId(expected.camg, expected.width);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->modeId, expected.camg);
+    }
+}
+
 struct ModeCase {
     const char* mode;
     const char* fit;
@@ -140,7 +199,7 @@ TEST_F(ScreenModes, EveryModeAndFitWritesItsScreen) {
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.fit + (c.quality ? " quality" : " classic"));
-        const ham4q::ScreenMode& mode = *ham4q::FindScreenMode(c.mode);
+        const Screen& mode = ExpectedScreen(c.mode);
         std::vector<std::string> args{"export", "photo.png", "-o", "out.ham", "--yes", "--mode", c.mode, "--fit", c.fit};
         if (c.quality) args.insert(args.end(), {"--encoder", "fast"});
         if (c.ham8) args.push_back("--ham8");
@@ -155,12 +214,13 @@ TEST_F(ScreenModes, EveryModeAndFitWritesItsScreen) {
             EXPECT_EQ(header.yAspect, mode.yAspect);
             EXPECT_EQ(header.pageWidth, mode.width);
             EXPECT_EQ(header.pageHeight, mode.height);
-            EXPECT_EQ(header.camg, mode.modeId);
+            EXPECT_EQ(header.camg, mode.camg);
         } else {
             // The classic module's own header, by interlace alone.
-            EXPECT_EQ(header.xAspect, mode.Interlaced() ? 20 : 10);
+            const bool interlaced = (mode.camg & 0x4) != 0;
+            EXPECT_EQ(header.xAspect, interlaced ? 20 : 10);
             EXPECT_EQ(header.yAspect, 11);
-            EXPECT_EQ(header.camg, mode.Interlaced() ? 0x804u : 0x800u);
+            EXPECT_EQ(header.camg, interlaced ? 0x804u : 0x800u);
         }
         ASSERT_EQ(Shell("ilbmtoppm " + (dir / "out.ham") + " > " + (dir / "out.ppm") + " 2>/dev/null"), 0);
         std::string error;

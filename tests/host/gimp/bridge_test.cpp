@@ -380,7 +380,8 @@ TEST(Bridge, OnlyNamesEndingInHamAreWrittenAsTheyStand) {
         bool ham;
     };
     for (const Row& row : {Row{"/a/b.ham", true}, Row{"b.HAM", true}, Row{"b.HaM", true}, Row{"b.iff", false},
-                           Row{"b.ham.png", false}, Row{"bham", false}, Row{"ham", false}, Row{"", false}})
+                           Row{"b.ham.png", false}, Row{"bham", false}, Row{"ham", false}, Row{".ham", false},
+                           Row{"", false}})
         EXPECT_EQ(HasHamExtension(row.path), row.ham) << row.path;
 }
 

@@ -276,6 +276,8 @@ TEST_F(DamagedInputTest, OnlyDocumentedFormatsReachADecoder) {
         {"PAM value with more on its line", Text("P7\nWIDTH 1\nHEIGHT 1 2\nDEPTH 1\nMAXVAL 255\nENDHDR\n1"),
          "damaged PNM file: bad value for HEIGHT"},
         {"PGM sample over maxval", Text("P2\n2 1\n10\n3 11\n"), "damaged PNM file: sample 11 exceeds maxval 10"},
+        {"raw PGM sample one over maxval 100", Text("P5\n2 1\n100\n\x64\x65"),
+         "damaged PNM file: sample 101 exceeds maxval 100"},
         // netpbm refuses a PAM value with anything after its digits, or on the next line.
         {"PAM value with trailing bytes", Text("P7\nWIDTH 1\nHEIGHT 1\xff\nDEPTH 3\nMAXVAL 255\nENDHDR\n123"),
          "damaged PNM file: bad value for HEIGHT"},

@@ -67,33 +67,8 @@ class HamDecoderTest : public ScratchDirTest {
     }
 };
 
-TEST(HamDecoderRules, RowsStartFromColourZeroAndLevelsFollowTheChipSet) {
-    HamFileSpec spec;
-    spec.width = 3;
-    spec.colorMap = std::vector<std::uint8_t>{0x12, 0x34, 0x56, 0x03, 0x13, 0x23};
-    spec.codes = {{0x25, 0x37, 0x1F},   // red 5, green 7, blue 15 from the row's start, colour 0
-                  {0x01, 0x20, 0x2F},   // base colour 1, then red 0 and red 15
-                  {0x00, 0x38, 0x19}};  // base colour 0, then green 8, blue 9
-    struct Case {
-        std::optional<display::ChipSet> chips;
-        std::vector<std::uint8_t> expected;
-    };
-    // OCS: a level shows as 17 * level, a CMAP byte as 17 * its top nibble.
-    const std::vector<std::uint8_t> ocs = {85, 51, 85, 85, 119, 85, 85, 119, 255,  //
-                                           0,  17, 34, 0,  17,  34, 255, 17, 34,   //
-                                           17, 51, 85, 17, 136, 85, 17, 136, 153};
-    // AGA: the CMAP as it stands; a modify keeps the gun's low nibble.
-    const std::vector<std::uint8_t> aga = {0x52, 0x34, 0x56, 0x52, 0x74, 0x56, 0x52, 0x74, 0xF6,  //
-                                           3,    19,   35,   3,    19,   35,   243,  19,   35,    //
-                                           0x12, 0x34, 0x56, 0x12, 0x84, 0x56, 0x12, 0x84, 0x96};
-    const Case cases[] = {{std::nullopt, ocs}, {display::ChipSet::Ocs, ocs}, {display::ChipSet::Aga, aga}};
-    for (const auto& c : cases) {
-        std::string error;
-        const auto image = DecodeHamIlbm(BuildHamFile(spec), error, c.chips);
-        ASSERT_TRUE(image) << error;
-        EXPECT_EQ(image->pixels, c.expected) << (c.chips == display::ChipSet::Aga ? "AGA" : "OCS");
-    }
-}
+// Rows from colour 0 and random code streams against ilbmtoppm are held
+// on both layers, the display model and this decoder, in tests/display.
 
 TEST(HamDecoderRules, Ham8IsShownOnlyOnAga) {
     HamFileSpec spec;
@@ -167,35 +142,6 @@ TEST_F(HamDecoderTest, MatchesIlbmtoppmOnSmallFiles) {
         cases.push_back({"odd-length unknown chunks, interlaced", s});
     }
     for (const auto& c : cases) ExpectSameAsReference(BuildHamFile(c.spec), c.what);
-}
-
-TEST_F(HamDecoderTest, MatchesIlbmtoppmOnRandomCodeStreams) {
-    // Every pairing of display mode and compression, on streams long enough
-    // to reach every code.
-    struct Case {
-        const char* what;
-        int planes;
-        int compression;
-        int colors;  // colour map entries; 0: no colour map
-    };
-    const Case cases[] = {
-        {"HAM6 raw", 6, 0, 16},         {"HAM6 ByteRun1", 6, 1, 16},
-        {"HAM8 raw", 8, 0, 64},         {"HAM8 ByteRun1", 8, 1, 64},
-        {"HAM8 without colour map", 8, 0, 0}, {"HAM8 with a mask plane", 8, 1, 64},
-    };
-    unsigned seed = 100;
-    for (const auto& c : cases) {
-        HamFileSpec s;
-        s.width = 203;
-        s.planes = c.planes;
-        s.compression = c.compression;
-        s.masking = std::string(c.what).find("mask") != std::string::npos ? 1 : 0;
-        s.codes = MixedCodes(s.width, 9, seed++, c.planes - 2);
-        s.codes[4].assign(s.width, static_cast<std::uint8_t>(3 << (c.planes - 2)));  // long runs for ByteRun1
-        s.codes[4][0] = 0x01;
-        if (c.colors) s.colorMap = TestColorMap(c.colors);
-        ExpectSameAsReference(BuildHamFile(s), c.what);
-    }
 }
 
 TEST(HamDecoderRules, Ham8LevelsFillTheHighSixBits) {

@@ -137,6 +137,28 @@ TEST_F(ImageReaderTest, PgmIsGrayscale) {
     EXPECT_EQ(AllRows(*source), (std::vector<std::uint8_t>{0, 100, 255}));
 }
 
+// A 1 x 2 TGA of 24 bits whose stored rows are red, then blue: the
+// descriptor's bit 0x20 says the first stored row is the top one.
+TEST_F(ImageReaderTest, TgaRowOrderFollowsItsDescriptor) {
+    struct Case {
+        const char* what;
+        std::uint8_t descriptor;
+        std::vector<std::uint8_t> rows;  // top row first, RGB
+    };
+    const Case cases[] = {
+        {"top-down (0x20)", 0x20, {255, 0, 0, 0, 0, 255}},
+        {"bottom-up", 0x00, {0, 0, 255, 255, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 24, c.descriptor,
+                                               0, 0, 255, 255, 0, 0};  // stored BGR: red, then blue
+        std::string error;
+        const auto source = OpenImage(Write("rows.tga", tga), error);
+        ASSERT_TRUE(source) << c.what << ": " << error;
+        EXPECT_EQ(AllRows(*source), c.rows) << c.what;
+    }
+}
+
 // A PNG signature and an IHDR chunk with a proper CRC, nothing more.
 std::vector<std::uint8_t> PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
     std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};

@@ -65,7 +65,7 @@ RgbImage SourcePicture() {
 }
 
 constexpr const char* kTools[] = {"convert-im6.q16", "pamdepth", "pamtopnm", "ppmtoppm", "pnmtopnm", "ppmtobmp",
-                                  "pamtotga", "pamtogif", "pamtopam", "ppmtopgm", "pamditherbw", "pamstack", "pnmquant"};
+                                  "pamtotga", "pamtogif", "pamtopam", "ppmtopgm", "pamditherbw", "pamstack", "pnmquant", "pamcut"};
 
 class ReferenceDecodingTest : public ScratchDirTest {
   protected:
@@ -131,6 +131,9 @@ TEST_F(ReferenceDecodingTest, NetpbmFormatsAsPamdepthScalesThem) {
         {"plain PGM maxval 30", "in.pgm", "pamdepth 30 src.pgm | pnmtopnm -plain > in.pgm", n, grey},
         {"raw PBM", "in.pbm", "pamditherbw src.pgm | pamtopnm > in.pbm", n, grey},
         {"plain PBM", "in.pbm", "pamditherbw src.pgm | pamtopnm | pnmtopnm -plain > in.pbm", n, grey},
+        // Rows of (width + 7) / 8 bytes: one bit and nine bits past a whole byte.
+        {"raw PBM 9 wide", "in.pbm", "pamditherbw src.pgm | pamtopnm | pamcut -width 9 > in.pbm", n, grey},
+        {"raw PBM 17 wide", "in.pbm", "pamditherbw src.pgm | pamtopnm | pamcut -width 17 > in.pbm", n, grey},
         {"PAM RGB", "in.pam", "pamtopam < src.ppm > in.pam", n, rgb},
         {"PAM RGB maxval 1023", "in.pam", "pamdepth 1023 src.ppm | pamtopam > in.pam", n, rgb},
         {"PAM GRAYSCALE", "in.pam", "pamtopam < src.pgm > in.pam", n, grey},

@@ -101,6 +101,36 @@ TEST_F(StartTest, TheDialogOffersTheDocumentsNameInTheHostsWindow) {
     DestroyWindow(hostWindow);
 }
 
+// A host that fills all 256 bytes of the document name leaves it without
+// its NUL: the dialog offers what the first 255 make, and nothing is read
+// past them (scripts/valgrind-runs.sh runs this under valgrind).  A file
+// name is at most 255 bytes, its extension included.
+TEST_F(StartTest, AnUnterminatedDocumentNameIsCutAt255Bytes) {
+    const std::string folder = directory_.path().string() + "/";
+    const std::size_t rest = 256 - folder.size() - 1;
+    struct Case {
+        const char* what;
+        std::string name;  // all 256 bytes
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"in a folder, its 256th byte left out", folder + std::string(rest, 'n') + "y", std::string(rest, 'n') + ".ham"},
+        {"an extension cut by the 255th byte", std::string(251, 'n') + ".tiff", std::string(251, 'n') + ".ham"},
+        {"no dot: the longest file name", std::string(256, 'n'), std::string(251, 'n') + ".ham"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.name.size(), sizeof host_.block().documentName) << c.what;
+        *backend_ = RecordingBackend{};
+        image_ = SolidRgb(320, 200, 0, 0, 0);
+        host_.Use(image_);
+        std::memcpy(host_.block().documentName, c.name.data(), c.name.size());
+        host_.Enter();
+        StartExport(state);
+        EXPECT_EQ(state.result, resultReported) << c.what << ": the dialog is cancelled";
+        EXPECT_EQ(backend_->nameShown, c.shown) << c.what;
+    }
+}
+
 TEST_F(StartTest, ImagesThatCannotBeConvertedAreRefusedAfterTheWarning) {
     struct Case {
         const char* name;

@@ -65,7 +65,6 @@ TEST(QualityEncoderThreads, ACountGivenKeepsToTheLimitBothModulesShare) {
 // thread, the beams of the others on all.
 TEST_F(QualitySettings, DefaultThreadsFollowTheAffinityMaskAndThePicture) {
     AffinityMask mask;
-    if (mask.Count() < 3) GTEST_SKIP() << "needs three processors";
     struct Case {
         int processors;
         Quality quality;
@@ -76,7 +75,13 @@ TEST_F(QualitySettings, DefaultThreadsFollowTheAffinityMaskAndThePicture) {
         {3, Quality::Fast, 321, 256, 3},   {3, Quality::Fast, 320, 256, 1},   {3, Quality::Fast, 100, 50, 1},
         {3, Quality::Good, 320, 256, 3},   {3, Quality::Best, 320, 256, 3},
     };
+    int skipped = 0;
     for (const Case& c : cases) {
+        // A mask cannot be narrowed to more processors than it has.
+        if (c.processors > mask.Count()) {
+            ++skipped;
+            continue;
+        }
         ASSERT_TRUE(mask.Narrow(c.processors));
         QualityChoices choices;
         choices.quality = c.quality;
@@ -84,6 +89,7 @@ TEST_F(QualitySettings, DefaultThreadsFollowTheAffinityMaskAndThePicture) {
             << c.processors << " processors, quality " << static_cast<int>(c.quality) << ", " << c.width << " x "
             << c.height;
     }
+    if (skipped) GTEST_SKIP() << skipped << " cases need more than the " << mask.Count() << " processors of the mask";
 }
 
 }  // namespace
