@@ -7,6 +7,7 @@
 #include "abi/module_settings.h"
 #include "hamx/palette_refiner.h"
 #include "hamx/row_wavefront.h"
+#include "module/thread_policy.h"
 #include "module/usable_cores.h"
 
 namespace ham4q::hamx {
@@ -112,7 +113,7 @@ int CrewThreads(const EncoderSettings& settings, int threads) {
 }  // namespace
 
 int ThreadCount(const EncoderSettings& settings) {
-    return std::min(settings.threads > 0 ? settings.threads : UsableCores(), kMostThreads);
+    return ham4q::ThreadCount(ThreadRule::QualityBeams, 0, 0, {UsableCores(), UsableCores()}, settings.threads);
 }
 
 PaletteBuilder::PaletteBuilder(const EncoderSettings& settings, int height)
