@@ -106,8 +106,7 @@ namespace {
 // take every thread.
 int CrewThreads(const EncoderSettings& settings, int threads) {
     const bool wavefront = settings.dither == Dither::FloydSteinberg && settings.quality != Quality::Fast;
-    if (!wavefront || threads <= 2) return threads;
-    return std::clamp(FreeUsableCores(), 2, threads);
+    return wavefront ? WavefrontThreads(threads, FreeUsableCores()) : threads;
 }
 
 }  // namespace

@@ -95,4 +95,9 @@ int ThreadCount(ThreadRule rule, std::int32_t width, std::int32_t height, Cores 
     return std::max(threads, 1);
 }
 
+int WavefrontThreads(int threads, int freeCores) {
+    if (threads <= 2) return threads;
+    return std::clamp(freeCores, 2, threads);
+}
+
 }  // namespace ham4q

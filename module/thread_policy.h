@@ -50,4 +50,9 @@ Cores CoresNow();
 // Always from 1 to kMostThreads.
 int ThreadCount(ThreadRule rule, std::int32_t width, std::int32_t height, Cores cores, int configured = 0);
 
+// Of `threads`, those that code rows on a wavefront, where a row waits for
+// the row above and a thread that shares its core stalls every row below
+// it: at most the free cores, but at least two when there are two or more.
+int WavefrontThreads(int threads, int freeCores);
+
 }  // namespace ham4q

@@ -174,4 +174,20 @@ TEST(ThreadCount, AGivenNumberBeatsTheDefault) {
     }
 }
 
+// Rows on a wavefront take the free cores of the threads they were given,
+// never fewer than two of two or more, never more than given.
+TEST(WavefrontThreads, FreeCoresBoundTheThreadsGiven) {
+    struct Case {
+        int threads, freeCores, expected;
+    } cases[] = {
+        {1, 16, 1}, {1, 1, 1}, {2, 1, 2}, {2, 16, 2}, {3, 1, 2}, {3, 2, 2},
+        {3, 3, 3},  {8, 5, 5}, {8, 8, 8}, {8, 16, 8}, {32, 12, 12},
+    };
+    for (const auto& c : cases) {
+        const int got = ham4q::WavefrontThreads(c.threads, c.freeCores);
+        EXPECT_EQ(got, c.expected) << c.threads << " threads, " << c.freeCores << " free: expected " << c.expected
+                                   << ", got " << got;
+    }
+}
+
 }  // namespace
