@@ -1,4 +1,5 @@
 # make demo   converts the bundled sample picture (installs what is missing)
+# make check  builds and runs ctest only: the inner loop while working
 # make test   builds everything and runs every test, then the suite under
 #             ASan/UBSan/LSan, valgrind on damaged pictures, and a short
 #             run of every fuzz target (FUZZ_SECONDS each, default 20)
@@ -14,18 +15,22 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BENCH ?= $(shell [ -f /usr/include/benchmark/benchmark.h ] && echo ON || echo OFF)
 
-.PHONY: all deps configure build demo test bench bench-quality long fuzz clean
+.PHONY: all deps configure build check demo test bench bench-quality long fuzz clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
+# The release preset of CMakePresets.json, in $(BUILD).
 configure:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DHAM4Q_WERROR=ON -DHAM4Q_BENCH=$(BENCH) >/dev/null
+	@cmake --preset release -B $(BUILD) -DHAM4Q_BENCH=$(BENCH) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
+
+check: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 demo: deps
 	@$(MAKE) --no-print-directory build

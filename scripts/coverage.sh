@@ -16,8 +16,8 @@ for tool in clang++ llvm-profdata llvm-cov; do
   fi
 done
 out=build-coverage
-flags="-O1 -g -fprofile-instr-generate -fcoverage-mapping -fsanitize=fuzzer-no-link"
-scripts/configure-fuzz-build.sh "$out" "$flags" "-fprofile-instr-generate"
+# The coverage preset of CMakePresets.json: clang, no tests.
+cmake --preset coverage -B "$out" >/dev/null
 cmake --build "$out" -j "$jobs" --target picture_reader_fuzz -- --no-print-directory >"$out/build.log" 2>&1 || {
   cat "$out/build.log" >&2
   exit 1

@@ -20,9 +20,9 @@ if ! command -v clang++ >/dev/null; then
   exit 2
 fi
 out=build-fuzz
-# Line tables only: enough for the reports' stacks, and a faster build.
-flags="-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
-scripts/configure-fuzz-build.sh "$out" "$flags" "-fsanitize=address,undefined"
+# The fuzz preset of CMakePresets.json: clang, no tests, line tables
+# only (enough for the reports' stacks, and a faster build).
+cmake --preset fuzz -B "$out" >/dev/null
 cmake --build "$out" -j "$jobs" --target "${targets[@]}" -- --no-print-directory >/dev/null
 
 rm -rf "$out/seeds"

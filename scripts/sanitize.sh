@@ -8,13 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-sanitize}
 jobs=${2:-$(nproc)}
-# -g1: line tables only, which is all a report's stack needs (inlined
-# frames included); the code is the same and it compiles a third faster.
-flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAM4Q_WERROR=ON -DHAM4Q_BENCH=OFF \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+# The asan preset of CMakePresets.json: -O1 and -g1, line tables only,
+# which is all a report's stack needs (inlined frames included); the code
+# is the same and it compiles a third faster.
+cmake --preset asan -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs" -- --no-print-directory
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

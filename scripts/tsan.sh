@@ -12,11 +12,8 @@ programs=(export_flow_test hamx_tests hamx_module_test threads_tests)
 suites='^(ThreadedExportTest|HamxEncoder|WorkerThreads|QualityModule|RowWavefront|JobCrew|PaletteRefiner)\.'
 build=${1:-build-tsan}
 jobs=${2:-$(nproc)}
-# -g1: line tables only, enough for the reports' stacks (see sanitize.sh).
-flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=thread"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAM4Q_WERROR=ON -DHAM4Q_BENCH=OFF \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+# The tsan preset of CMakePresets.json (-O1 -g1, as sanitize.sh's).
+cmake --preset tsan -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target "${programs[@]}" -- --no-print-directory \
   >/dev/null
 export TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1

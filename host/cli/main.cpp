@@ -325,10 +325,13 @@ const Option kOptions[] = {
      }},
     {"--threads", "", "N", kExport,
      "threads for each export, 0 to 32; 0 (the default, unless\n"
-     "$HAM4Q_THREADS says otherwise) takes one fewer than the\n"
-     "free cores, at most ten, shared out with --jobs; the file\n"
-     "is the same for any N.  A bad $HAM4Q_THREADS is warned\n"
-     "about (above 32: 32; no number: the default)",
+     "$HAM4Q_THREADS says otherwise) lets the module choose:\n"
+     "one per 256 columns, at most one fewer than the free\n"
+     "cores and ten; with --encoder one per core of the\n"
+     "affinity mask; one up to 320 x 256 pixels (with\n"
+     "--encoder, fast only); shared out with --jobs.  The file is\n"
+     "the same for any N.  A bad $HAM4Q_THREADS is warned about\n"
+     "(above 32: 32; no number: the default)",
      [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {
          const auto threads = NumberBetween(value, 0, ham4q::kMostThreads);
          if (!threads) return "--threads needs a number from 0 to " + std::to_string(ham4q::kMostThreads);

@@ -14,9 +14,7 @@ namespace {
 // ("9.42 8.35 7.30 3/612 4711": 3 runnable, the reader among them); -1
 // when unreadable.  Not the load averages: they count threads waiting for
 // the disk too, and on a machine shared with builds they stay high while
-// most cores are free at any moment (measured: at a load average of 16 on
-// 15 cores, 2 to 4 runnable threads, and three threads twice as fast as
-// one).
+// most cores are free at any moment (docs/threads.md has the figures).
 int RunnableOthers() {
     std::FILE* file = std::fopen("/proc/loadavg", "re");
     if (file == nullptr) return -1;

@@ -10,20 +10,12 @@
 #include "modules/quality/driver/quality_finish.h"
 #include "modules/common/core/row_protocol.h"
 #include "modules/common/core/start_steps.h"
+#include "modules/threads/thread_policy.h"
+#include "modules/threads/usable_cores.h"
 #include "modules/common/ui/file_dialog.h"
 #include "win16/windows.h"
 
 namespace ham4q::hamx {
-
-namespace {
-
-// Pixels up to which the fast quality stays on one thread by default: its
-// rows take microseconds, less than waking the workers.  The beams of good
-// and best pay for threads at any size (measured at 320 x 256: good on one
-// thread is 3 times slower than on 13).
-constexpr std::int64_t kSerialPixels = 320 * 256;
-
-}  // namespace
 
 EncoderSettings SettingsOf(const QualityChoices& choices, std::int32_t width, std::int32_t height) {
     EncoderSettings settings;
@@ -31,11 +23,8 @@ EncoderSettings SettingsOf(const QualityChoices& choices, std::int32_t width, st
     settings.quality = choices.quality;
     settings.dither = choices.dither;
     settings.chips = choices.chips;
-    settings.threads = static_cast<int>(GetProfileInt(kThreadsSection, kThreadsKey, 0));
-    if (settings.threads <= 0 && settings.quality == Quality::Fast &&
-        static_cast<std::int64_t>(width) * height <= kSerialPixels)
-        settings.threads = 1;
-    settings.threads = ThreadCount(settings);
+    const ThreadRule rule = settings.quality == Quality::Fast ? ThreadRule::QualityFast : ThreadRule::QualityBeams;
+    settings.threads = ThreadCount(rule, width, height, {UsableCores(), UsableCores()}, ConfiguredThreads());
     return settings;
 }
 

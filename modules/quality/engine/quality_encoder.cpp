@@ -7,6 +7,7 @@
 #include "contract/module_settings.h"
 #include "modules/quality/engine/palette_refiner.h"
 #include "modules/threads/row_wavefront.h"
+#include "modules/threads/thread_policy.h"
 #include "modules/threads/usable_cores.h"
 
 namespace ham4q::hamx {
@@ -110,14 +111,13 @@ namespace {
 // take every thread.
 int CrewThreads(const EncoderSettings& settings, int threads) {
     const bool wavefront = settings.dither == Dither::FloydSteinberg && settings.quality != Quality::Fast;
-    if (!wavefront || threads <= 2) return threads;
-    return std::clamp(FreeUsableCores(), 2, threads);
+    return wavefront ? WavefrontThreads(threads, FreeUsableCores()) : threads;
 }
 
 }  // namespace
 
 int ThreadCount(const EncoderSettings& settings) {
-    return std::min(settings.threads > 0 ? settings.threads : UsableCores(), kMostThreads);
+    return ham4q::ThreadCount(ThreadRule::QualityBeams, 0, 0, {UsableCores(), UsableCores()}, settings.threads);
 }
 
 PaletteBuilder::PaletteBuilder(const EncoderSettings& settings, int height)

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "host/cli/thread_setting.h"
+#include "modules/threads/thread_policy.h"
+#include "modules/threads/usable_cores.h"
 #include "win16/windows.h"
 
 namespace {
@@ -34,40 +36,47 @@ TEST(ThreadSetting, SharesTheCoresUnlessToldOtherwise) {
             << c.running << " exports on " << c.cores << " cores";
 }
 
-TEST(ThreadSetting, ABadVariableIsWarnedAboutAndNotReadAsANumber) {
+// --threads beats HAM4Q_THREADS; the variable is read by the modules' rule,
+// with a warning when it is not taken as it is.
+TEST(ThreadSetting, TheOptionBeatsTheVariableWhichIsReadByTheOneRule) {
     struct Case {
-        const char* value;
+        std::optional<int> option;
+        const char* variable;  // null: unset
         std::optional<int> expected;
         const char* warning;  // empty: none
     } cases[] = {
-        {"0", 0, ""},
-        {"7", 7, ""},
-        {" 12 ", 12, ""},
-        {"032", 32, ""},
-        {"32", 32, ""},
-        {"33", 32, "HAM4Q_THREADS=33 is more than 32; each export takes 32"},
-        {"9999", 32, "is more than 32"},
-        {"99999999999999999999", 32, "is more than 32"},
-        {"abc", std::nullopt, "HAM4Q_THREADS=abc is not a number from 0 to 32; each export takes its default"},
-        {"12abc", std::nullopt, "is not a number"},
-        {"-1", std::nullopt, "is not a number"},
-        {" ", std::nullopt, "is not a number"},
+        {std::nullopt, nullptr, std::nullopt, ""},
+        {std::nullopt, "", std::nullopt, ""},
+        {std::nullopt, "7", 7, ""},
+        {std::nullopt, " 12 ", 12, ""},
+        {std::nullopt, "33", 32, "HAM4Q_THREADS=33 is more than 32; each export takes 32"},
+        {std::nullopt, "12abc", std::nullopt, "HAM4Q_THREADS=12abc is not a number from 0 to 32"},
+        {3, "12abc", 3, ""},
+        {0, "7", 0, ""},
     };
     for (const auto& c : cases) {
-        std::string warning;
-        EXPECT_EQ(ham4q::cli::ThreadsVariable(c.value, warning), c.expected) << c.value;
-        if (*c.warning)
-            EXPECT_NE(warning.find(c.warning), std::string::npos) << c.value << ": " << warning;
+        if (c.variable)
+            setenv("HAM4Q_THREADS", c.variable, 1);
         else
-            EXPECT_EQ(warning, "") << c.value;
+            unsetenv("HAM4Q_THREADS");
+        std::string warning;
+        const auto got = ham4q::cli::UserThreads(c.option, warning);
+        const std::string name = std::string(c.option ? std::to_string(*c.option) : "no option") + ", variable " +
+                                 (c.variable ? c.variable : "unset");
+        EXPECT_EQ(got, c.expected) << name;
+        if (*c.warning)
+            EXPECT_NE(warning.find(c.warning), std::string::npos) << name << ": " << warning;
+        else
+            EXPECT_EQ(warning, "") << name;
     }
+    unsetenv("HAM4Q_THREADS");
 }
 
-// What GetProfileInt answers in a forked process, as an export with --jobs
-// runs.
+// The number a module reads in a forked process, as an export with --jobs
+// runs (0: its own default).
 int ThreadsSeenByAChild() {
     pid_t pid = fork();
-    if (pid == 0) _exit(static_cast<int>(GetProfileInt("HAM4Q", "Threads", 99)));
+    if (pid == 0) _exit(ham4q::ConfiguredThreads());
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -76,9 +85,9 @@ int ThreadsSeenByAChild() {
 TEST(ThreadSetting, TheEntryReachesExportsInForkedProcesses) {
     unsetenv("HAM4Q_THREADS");
     WriteProfileString("HAM4Q", "Threads", nullptr);
-    EXPECT_EQ(ThreadsSeenByAChild(), 99) << "no entry: the module's default";
+    EXPECT_EQ(ThreadsSeenByAChild(), 0) << "no entry: the module's default";
 
-    ham4q::cli::ApplyThreadSetting(3, 1);
+    EXPECT_EQ(ham4q::cli::ApplyThreadSetting(3, 1), 3);
     EXPECT_EQ(ThreadsSeenByAChild(), 3);
 
     WriteProfileString("HAM4Q", "Threads", nullptr);
@@ -86,15 +95,15 @@ TEST(ThreadSetting, TheEntryReachesExportsInForkedProcesses) {
     ham4q::cli::ApplyThreadSetting(std::nullopt, 4);
     EXPECT_EQ(ThreadsSeenByAChild(), 7) << "the user's setting is not shared out";
 
-    // A refused variable's text never reaches the module ("12abc" would be
-    // read as 12 there).
+    // A refused variable is the module's default there too, not its
+    // leading digits.
     WriteProfileString("HAM4Q", "Threads", nullptr);
     setenv("HAM4Q_THREADS", "12abc", 1);
-    ham4q::cli::ApplyThreadSetting(std::nullopt, 1);
+    EXPECT_EQ(ham4q::cli::ApplyThreadSetting(std::nullopt, 1), std::nullopt);
     EXPECT_EQ(ThreadsSeenByAChild(), 0);
     WriteProfileString("HAM4Q", "Threads", nullptr);
     ham4q::cli::ApplyThreadSetting(std::nullopt, 2);
-    EXPECT_EQ(ThreadsSeenByAChild(), std::max(1, ham4q::cli::AvailableCores() / 2)) << "shared out as unset";
+    EXPECT_EQ(ThreadsSeenByAChild(), std::max(1, ham4q::UsableCores() / 2)) << "shared out as unset";
 
     WriteProfileString("HAM4Q", "Threads", nullptr);
     setenv("HAM4Q_THREADS", "9999", 1);
@@ -103,7 +112,7 @@ TEST(ThreadSetting, TheEntryReachesExportsInForkedProcesses) {
 
     unsetenv("HAM4Q_THREADS");
     WriteProfileString("HAM4Q", "Threads", nullptr);
-    ham4q::cli::ApplyThreadSetting(std::nullopt, 2 * ham4q::cli::AvailableCores());
+    ham4q::cli::ApplyThreadSetting(std::nullopt, 2 * ham4q::UsableCores());
     EXPECT_EQ(ThreadsSeenByAChild(), 1);
     WriteProfileString("HAM4Q", "Threads", nullptr);
 }

@@ -36,6 +36,10 @@ TEST_F(QualitySettings, ThreadsKeepToTheLimitBothModulesShare) {
         {"9999", ham4q::kMostThreads},
         {nullptr, std::min(cores, ham4q::kMostThreads)},
         {"0", std::min(cores, ham4q::kMostThreads)},
+        {" 7 ", 7},
+        // No number: the default, as the command warns, not the leading digits.
+        {"12abc", std::min(cores, ham4q::kMostThreads)},
+        {"1abc", std::min(cores, ham4q::kMostThreads)},
     };
     for (const auto& c : cases) {
         WriteProfileString(ham4q::kThreadsSection, ham4q::kThreadsKey, c.entry);
