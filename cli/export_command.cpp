@@ -125,6 +125,10 @@ int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArgu
     host::OpenedImage opened = arguments.screen ? OpenScaled(job, *arguments.screen, arguments.limits, showProgress)
                                                 : host::OpenImage(job.source, arguments.limits);
     if (!opened.image) {
+        if (Interrupted()) {
+            std::cerr << "ham4q: " << job.input << ": interrupted; nothing was written\n";
+            return InterruptedStatus();
+        }
         std::cerr << "ham4q: " << job.input << ": " << opened.error << "\n";
         return opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;
     }
