@@ -349,7 +349,6 @@ HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size) {
         pathOut[0] = '\0';
         return HFILE_ERROR;
     }
-    std::strcpy(pathOut, (directoryPath + "/" + record.tempName).c_str());
     LockExclusively(fd);
     record.lockHolder = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     record.directoryHolder = directory.release();
@@ -367,6 +366,7 @@ HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size) {
         pathOut[0] = '\0';
     };
     try {
+        std::strcpy(pathOut, (directoryPath + "/" + record.tempName).c_str());
         file = win16::detail::TrackFile(fd, target, true);
         if (file == HFILE_ERROR || record.lockHolder < 0) {
             const int error = errno;
