@@ -1203,7 +1203,8 @@ TEST_F(CliFiles, ViewRunningOutOfMemoryIsStatusFour) {
         ASSERT_LT(least, 200000) << "the command does not start under any cap";
     }
     const std::string old = "the user's old preview";
-    for (const std::string arguments : {"view q.ham -o w.png --yes --aspect", "view q.ham -o w.png --yes --compare src.png"}) {
+    for (const std::string arguments :
+         {"view q.ham -o w.png --yes --aspect", "view q.ham -o w.png --yes --compare src.png"}) {
         int outOfMemory = 0, done = 0;
         for (long cap = least; cap < least + 400000; cap += cap / 4) {
             SCOPED_TRACE(arguments + " under " + std::to_string(cap) + " KB");

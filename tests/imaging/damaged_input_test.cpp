@@ -353,8 +353,8 @@ TEST_F(DamagedInputTest, FilesThatTellNoSizeAreReadAsStreams) {
             continue;
         }
         ASSERT_TRUE(bytes) << c.what << ": " << error;
-        EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + std::min(bytes->size(), std::strlen(c.begins))), c.begins)
-            << c.what;
+        const std::size_t shown = std::min(bytes->size(), std::strlen(c.begins));
+        EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(shown)), c.begins) << c.what;
     }
     std::string error;
     EXPECT_FALSE(OpenImage("/proc/self/status", error));
