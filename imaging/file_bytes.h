@@ -1,6 +1,7 @@
 // Opening an input file, with the reason when it fails: a regular file is
 // kept open and read where needed, anything else (standard input, a pipe,
-// a device) is read into memory with a bound.
+// a device, a file of /proc that tells no size) is read into memory with a
+// bound.
 #pragma once
 
 #include <cstddef>
