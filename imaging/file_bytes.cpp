@@ -51,18 +51,18 @@ bool Stopped() {
 }
 
 // Waits until `fd` has bytes (or its end, or an error for the read to
-// tell), looking at the stop between waits: a signal that comes just
-// before the wait, or to another thread, is seen within the wait's tenth
-// of a second.
+// tell). With a stop set it looks at the stop between waits of a tenth of
+// a second, so that a signal that comes just before a wait, or to another
+// thread, is seen.
 bool WaitForBytes(int fd, std::string& error) {
-    if (!readStop.load(std::memory_order_relaxed)) return true;
+    const bool stoppable = readStop.load(std::memory_order_relaxed) != nullptr;
     while (true) {
         if (Stopped()) {
             error = "interrupted";
             return false;
         }
         pollfd wanted{fd, POLLIN, 0};
-        const int ready = ::poll(&wanted, 1, 100);
+        const int ready = ::poll(&wanted, 1, stoppable ? 100 : -1);
         if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
     }
 }
@@ -81,7 +81,8 @@ bool ReadToEnd(int fd, bool positioned, std::size_t limit, std::vector<std::uint
         const ssize_t got = positioned ? ::pread(fd, piece.data(), wanted, static_cast<off_t>(bytes.size()))
                                        : ::read(fd, piece.data(), wanted);
         if (got < 0) {
-            if (errno == EINTR) continue;
+            // A FIFO is read without blocking (see OpenInput): no bytes yet.
+            if (errno == EINTR || (!positioned && errno == EAGAIN)) continue;
             error = CannotRead();
             return false;
         }
@@ -176,13 +177,12 @@ std::optional<std::vector<std::uint8_t>> MemoryInput::TakeAll(std::string&) { re
 
 std::unique_ptr<InputBytes> OpenInput(const std::string& path, std::string& error, std::size_t limit, const HeadCheck& head) {
     const bool standardInput = path == "-";
-    // Opening a FIFO waits for its writer; a signal ends that wait (EINTR).
-    int fd = standardInput ? STDIN_FILENO : -1;
-    while (fd < 0) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) break;
-        if (errno == EINTR && !Stopped()) continue;
-        error = errno == EINTR ? "interrupted" : std::string("cannot open: ") + std::strerror(errno);
+    // Opened without waiting for a FIFO's writer: the wait is the poll
+    // before each read, which a stop ends, and which reports the FIFO's end
+    // only once a writer has come and gone.
+    const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::string("cannot open: ") + std::strerror(errno);
         return nullptr;
     }
     // Standard input stays open; any other descriptor is closed here
@@ -196,6 +196,14 @@ std::unique_ptr<InputBytes> OpenInput(const std::string& path, std::string& erro
     if (S_ISDIR(info.st_mode)) {
         error = "is a directory";
         return nullptr;
+    }
+    // Anything but a FIFO is read as it would be opened plainly.
+    if (!standardInput && !S_ISFIFO(info.st_mode)) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            error = std::string("cannot open: ") + std::strerror(errno);
+            return nullptr;
+        }
     }
     // A regular file of size 0 may still have bytes (/proc, /sys): it is
     // read as a stream, and called empty only when none come.

@@ -362,8 +362,8 @@ TEST_F(DamagedInputTest, FilesThatTellNoSizeAreReadAsStreams) {
 }
 
 // The stop the command sets ends the wait for a pipe that sends nothing
-// more, and for a named pipe that no writer has opened (a signal ends
-// that open), with "interrupted".
+// more, and for a named pipe that no writer has opened, with
+// "interrupted"; signals that interrupt the waits meanwhile change nothing.
 TEST_F(DamagedInputTest, AStopEndsTheWaitForAPipe) {
     struct sigaction interrupting = {}, before = {};
     interrupting.sa_handler = [](int) {};
