@@ -167,9 +167,11 @@ Outcome KeepScaled(const Job& job, host::ImageSource& picture, const ExportArgum
 Outcome ExportOne(const host::LoadedModule& module, const Job& job, const ExportArguments& arguments,
                   bool showProgress) {
     host::OpenedImage opened = OpenPicture(job, arguments, showProgress);
-    if (!opened.image)
+    if (!opened.image) {
+        if (Interrupted()) return Failed(job, InterruptedStatus(), "interrupted; nothing was written");
         return Failed(job, opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput,
                       opened.error);
+    }
     auto& image = opened.image;
     if (!arguments.quiet && opened.orientation != 1)
         std::cerr << Prefix() << job.input << ": turned upright from EXIF orientation " << opened.orientation

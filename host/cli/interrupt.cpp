@@ -5,6 +5,8 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "host/imaging/file_bytes.h"
+
 namespace ham4q::cli {
 
 namespace {
@@ -38,6 +40,8 @@ void InstallInterruptHandler() {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);
+    // Pipes, FIFOs and devices are waited for only until a signal comes.
+    host::SetReadStop(&Interrupted);
 }
 
 bool Interrupted() { return caught != 0; }

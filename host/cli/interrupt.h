@@ -1,7 +1,8 @@
 // Ctrl-C, SIGTERM, SIGHUP and SIGPIPE: the export in progress is stopped at
 // its next row (the module then removes its temporary file) and the command
 // ends with 128 + the signal's number.  Exports running in child processes
-// get every such signal from the handler itself, whenever it comes.
+// get every such signal from the handler itself, whenever it comes.  The
+// wait for a pipe, a FIFO or a device being read ends at the signal too.
 #pragma once
 
 #include <signal.h>

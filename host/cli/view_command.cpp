@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <system_error>
 
-#include "host/cli/messages.h"
 #include "contract/screen_modes.h"
 #include "host/cli/exit_status.h"
+#include "host/cli/interrupt.h"
 #include "host/cli/replace_file.h"
 #include "host/imaging/file_bytes.h"
 #include "host/imaging/ham_ilbm_decoder.h"
@@ -18,6 +19,7 @@
 #include "host/imaging/png_writer.h"
 #include "host/imaging/psnr.h"
 #include "host/imaging/screen_scaler.h"
+#include "host/cli/messages.h"
 
 namespace ham4q::cli {
 
@@ -68,9 +70,13 @@ std::string ScreenLine(const host::IlbmScreen& screen) {
            ", pixel aspect " + aspect + ")";
 }
 
-}  // namespace
+// Ends the command for a signal that came: nothing is written after it.
+int Interruption(const std::string& input) {
+    std::cerr << Prefix() << input << ": interrupted; nothing was written\n";
+    return InterruptedStatus();
+}
 
-int RunViewCommand(const ViewArguments& arguments) {
+int View(const ViewArguments& arguments) {
     const std::string output = arguments.output.value_or(DefaultPreviewName(arguments.input));
     for (const auto* read : {&arguments.input, arguments.compare ? &*arguments.compare : nullptr}) {
         if (read && SameFile(output, *read)) {
@@ -86,9 +92,10 @@ int RunViewCommand(const ViewArguments& arguments) {
     auto bytes = host::ReadFileBytes(arguments.input, error);
     auto shown = bytes ? host::DecodeHamPicture(*bytes, arguments.display, error) : std::nullopt;
     const auto screen = shown ? host::ReadIlbmScreen(*bytes, error) : std::nullopt;
+    if (Interrupted()) return Interruption(arguments.input);
     if (!shown || !screen) {
         std::cerr << Prefix() << arguments.input << ": " << error << "\n";
-        return kUsageOrInput;
+        return error == host::kNoMemoryForHamPicture ? kOutOfMemory : kUsageOrInput;
     }
     const std::string model = "HAM" + std::to_string(shown->shownOn.planes) + " as " +
                               std::string(display::ChipSetName(shown->shownOn.chips)) + " shows it";
@@ -99,6 +106,7 @@ int RunViewCommand(const ViewArguments& arguments) {
         // The source as export gave it to the module.
         host::OpenedImage opened =
             OpenExportPicture(*arguments.compare, arguments.screen, arguments.keepOrientation, arguments.limits);
+        if (Interrupted()) return Interruption(arguments.input);
         if (!opened.image) {
             std::cerr << Prefix() << *arguments.compare << ": " << opened.error << "\n";
             return opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;
@@ -119,13 +127,29 @@ int RunViewCommand(const ViewArguments& arguments) {
             return kUsageOrInput;
         }
     }
-    if (!MayReplace(output, arguments.yes)) {
+    if (Interrupted()) return Interruption(arguments.input);
+    const bool mayReplace = MayReplace(output, arguments.yes);
+    if (Interrupted()) return Interruption(arguments.input);
+    if (!mayReplace) {
         std::cerr << Prefix() << output << " exists; --yes replaces it\n";
         return kStopped;
     }
+    // Memory running out or a signal while the preview is written ends the
+    // write with false, so that its temporary file is removed.
+    bool outOfMemory = false;
     const bool written = WriteThroughTemporaryFile(
-        output, [&](const std::string& temp, std::string& reason) { return host::WritePng(temp, *picture, reason); },
+        output,
+        [&](const std::string& temp, std::string& reason) {
+            try {
+                return host::WritePng(temp, *picture, reason) && !Interrupted();
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
+                return false;
+            }
+        },
         error);
+    if (outOfMemory) throw std::bad_alloc();
+    if (!written && Interrupted()) return Interruption(arguments.input);
     if (!written) {
         std::cerr << Prefix() << output << ": " << error << "\n";
         return kStopped;
@@ -137,7 +161,21 @@ int RunViewCommand(const ViewArguments& arguments) {
                   << display::ChipSetName(shown->shownOn.chips) << ")\n";
     }
     if (!arguments.quiet) std::cout << ScreenLine(*screen) << "\n";
+    // A signal after the preview was put in place does not undo it.
+    if (Interrupted()) std::cerr << Prefix() << output << ": the signal came after it was written\n";
     return kDone;
+}
+
+}  // namespace
+
+int RunViewCommand(const ViewArguments& arguments) {
+    InstallInterruptHandler();
+    try {
+        return View(arguments);
+    } catch (const std::bad_alloc&) {
+        std::cerr << Prefix() << arguments.input << ": not enough memory\n";
+        return kOutOfMemory;
+    }
 }
 
 }  // namespace ham4q::cli

@@ -1,10 +1,12 @@
 #include "host/imaging/file_bytes.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +43,30 @@ std::string TooLarge(std::size_t limit) {
 
 std::string CannotRead() { return std::string("cannot read: ") + std::strerror(errno); }
 
+std::atomic<bool (*)()> readStop{nullptr};
+
+bool Stopped() {
+    const auto stop = readStop.load(std::memory_order_relaxed);
+    return stop && stop();
+}
+
+// Waits until `fd` has bytes (or its end, or an error for the read to
+// tell). With a stop set it looks at the stop between waits of a tenth of
+// a second, so that a signal that comes just before a wait, or to another
+// thread, is seen.
+bool WaitForBytes(int fd, std::string& error) {
+    const bool stoppable = readStop.load(std::memory_order_relaxed) != nullptr;
+    while (true) {
+        if (Stopped()) {
+            error = "interrupted";
+            return false;
+        }
+        pollfd wanted{fd, POLLIN, 0};
+        const int ready = ::poll(&wanted, 1, stoppable ? 100 : -1);
+        if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
+    }
+}
+
 // Reads to the end in pieces rather than trusting a size: pipes and
 // special files report 0, and a file may change while it is read.
 // `positioned` reads with pread from the start, else from where the
@@ -50,11 +76,13 @@ bool ReadToEnd(int fd, bool positioned, std::size_t limit, std::vector<std::uint
                std::size_t stopAt = SIZE_MAX) {
     std::vector<std::uint8_t> piece(65536);
     while (bytes.size() < stopAt) {
+        if (!positioned && !WaitForBytes(fd, error)) return false;
         const std::size_t wanted = std::min(piece.size(), stopAt - bytes.size());
         const ssize_t got = positioned ? ::pread(fd, piece.data(), wanted, static_cast<off_t>(bytes.size()))
                                        : ::read(fd, piece.data(), wanted);
         if (got < 0) {
-            if (errno == EINTR) continue;
+            // A FIFO is read without blocking (see OpenInput): no bytes yet.
+            if (errno == EINTR || (!positioned && errno == EAGAIN)) continue;
             error = CannotRead();
             return false;
         }
@@ -137,6 +165,8 @@ class FileInput final : public InputBytes {
 
 }  // namespace
 
+void SetReadStop(bool (*stop)()) { readStop.store(stop); }
+
 ReadOutcome MemoryInput::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::string&) {
     if (offset > bytes_.size() || out.size() > bytes_.size() - offset) return ReadOutcome::Short;
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
@@ -147,7 +177,10 @@ std::optional<std::vector<std::uint8_t>> MemoryInput::TakeAll(std::string&) { re
 
 std::unique_ptr<InputBytes> OpenInput(const std::string& path, std::string& error, std::size_t limit, const HeadCheck& head) {
     const bool standardInput = path == "-";
-    const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting for a FIFO's writer: the wait is the poll
+    // before each read, which a stop ends, and which reports the FIFO's end
+    // only once a writer has come and gone.
+    const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = std::string("cannot open: ") + std::strerror(errno);
         return nullptr;
@@ -164,11 +197,17 @@ std::unique_ptr<InputBytes> OpenInput(const std::string& path, std::string& erro
         error = "is a directory";
         return nullptr;
     }
-    if (S_ISREG(info.st_mode) && !standardInput) {
-        if (info.st_size == 0) {
-            error = "empty file";
+    // Anything but a FIFO is read as it would be opened plainly.
+    if (!standardInput && !S_ISFIFO(info.st_mode)) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            error = std::string("cannot open: ") + std::strerror(errno);
             return nullptr;
         }
+    }
+    // A regular file of size 0 may still have bytes (/proc, /sys): it is
+    // read as a stream, and called empty only when none come.
+    if (S_ISREG(info.st_mode) && !standardInput && info.st_size > 0) {
         auto input = std::make_unique<FileInput>(fd, info, limit);
         file.release();
         if (head.accepts) {

@@ -1,6 +1,7 @@
 // Opening an input file, with the reason when it fails: a regular file is
 // kept open and read where needed, anything else (standard input, a pipe,
-// a device) is read into memory with a bound.
+// a device, a file of /proc that tells no size) is read into memory with a
+// bound.
 #pragma once
 
 #include <cstddef>
@@ -28,11 +29,18 @@ struct HeadCheck {
     std::function<bool(std::span<const std::uint8_t> head, std::string& error)> accepts;
 };
 
+// Asked while a pipe, a FIFO or a device is waited for (and at least every
+// tenth of a second then): when it returns true, the open or the read ends
+// with "interrupted". The command sets it to its signal flag; without one,
+// such inputs are waited for as long as they take.
+void SetReadStop(bool (*stop)());
+
 // The input at `path` ("-" is standard input), or nullptr with `error`
 // set: "cannot open: <reason>", "is a directory", "empty file", "cannot
 // read: <reason>", "input is larger than 1 GiB" (an input without a size
-// past `limit`), or what `head` refused. A regular file of any size is
-// opened; `limit` holds for it only when it is taken whole. Throws
+// past `limit`), "interrupted", or what `head` refused. A regular file of
+// any size is opened; `limit` holds for it only when it is taken whole. A
+// regular file that tells no size (those of /proc) is read as a stream. Throws
 // std::bad_alloc when an input without a size does not fit in memory.
 std::unique_ptr<InputBytes> OpenInput(const std::string& path, std::string& error, std::size_t limit = kMaxInputBytes,
                                       const HeadCheck& head = {});

@@ -221,7 +221,7 @@ std::optional<HamPicture> DecodeHamPicture(std::span<const std::uint8_t> file, s
         if (!image) return std::nullopt;
         return HamPicture{std::move(*image), shownOn};
     } catch (const std::bad_alloc&) {
-        error = "not enough memory for the picture";
+        error = kNoMemoryForHamPicture;
         return std::nullopt;
     }
 }

@@ -22,6 +22,9 @@ struct HamPicture {
     display::HamDisplay shownOn;  // the chip set and planes it was decoded for
 };
 
+// The error DecodeHamPicture gives when the picture does not fit in memory.
+inline constexpr const char* kNoMemoryForHamPicture = "not enough memory for the picture";
+
 // The picture as `chips` shows it (default: the file's own chip set), or
 // nullopt with `error` naming what is wrong; OCS refuses a HAM8 file.
 std::optional<HamPicture> DecodeHamPicture(std::span<const std::uint8_t> file, std::optional<display::ChipSet> chips,

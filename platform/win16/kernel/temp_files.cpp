@@ -11,6 +11,14 @@
 // locked; putting a file in place holds the same lock from the check of
 // what is at the target to the rename, so of two writers that found the
 // same file only the first replaces it.
+//
+// The file found at the target is held open (O_PATH) until the rename, so
+// its inode cannot be freed and handed to a new file meanwhile: a file at
+// the target with the same device and inode is the one that was found.
+// Its size and times are compared too, so that a file written in place
+// meanwhile is not replaced either.  The directory is held open as well:
+// the rename and the removal of the temporary file go through it, and a
+// directory moved or swapped away from the target's path is noticed.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -24,6 +32,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -39,12 +48,21 @@ constexpr std::size_t kRandomChars = 6;
 // What OpenTempFileBeside found at the target, for ReplaceWithTempFile.
 struct TempRecord {
     std::string target;    // as the caller named it
-    std::string resolved;  // the file it names, links followed
-    std::string directory;  // where it is, flushed after the replacement
+    std::string directory;  // the path of the directory of the file it names, links followed
+    std::string name;       // that file's name in the directory
+    std::string tempName;   // the temporary file's name in the directory
     bool existed = false;
-    dev_t device = 0;
-    ino_t inode = 0;
+    struct stat found {};   // the file at the target when the temporary file was made
+    int targetHolder = -1;  // keeps the found file's inode from being reused
+    int directoryHolder = -1;  // the directory, wherever it is moved
     int lockHolder = -1;  // keeps the lock after the handle is closed
+
+    void CloseHolders() {
+        for (int* fd : {&targetHolder, &directoryHolder, &lockHolder}) {
+            if (*fd >= 0) close(*fd);
+            *fd = -1;
+        }
+    }
 };
 
 // Found by the caller's path without a copy of it.
@@ -64,6 +82,23 @@ class Descriptor {
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+  private:
+    int fd_;
+};
+
+// Holds an exclusive lock on a descriptor's file while it lives.
+class ExclusiveLock {
+  public:
+    explicit ExclusiveLock(int fd);
+    ~ExclusiveLock() { flock(fd_, LOCK_UN); }
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
   private:
     int fd_;
@@ -76,6 +111,18 @@ class Descriptor {
 void LockExclusively(int fd) {
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
+}
+
+ExclusiveLock::ExclusiveLock(int fd) : fd_(fd) { LockExclusively(fd); }
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The same file, neither written nor changed (owner, mode, links) since `a`.
+bool Unchanged(const struct stat& a, const struct stat& b) {
+    return SameFile(a, b) && a.st_size == b.st_size && SameTime(a.st_mtim, b.st_mtim) &&
+           SameTime(a.st_ctim, b.st_ctim);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -112,7 +159,7 @@ std::string TempStem(const std::string& name) {
     return name.substr(0, cut);
 }
 
-// ".NAME.ham4q-" and the six letters or digits mkostemp puts there.
+// ".NAME.ham4q-" and the six letters or digits CreateTempFile puts there.
 bool IsTempName(const char* entry, const std::string& prefix) {
     const std::size_t length = std::strlen(entry);
     if (length != prefix.size() + kRandomChars || std::strncmp(entry, prefix.c_str(), prefix.size()) != 0)
@@ -154,11 +201,30 @@ void TakeOverAttributes(int fd, const struct stat& old) {
 }
 
 void NewFileAttributes(int fd) {
-    // mkostemp makes the file private; give it the permissions a file made
+    // CreateTempFile makes the file private; give it the permissions a file made
     // by OpenFile would have.
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
+}
+
+// A new file ".NAME.ham4q-" + six random letters or digits in `directory`,
+// made only for this writer (O_EXCL); its descriptor, or -1 with errno.
+int CreateTempFile(int directory, const std::string& prefix, std::string& nameOut) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix;
+        for (std::size_t i = 0; i < kRandomChars; ++i) name += kLetters[pick(random)];
+        const int fd = openat(directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            nameOut = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
 }
 
 std::function<void()>& PauseBeforeRename() {
@@ -166,39 +232,54 @@ std::function<void()>& PauseBeforeRename() {
     return pause;
 }
 
-// Creates `to` from `from` without replacing anything there.
-bool MoveIntoNewName(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+// Creates `to` from `from`, both in `directory`, without replacing
+// anything there.
+bool MoveIntoNewName(int directory, const std::string& from, const std::string& to) {
+    if (renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // A file system without the flag: a new link fails when the name is taken.
-    if (link(from.c_str(), to.c_str()) != 0) return false;
-    unlink(from.c_str());
+    if (linkat(directory, from.c_str(), directory, to.c_str(), 0) != 0) return false;
+    unlinkat(directory, from.c_str(), 0);
     return true;
+}
+
+// Whether the directory's path still leads to the directory held.
+bool DirectoryStillThere(const TempRecord& record) {
+    struct stat held, now;
+    return fstat(record.directoryHolder, &held) == 0 && stat(record.directory.c_str(), &now) == 0 &&
+           SameFile(held, now);
 }
 
 // Puts the temporary file in place and flushes the directory; errno or
 // `reason` tells why not.  The directory stays locked from the look at the
 // target to the rename: another writer that found the same file then finds
 // this one's instead and refuses.
-bool PutInPlace(const std::string& temp, const TempRecord& record, std::string& reason) {
-    Descriptor directory(open(record.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() < 0) return false;
-    LockExclusively(directory.get());  // released when the descriptor closes
+bool PutInPlace(const TempRecord& record, std::string& reason) {
+    const int directory = record.directoryHolder;
+    ExclusiveLock lock(directory);
+    if (!DirectoryStillThere(record)) {
+        reason = "the folder was moved or replaced while the picture was written";
+        return false;
+    }
     bool placed = false;
     if (!record.existed) {
         if (PauseBeforeRename()) PauseBeforeRename()();
-        placed = MoveIntoNewName(temp, record.resolved);
+        placed = MoveIntoNewName(directory, record.tempName, record.name);
     } else {
-        struct stat now;
-        if (lstat(record.resolved.c_str(), &now) != 0 || now.st_dev != record.device ||
-            now.st_ino != record.inode) {
+        struct stat now, held;
+        if (fstatat(directory, record.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+            fstat(record.targetHolder, &held) != 0 || !SameFile(now, held)) {
             reason = "the file was replaced or removed while the picture was written";
             return false;
         }
+        if (!Unchanged(record.found, now)) {
+            reason = "the file was changed while the picture was written";
+            return false;
+        }
         if (PauseBeforeRename()) PauseBeforeRename()();
-        placed = rename(temp.c_str(), record.resolved.c_str()) == 0;
+        placed = renameat(directory, record.tempName.c_str(), directory, record.name.c_str()) == 0;
     }
-    if (placed) fsync(directory.get());
+    if (placed) fsync(directory);
     return placed;
 }
 
@@ -216,37 +297,49 @@ HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size) {
     }
     TempRecord record;
     record.target = target;
-    record.resolved = Resolve(target);
-    struct stat old;
-    if (stat(record.resolved.c_str(), &old) == 0) {
-        if (!S_ISREG(old.st_mode)) {
-            win16::detail::RecordFileError(
-                target, S_ISDIR(old.st_mode) ? std::string("is a directory") : "not a regular file");
-            return HFILE_ERROR;
-        }
-        record.existed = true;
-        record.device = old.st_dev;
-        record.inode = old.st_ino;
-    }
-    record.directory = DirectoryOf(record.resolved);
-    const std::string& directoryPath = record.directory;
-    const std::string prefix = "." + TempStem(NameOf(record.resolved)) + kMarker;
-    const std::string pattern = directoryPath + "/" + prefix + std::string(kRandomChars, 'X');
-    if (pattern.size() + 1 > size) {
-        win16::detail::RecordFileError(target, ENAMETOOLONG);
+    const std::string resolved = Resolve(target);
+    record.directory = DirectoryOf(resolved);
+    record.name = NameOf(resolved);
+    if (record.name.empty() || record.name == "." || record.name == "..") {
+        struct stat named;
+        const bool isDirectory = stat(resolved.c_str(), &named) == 0 && S_ISDIR(named.st_mode);
+        win16::detail::RecordFileError(target, isDirectory ? std::string("is a directory") : std::strerror(EISDIR));
         return HFILE_ERROR;
     }
+    const std::string& directoryPath = record.directory;
+    const std::string prefix = "." + TempStem(record.name) + kMarker;
+    const std::string pattern = directoryPath + "/" + prefix + std::string(kRandomChars, 'X');
 
     Descriptor directory(open(directoryPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() < 0) {
         win16::detail::RecordFileError(target, errno);
         return HFILE_ERROR;
     }
-    LockExclusively(directory.get());  // released when the descriptor closes
-    RemoveStale(directory.get(), prefix);
+    // Held open until the rename: see the top of the file.
+    Descriptor found(openat(directory.get(), record.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (found.get() >= 0) {
+        if (fstat(found.get(), &record.found) != 0) {
+            win16::detail::RecordFileError(target, errno);
+            return HFILE_ERROR;
+        }
+        if (!S_ISREG(record.found.st_mode)) {
+            win16::detail::RecordFileError(
+                target, S_ISDIR(record.found.st_mode) ? std::string("is a directory") : "not a regular file");
+            return HFILE_ERROR;
+        }
+        record.existed = true;
+    }
+    if (pattern.size() + 1 > size) {
+        win16::detail::RecordFileError(target, ENAMETOOLONG);
+        return HFILE_ERROR;
+    }
 
-    std::strcpy(pathOut, pattern.c_str());
-    int fd = mkostemp(pathOut, O_CLOEXEC);
+    int fd = -1;
+    {
+        ExclusiveLock lock(directory.get());
+        RemoveStale(directory.get(), prefix);
+        fd = CreateTempFile(directory.get(), prefix, record.tempName);
+    }
     if (fd < 0) {
         // A file that could be written in place but not replaced whole.
         if (record.existed && (errno == EACCES || errno == EPERM))
@@ -258,22 +351,26 @@ HFILE OpenTempFileBeside(LPCSTR target, LPSTR pathOut, UINT size) {
     }
     LockExclusively(fd);
     record.lockHolder = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    record.directoryHolder = directory.release();
+    record.targetHolder = found.release();
     if (record.existed)
-        TakeOverAttributes(fd, old);
+        TakeOverAttributes(fd, record.found);
     else
         NewFileAttributes(fd);
     HFILE file = HFILE_ERROR;
     // Whatever fails from here on (memory included), the new file goes.
     auto discard = [&] {
         if (file != HFILE_ERROR) _lclose(file);
-        if (record.lockHolder >= 0) close(record.lockHolder);
-        unlink(pathOut);
+        unlinkat(record.directoryHolder, record.tempName.c_str(), 0);
+        record.CloseHolders();
         pathOut[0] = '\0';
     };
     try {
+        std::strcpy(pathOut, (directoryPath + "/" + record.tempName).c_str());
         file = win16::detail::TrackFile(fd, target, true);
         if (file == HFILE_ERROR || record.lockHolder < 0) {
             const int error = errno;
+            if (file == HFILE_ERROR) close(fd);
             discard();
             win16::detail::RecordFileError(target, error);
             return HFILE_ERROR;
@@ -298,13 +395,14 @@ HFILE ReplaceWithTempFile(LPCSTR tempPath, LPCSTR target) {
     }
     // Taken out without a copy: the temporary file is removed or in place
     // at the end, also when recording a failure runs out of memory.
-    const auto node = TempFiles().extract(it);
-    const std::string& temp = node.key();
-    const TempRecord& record = node.mapped();
+    auto node = TempFiles().extract(it);
+    TempRecord& record = node.mapped();
     bool placed = false;
+    // Removed through the directory held, wherever that directory is now;
+    // the lock goes after the rename: the file is never stale while named so.
     auto release = [&] {
-        if (!placed) unlink(temp.c_str());
-        close(record.lockHolder);  // after the rename: the file is never stale while named so
+        if (!placed) unlinkat(record.directoryHolder, record.tempName.c_str(), 0);
+        record.CloseHolders();
     };
     try {
         if (target && record.target != target) {
@@ -313,7 +411,7 @@ HFILE ReplaceWithTempFile(LPCSTR tempPath, LPCSTR target) {
             win16::detail::RecordFileError(target, EIO);
         } else if (target) {
             std::string reason;
-            placed = PutInPlace(temp, record, reason);
+            placed = PutInPlace(record, reason);
             if (!placed && reason.empty() && errno == EEXIST && !record.existed)
                 reason = "another file took the name while the picture was written";
             if (!placed) win16::detail::RecordFileError(target, reason.empty() ? std::strerror(errno) : reason);

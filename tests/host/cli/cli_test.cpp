@@ -750,6 +750,92 @@ TEST_F(CliFiles, ASignalStopsReadingStandardInput) {
     }
 }
 
+// A picture read from a named pipe whose writer sends a little and then
+// nothing, or that no writer has opened yet: the signal ends the wait, and
+// the command, with its status.
+TEST_F(CliFiles, ASignalStopsReadingANamedPipe) {
+    const fs::path fifo = dir / "f.ppm";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const bool writer : {true, false}) {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(writer ? "a writer that stops sending" : "no writer") + ", signal " +
+                         std::to_string(signal));
+            // Read and write: opening so never waits for the other end.
+            const int held = writer ? open(fifo.c_str(), O_RDWR | O_CLOEXEC) : -1;
+            if (writer) {
+                ASSERT_GE(held, 0);
+                ASSERT_EQ(write(held, "P6\n10 10\n255\n", 13), 13);
+            }
+            RunningCommand command({kHam4q, "export", "f.ppm", "-o", "f.ham", "--yes"}, dir.path().string());
+            EXPECT_TRUE(command.HandlesWithin(signal, kPatience));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // waiting by now
+            command.Signal(signal);
+            const bool stopped = command.EndsWithin(std::chrono::seconds(3));
+            if (held >= 0) close(held);
+            // A command still waiting to open the pipe is let through.
+            if (!stopped && !writer) close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+            CommandResult run = command.Wait();
+            EXPECT_TRUE(stopped) << "the signal waited for the pipe's writer";
+            EXPECT_EQ(run.status, 128 + signal) << run.err;
+            EXPECT_NE(run.err.find("f.ppm: interrupted; nothing was written"), std::string::npos) << run.err;
+            EXPECT_EQ(Others({"f.ppm"}), std::vector<std::string>{});
+        }
+    }
+}
+
+// A HAM8 picture large enough that writing its preview takes a while.
+void MakeLargeHam(const fs::path& directory) {
+    std::string error;
+    ASSERT_TRUE(ham4q::host::WritePng((directory / "src.png").string(), TestPicture(1280, 512), error)) << error;
+    const CommandResult run = RunCommand({kHam4q, "export", "src.png", "-o", "q.ham", "--yes", "--quiet", "--mode",
+                                          "pal-superhires-lace", "--encoder", "good", "--ham8"},
+                                         directory.string());
+    ASSERT_EQ(run.status, 0) << run.err;
+}
+
+// view stops for the same signals as an export, with 128 + the signal:
+// while it writes the preview (its temporary file goes, the old preview
+// stays) and while it waits for its input.
+TEST_F(CliFiles, ViewEndsOnASignalAndLeavesNoTemporaryFile) {
+    MakeLargeHam(dir.path());
+    if (HasFatalFailure()) return;
+    const fs::path fifo = dir / "pipe.ham";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string ham = FileText(dir / "q.ham");
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        SCOPED_TRACE("signal " + std::to_string(signal));
+        Spit(dir / "v.png", "old preview");
+        RunningCommand writing({kHam4q, "view", "q.ham", "-o", "v.png", "--yes", "--aspect"}, dir.path().string());
+        ASSERT_TRUE(SignalWhileWriting(writing, dir.path(), "v.png", signal)) << "the preview was never written";
+        CommandResult run = writing.Wait();
+        if (run.status == 0) {
+            // Held after the preview was written, before it was in place.
+            EXPECT_NE(run.err.find("the signal came after it was written"), std::string::npos) << run.err;
+            EXPECT_EQ(FileText(dir / "v.png").substr(1, 3), "PNG");
+        } else {
+            EXPECT_EQ(run.status, 128 + signal) << run.err;
+            EXPECT_NE(run.err.find("q.ham: interrupted; nothing was written"), std::string::npos) << run.err;
+            EXPECT_EQ(FileText(dir / "v.png"), "old preview");
+        }
+        EXPECT_EQ(Others({"src.png", "q.ham", "v.png", "pipe.ham"}), std::vector<std::string>{});
+
+        const int held = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(write(held, ham.data(), 64), 64);
+        RunningCommand reading({kHam4q, "view", "pipe.ham", "-o", "p.png", "--yes"}, dir.path().string());
+        EXPECT_TRUE(reading.HandlesWithin(signal, kPatience));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // reading by now
+        reading.Signal(signal);
+        const bool stopped = reading.EndsWithin(std::chrono::seconds(3));
+        close(held);
+        run = reading.Wait();
+        EXPECT_TRUE(stopped) << "the signal waited for the input's end";
+        EXPECT_EQ(run.status, 128 + signal) << run.err;
+        EXPECT_NE(run.err.find("pipe.ham: interrupted; nothing was written"), std::string::npos) << run.err;
+        EXPECT_EQ(Others({"src.png", "q.ham", "v.png", "pipe.ham"}), std::vector<std::string>{});
+    }
+}
+
 // The running exports' process ids, from the kernel's list of children.
 std::vector<pid_t> ChildrenOf(pid_t parent) {
     std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
@@ -793,7 +879,10 @@ TEST_F(CliFiles, ExportsInChildProcessesEndWithTheirParent) {
     std::vector<pid_t> exports;
     std::set<std::string> waiting(names.begin(), names.end());
     const auto until = std::chrono::steady_clock::now() + kPatience;
-    while (!waiting.empty() && std::chrono::steady_clock::now() < until) {
+    // Looked for between short waits on the command, which end the search
+    // when it has ended.
+    while (!waiting.empty() && std::chrono::steady_clock::now() < until &&
+           !command.EndsWithin(std::chrono::milliseconds(2))) {
         for (auto name = waiting.begin(); name != waiting.end();) {
             const pid_t child = ChildWritingTempFile(command.pid(), *name + ".ham");
             if (child == 0) {
@@ -1146,6 +1235,49 @@ TEST_F(Cli, RunningOutOfMemoryIsStatusFourAndKeepsTheOldFile) {
             }
             done += run.status == 0 ? 1 : 0;
             EXPECT_TRUE(Others({"big.ppm", "mid.ppm", "old.ham"}).empty());
+        }
+        EXPECT_GT(outOfMemory, 0) << arguments;
+        EXPECT_GT(done, 0) << arguments;
+    }
+}
+
+// view under a cap on its memory: a preview with the screen's aspect and
+// one compared with its source end with status 0 or 4, never abort, and
+// leave the old preview and no temporary file.
+TEST_F(CliFiles, ViewRunningOutOfMemoryIsStatusFour) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own allocations fail first under an address-space cap";
+#endif
+    MakeLargeHam(dir.path());
+    if (HasFatalFailure()) return;
+    auto underCap = [&](long kilobytes, const std::string& arguments) {
+        const std::string command = "ulimit -v " + std::to_string(kilobytes) + "; exec " + kHam4q + " " + arguments;
+        return RunCommand({"/bin/sh", "-c", command}, dir.path().string());
+    };
+    long least = 2000;
+    while (underCap(least, "--version").status != 0) {
+        least += 250;
+        ASSERT_LT(least, 200000) << "the command does not start under any cap";
+    }
+    const std::string old = "the user's old preview";
+    for (const std::string arguments :
+         {"view q.ham -o w.png --yes --aspect", "view q.ham -o w.png --yes --compare src.png"}) {
+        int outOfMemory = 0, done = 0;
+        for (long cap = least; cap < least + 400000; cap += cap / 4) {
+            SCOPED_TRACE(arguments + " under " + std::to_string(cap) + " KB");
+            Spit(dir / "w.png", old);
+            const CommandResult run = underCap(cap, arguments);
+            // Loading the libvips module under the cap fails with a reason
+            // of its own, before any memory of the preview is taken.
+            if (run.status == 2 && run.err.find("libvips support is missing") != std::string::npos) continue;
+            EXPECT_TRUE(run.status == 0 || run.status == 4) << run.status << " " << run.err;
+            if (run.status == 4) {
+                ++outOfMemory;
+                EXPECT_NE(run.err.find("not enough memory"), std::string::npos) << run.err;
+                EXPECT_EQ(FileText(dir / "w.png"), old);
+            }
+            done += run.status == 0 ? 1 : 0;
+            EXPECT_EQ(Others({"src.png", "q.ham", "w.png"}), std::vector<std::string>{});
         }
         EXPECT_GT(outOfMemory, 0) << arguments;
         EXPECT_GT(done, 0) << arguments;

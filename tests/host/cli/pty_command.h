@@ -39,6 +39,10 @@ class PtyCommand {
     PtyCommand& operator=(const PtyCommand&) = delete;
 
     bool Started() const { return pid_ > 0 && master_ >= 0; }
+    // Sends the program a signal, as a terminal's keys or its closing do.
+    void Signal(int signal) const {
+        if (pid_ > 0 && !waited_) kill(pid_, signal);
+    }
 
     // Reads until the output shown since the last answer holds `text`;
     // false after a minute without it (the processors may be shared with a

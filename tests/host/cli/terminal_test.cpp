@@ -3,6 +3,7 @@
 // fits the terminal's width.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -84,6 +85,26 @@ TEST_F(Terminal, TheReplaceQuestionDecidesWhetherTheOldFileGoes) {
         if (c.replaced) EXPECT_EQ(now.substr(0, 4), "FORM");
         else EXPECT_EQ(now, kOldBytes);
         EXPECT_EQ(Files(), (std::vector<std::string>{"pic.ham", "pic.png"}));
+    }
+}
+
+// A signal while view asks whether to replace a preview: the command ends
+// with 128 + the signal, the old preview as it was and nothing beside it.
+TEST_F(Terminal, ASignalAtViewsQuestionKeepsTheOldPreview) {
+    WritePicture("pic.png", 320, 200);
+    auto exported = Ham4q({"export", "pic.png", "--yes", "--quiet"});
+    ASSERT_EQ(exported->Wait(), 0) << exported->Output();
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE("signal " + std::to_string(signal));
+        std::ofstream(dir / "shown.png", std::ios::binary) << kOldBytes;
+        auto command = Ham4q({"view", "pic.ham", "-o", "shown.png"});
+        ASSERT_TRUE(command->Expect("Replace it? [y/N] ")) << command->Output();
+        command->Signal(signal);
+        EXPECT_EQ(command->Wait(), 128 + signal) << command->Output();
+        EXPECT_NE(command->Output().find("pic.ham: interrupted; nothing was written"), std::string::npos)
+            << command->Output();
+        EXPECT_EQ(FileText(dir / "shown.png"), kOldBytes);
+        EXPECT_EQ(Files(), (std::vector<std::string>{"pic.ham", "pic.png", "shown.png"}));
     }
 }
 

@@ -4,15 +4,24 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/imaging/file_bytes.h"
@@ -312,6 +321,91 @@ TEST_F(DamagedInputTest, InputsWithoutASizeAreReadWithABound) {
     const auto big = Write("big.ppm", Bytes((std::size_t{1} << 20) + 1, 'x'));
     EXPECT_FALSE(ReadFileBytes(big, error, std::size_t{1} << 20));
     EXPECT_EQ(error, "input is larger than 1 MiB");
+}
+
+// /proc's files say they are empty and are not: they are read as streams,
+// with the same bound; a regular file with no bytes is still empty.
+TEST_F(DamagedInputTest, FilesThatTellNoSizeAreReadAsStreams) {
+    const std::string empty = Write("empty.ppm", {});
+    struct Case {
+        const char* what;
+        std::string path;
+        std::size_t limit;
+        const char* begins;  // the bytes' start, or null when refused
+        const char* error;
+    } cases[] = {
+        {"/proc/self/status", "/proc/self/status", kMaxInputBytes, "Name:", ""},
+        {"/proc/cpuinfo", "/proc/cpuinfo", kMaxInputBytes, "processor", ""},
+        {"past the bound", "/proc/self/status", 16, nullptr, "input is larger than 16 bytes"},
+        {"an empty regular file", empty, kMaxInputBytes, nullptr, "empty file"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto bytes = ReadFileBytes(c.path, error, c.limit);
+        if (!c.begins) {
+            EXPECT_FALSE(bytes) << c.what;
+            EXPECT_EQ(error, c.error) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(bytes) << c.what << ": " << error;
+        const std::size_t shown = std::min(bytes->size(), std::strlen(c.begins));
+        EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(shown)), c.begins) << c.what;
+    }
+    std::string error;
+    EXPECT_FALSE(OpenImage("/proc/self/status", error));
+    EXPECT_EQ(error, "unsupported image format");
+}
+
+// The stop the command sets ends the wait for a pipe that sends nothing
+// more, and for a named pipe that no writer has opened, with
+// "interrupted"; signals that interrupt the waits meanwhile change nothing.
+TEST_F(DamagedInputTest, AStopEndsTheWaitForAPipe) {
+    struct sigaction interrupting = {}, before = {};
+    interrupting.sa_handler = [](int) {};
+    sigemptyset(&interrupting.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &interrupting, &before), 0);
+    static std::atomic<bool> stop{false};
+    SetReadStop([] { return stop.load(); });
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(write(ends[1], "P6\n10 10\n255\n", 13), 13);
+    const std::string fifo = Path("fifo.ppm");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<const char*, std::string> cases[] = {
+        {"a pipe that sends nothing more", "/proc/self/fd/" + std::to_string(ends[0])},
+        {"a named pipe without a writer", fifo},
+    };
+    for (const auto& [what, path] : cases) {
+        stop = false;
+        std::atomic<bool> done{false};
+        std::string error;
+        bool opened = true;
+        std::thread reader([&, path = path] {
+            opened = OpenInput(path, error) != nullptr;
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(done) << what << ": did not wait";
+        stop = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done && std::chrono::steady_clock::now() < until) {
+            pthread_kill(reader.native_handle(), SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const bool ended = done;
+        // One still waiting is let through: the pipe ends, the FIFO gets a writer.
+        if (!ended) close(ends[1]);
+        const int writer = ended ? -1 : open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        reader.join();
+        if (writer >= 0) close(writer);
+        EXPECT_TRUE(ended) << what << ": the stop was not seen";
+        EXPECT_FALSE(opened) << what;
+        EXPECT_EQ(error, "interrupted") << what;
+    }
+    SetReadStop(nullptr);
+    close(ends[0]);
+    close(ends[1]);
+    sigaction(SIGUSR1, &before, nullptr);
 }
 
 TEST_F(DamagedInputTest, AnUnknownStreamIsRefusedAfterItsFirstBytes) {

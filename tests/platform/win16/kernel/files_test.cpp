@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <cstring>
 #include <filesystem>
@@ -291,6 +292,185 @@ TEST_F(Files, ReplacesOnlyWhatWasThereWhenTheTempFileWasMade) {
         auto error = win16::TakeLastFileError();
         ASSERT_TRUE(error);
         EXPECT_EQ(error->reason, c.reason);
+    }
+}
+
+// The file found at the target goes away and a new one, made at once in
+// the same directory, would get its inode number (ext4 hands a freed one
+// to the next new file): that file must not pass for the one found.
+TEST_F(Files, ANewFileOnTheFoundFilesInodeIsNotReplaced) {
+    const std::string target = dir / "t.ham";
+    std::ofstream(target) << "ORIGINAL";
+    struct stat original;
+    ASSERT_EQ(stat(target.c_str(), &original), 0);
+    const std::string ours = TempFileWith(target, "ours");
+    ASSERT_FALSE(ours.empty());
+    std::ofstream(dir / "n1") << "first save";
+    std::filesystem::rename(dir / "n1", target);
+    std::string newest;
+    bool reused = false;
+    for (int i = 0; i < 2000 && !reused; ++i) {
+        newest = dir / ("c" + std::to_string(i));
+        std::ofstream(newest) << "newest " << i;
+        struct stat made;
+        ASSERT_EQ(stat(newest.c_str(), &made), 0);
+        reused = made.st_dev == original.st_dev && made.st_ino == original.st_ino;
+    }
+    EXPECT_FALSE(reused) << "the found file's inode was handed to " << newest;
+    const std::string newestText = FileText(newest);
+    std::filesystem::rename(newest, target);
+    EXPECT_EQ(ReplaceWithTempFile(ours.c_str(), target.c_str()), HFILE_ERROR);
+    EXPECT_EQ(FileText(target), newestText);
+    EXPECT_FALSE(std::filesystem::exists(ours));
+    auto error = win16::TakeLastFileError();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->reason, "the file was replaced or removed while the picture was written");
+}
+
+// The same file, written or changed in place while the picture was
+// written: what was written meanwhile is kept.
+TEST_F(Files, AFileChangedInPlaceMeanwhileIsNotReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> change;
+    } cases[] = {
+        {"appended to", [](const std::string& path) { std::ofstream(path, std::ios::app) << " and more"; }},
+        {"rewritten, same size",
+         [](const std::string& path) {
+             std::ofstream(path) << "FOUND";
+             const timespec earlier[2] = {{1000000, 0}, {1000000, 0}};
+             utimensat(AT_FDCWD, path.c_str(), earlier, 0);
+         }},
+        {"permissions changed", [](const std::string& path) { chmod(path.c_str(), 0600); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = dir / "in-place.ham";
+        std::ofstream(target) << "found";
+        chmod(target.c_str(), 0644);
+        const std::string ours = TempFileWith(target, "ours");
+        ASSERT_FALSE(ours.empty());
+        // Past the clock's tick, so that the change has a time of its own.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        c.change(target);
+        const std::string changed = FileText(target);
+        EXPECT_EQ(ReplaceWithTempFile(ours.c_str(), target.c_str()), HFILE_ERROR);
+        EXPECT_EQ(FileText(target), changed);
+        EXPECT_FALSE(std::filesystem::exists(ours));
+        auto error = win16::TakeLastFileError();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->reason, "the file was changed while the picture was written");
+    }
+}
+
+// Ten writers (processes, as ten exports are) found one file.  The first
+// replaces it; a new file made then on the freed inode is put at the
+// target; the nine others, let go at once, must all refuse and leave
+// that newest file.
+TEST_F(Files, OfTenWritersThatFoundOneFileOnlyTheFirstReplacesIt) {
+    constexpr int kWriters = 10;
+    const std::string target = dir / "t.ham";
+    std::ofstream(target) << "old";
+    struct stat original;
+    ASSERT_EQ(stat(target.c_str(), &original), 0);
+    int ready[2], results[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(results), 0);
+    int go[kWriters][2];
+    pid_t writers[kWriters];
+    for (int w = 0; w < kWriters; ++w) {
+        ASSERT_EQ(pipe(go[w]), 0);
+        writers[w] = fork();
+        if (writers[w] == 0) {
+            const std::string temp = TempFileWith(target, "writer " + std::to_string(w));
+            char byte = temp.empty() ? 'e' : 'r';
+            if (write(ready[1], &byte, 1) != 1 || read(go[w][0], &byte, 1) != 1 || temp.empty()) _exit(3);
+            byte = ReplaceWithTempFile(temp.c_str(), target.c_str()) == 0 ? 'y' : 'n';
+            _exit(write(results[1], &byte, 1) == 1 ? 0 : 3);
+        }
+    }
+    for (int w = 0; w < kWriters; ++w) {
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        EXPECT_EQ(byte, 'r') << "a writer made no temporary file";
+    }
+    char byte = 'g', result = 0;
+    ASSERT_EQ(write(go[0][1], &byte, 1), 1);
+    ASSERT_EQ(read(results[0], &result, 1), 1);
+    EXPECT_EQ(result, 'y') << "the first writer refused";
+    bool reused = false;
+    std::string newest;
+    for (int i = 0; i < 2000 && !reused; ++i) {
+        newest = dir / ("c" + std::to_string(i));
+        std::ofstream(newest) << "newest " << i;
+        struct stat made;
+        ASSERT_EQ(stat(newest.c_str(), &made), 0);
+        reused = made.st_dev == original.st_dev && made.st_ino == original.st_ino;
+    }
+    const std::string newestText = FileText(newest);
+    std::filesystem::rename(newest, target);
+    for (int w = 1; w < kWriters; ++w) ASSERT_EQ(write(go[w][1], &byte, 1), 1);
+    int replaced = 0;
+    for (int w = 1; w < kWriters; ++w) {
+        ASSERT_EQ(read(results[0], &result, 1), 1);
+        replaced += result == 'y';
+    }
+    for (pid_t writer : writers) {
+        int status = 0;
+        waitpid(writer, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int fd : {ready[0], ready[1], results[0], results[1]}) close(fd);
+    for (auto& pair : go)
+        for (int fd : pair) close(fd);
+    EXPECT_EQ(replaced, 0) << "writers that found the old file replaced the newest"
+                           << (reused ? ", made on the old file's inode" : "");
+    EXPECT_EQ(FileText(target), newestText);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".ham4q-"), std::string::npos) << entry.path();
+}
+
+// The target's directory moved or swapped for another while the picture
+// was written: nothing is put in place, and the temporary file goes from
+// the directory it was made in, wherever that is now.
+TEST_F(Files, AMovedDirectoryKeepsNoTemporaryFile) {
+    struct Case {
+        const char* name;
+        bool existed;
+        bool swapped;  // a new directory of the same name, with a t.ham
+    } cases[] = {{"moved, file there", true, false},
+                 {"moved, new file", false, false},
+                 {"swapped for another", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "d");
+        std::filesystem::remove_all(dir / "moved");
+        std::filesystem::create_directory(dir / "d");
+        const std::string target = dir / "d/t.ham";
+        if (c.existed) std::ofstream(target) << "old";
+        const std::string ours = TempFileWith(target, "ours");
+        ASSERT_FALSE(ours.empty());
+        std::filesystem::rename(dir / "d", dir / "moved");
+        if (c.swapped) {
+            std::filesystem::create_directory(dir / "d");
+            std::ofstream(target) << "another";
+        }
+        EXPECT_EQ(ReplaceWithTempFile(ours.c_str(), target.c_str()), HFILE_ERROR);
+        auto error = win16::TakeLastFileError();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->reason, "the folder was moved or replaced while the picture was written");
+        for (const char* folder : {"d", "moved"}) {
+            if (!std::filesystem::exists(dir / folder)) continue;
+            for (const auto& entry : std::filesystem::directory_iterator(dir / folder))
+                EXPECT_EQ(entry.path().filename().string().find(".ham4q-"), std::string::npos) << entry.path();
+        }
+        if (c.existed) {
+            EXPECT_EQ(FileText(dir / "moved/t.ham"), "old");
+        }
+        if (c.swapped) {
+            EXPECT_EQ(FileText(target), "another");
+        }
+        EXPECT_EQ(win16::testing::LiveTempFiles(), 0u);
     }
 }
 
