@@ -50,15 +50,15 @@ std::uint16_t ChooseModifyCode(ColourEngine& engine, Pixel pixel, std::int16_t c
     const int dBlue = Difference(pixel.blue, engine.heldBlue);
     if (dGreen < dRed && dBlue < dRed) {
         engine.heldRed = static_cast<std::uint32_t>(pixel.red & 0xF0);
-        return kHam6ModifyRed + (pixel.red >> 4);
+        return static_cast<std::uint16_t>(kHam6ModifyRed + (pixel.red >> 4));
     }
     if (dGreen > dRed && dBlue < dGreen) {
         engine.heldGreen = static_cast<std::uint32_t>(pixel.green & 0xF0);
-        return kHam6ModifyGreen + (pixel.green >> 4);
+        return static_cast<std::uint16_t>(kHam6ModifyGreen + (pixel.green >> 4));
     }
     if (dBlue > dGreen && dBlue > dRed) {
         engine.heldBlue = static_cast<std::uint32_t>(pixel.blue & 0xF0);
-        return kHam6ModifyBlue + (pixel.blue >> 4);
+        return static_cast<std::uint16_t>(kHam6ModifyBlue + (pixel.blue >> 4));
     }
     return engine.prevCode;
 }

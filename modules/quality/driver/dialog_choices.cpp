@@ -12,7 +12,7 @@ void FillList(HINSTANCE instance, HWND dialog, int control, unsigned firstString
     SendDlgItemMessage(dialog, control, CB_RESETCONTENT, 0, 0);
     for (int i = 0; i < count; ++i) {
         char text[64];
-        LoadString(instance, firstString + static_cast<unsigned>(i), text, sizeof text);
+        LoadString(instance, static_cast<UINT>(firstString + static_cast<unsigned>(i)), text, sizeof text);
         win16::FarMapping far(text);
         SendDlgItemMessage(dialog, control, CB_ADDSTRING, 0, static_cast<LPARAM>(far.address()));
     }

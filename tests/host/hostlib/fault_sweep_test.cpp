@@ -197,9 +197,9 @@ TEST_P(FaultSweep, EveryCppAllocationFailureIsOutOfMemoryAndCostsNothing) {
 INSTANTIATE_TEST_SUITE_P(Modules, FaultSweep,
                          ::testing::Values(Sweep{"HAM.4QE", nullptr}, Sweep{"HAM.4QE", "3"},
                                            Sweep{"HAMX.4QE", nullptr}, Sweep{"HAMX.4QE", "3"}),
-                         [](const auto& info) {
-                             std::string name = info.param.module[3] == 'X' ? "Quality" : "Classic";
-                             return name + (info.param.threads ? "OnThreads" : "");
+                         [](const auto& sweep) {
+                             std::string name = sweep.param.module[3] == 'X' ? "Quality" : "Classic";
+                             return name + (sweep.param.threads ? "OnThreads" : "");
                          });
 
 }  // namespace

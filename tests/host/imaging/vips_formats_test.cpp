@@ -289,7 +289,7 @@ TEST_F(VipsFormatsTest, ADamagedFileIsRefusedInTheSameWordsForAScreen) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Run(c.command)) << c.command;
         const std::vector<std::uint8_t> whole = Read(c.file);
-        Write(c.file, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * c.keep)});
+        Write(c.file, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(static_cast<double>(whole.size()) * c.keep)});
         const std::string expected = "ham4q: export: " + std::string(c.file) + ": " + c.said + "\n";
         for (const char* screen : {"", " --mode pal", " --size 16x16"}) {
             SCOPED_TRACE(screen);

@@ -183,8 +183,8 @@ TEST_F(ThreadedExportTest, AnyThreadCountWritesTheModelsBytes) {
         {"grayscale 97 x 11", Pixels(1, 97, 11, 2)},
         {"indexed 65 x 9", Pixels(2, 65, 9, 3)},
     };
-    for (std::int16_t width : {1, 7, 9, 17, 33})
-        for (std::int16_t height : {1, 2, 5}) cases.push_back({"odd size", Pixels(3, width, height, unsigned(width * height))});
+    for (std::int16_t width : {std::int16_t{1}, std::int16_t{7}, std::int16_t{9}, std::int16_t{17}, std::int16_t{33}})
+        for (std::int16_t height : {std::int16_t{1}, std::int16_t{2}, std::int16_t{5}}) cases.push_back({"odd size", Pixels(3, width, height, unsigned(width * height))});
 
     for (const Case& c : cases) {
         const Bytes expected =

@@ -54,7 +54,7 @@ TEST_F(CandidateSearchTest, RandomTables) {
     for (int trial = 0; trial < 120; ++trial) {
         ham4q::AllocCandidateTable(engine);
         const bool clustered = trial % 2 == 1;
-        const std::uint32_t total = trial % 10 == 0 ? 999 : 2 + rng() % 998;
+        const auto total = static_cast<std::uint32_t>(trial % 10 == 0 ? 999 : 2 + rng() % 998);
         while (engine.candTotal < total) Append(RandomColour(rng, clustered));
         for (int query = 0; query < 300; ++query)
             ExpectSameAnswer(RandomColour(rng, clustered && query % 3 != 0),

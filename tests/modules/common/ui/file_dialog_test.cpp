@@ -208,7 +208,7 @@ TEST_F(FileDialogTest, InterlaceIsTakenOnOkAndKeptOnCancel) {
 
 TEST_F(FileDialogTest, LongPathsAreReturnedWhole) {
     std::string deep;
-    for (int level = 0; level < 6; ++level) deep += (level ? "/" : "") + std::string(50, 'a' + level);
+    for (int level = 0; level < 6; ++level) deep += (level ? "/" : "") + std::string(50, static_cast<char>('a' + level));
     dir.AddDirectory(deep);
     const std::string initial = dir / (deep + "/sunset");
     ASSERT_GT(initial.size(), 300u);

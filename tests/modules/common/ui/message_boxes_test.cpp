@@ -89,13 +89,13 @@ TEST_F(AboutBoxTest, ClosesOnEnterAndOnAClickButNotOnEscape) {
         {"Escape twice, then a click", {win16::KeyEscape(), win16::KeyEscape(), win16::ClickAt(1, 1)}},
     };
     for (const auto& c : cases) {
-        auto script = std::make_shared<win16::ScriptedBackend>();
-        win16::SetUiBackend(script);
-        for (const auto& action : c.actions) script->ExpectDialogAction(action);
+        auto keys = std::make_shared<win16::ScriptedBackend>();
+        win16::SetUiBackend(keys);
+        for (const auto& action : c.actions) keys->ExpectDialogAction(action);
         ham4q::ShowAboutBox(Ui());
-        EXPECT_EQ(script->Views().size(), c.actions.size()) << c.what << ": closed too early or too late";
-        EXPECT_EQ(script->Pending(), 0u) << c.what;
-        EXPECT_TRUE(script->Errors().empty()) << c.what << ": " << ::testing::PrintToString(script->Errors());
+        EXPECT_EQ(keys->Views().size(), c.actions.size()) << c.what << ": closed too early or too late";
+        EXPECT_EQ(keys->Pending(), 0u) << c.what;
+        EXPECT_TRUE(keys->Errors().empty()) << c.what << ": " << ::testing::PrintToString(keys->Errors());
     }
     win16::SetUiBackend(this->script);
 }
