@@ -5,6 +5,8 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "imaging/vips_library.h"
+
 namespace ham4q::cli {
 
 namespace {
@@ -38,6 +40,8 @@ void InstallInterruptHandler() {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);
+    // A libvips decoder's process is ended at once.
+    host::SetVipsStopCheck(Interrupted);
 }
 
 bool Interrupted() { return caught != 0; }

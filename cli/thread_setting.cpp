@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "abi/module_settings.h"
+#include "imaging/vips_library.h"
 #include "win16/windows.h"
 
 namespace ham4q::cli {
@@ -62,6 +63,8 @@ void ApplyThreadSetting(std::optional<int> threadsOption, int running) {
     // The module would read a refused variable's text itself.
     if (!threads && variableRefused) threads = 0;
     if (threads) WriteProfileString(kThreadsSection, kThreadsKey, std::to_string(*threads).c_str());
+    // libvips's decoders take as many.
+    host::SetVipsThreads(threads.value_or(0));
 }
 
 }  // namespace ham4q::cli
