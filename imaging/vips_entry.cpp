@@ -27,6 +27,20 @@ namespace {
 
 using namespace decode;
 
+// A sanitizer's shadow memory takes terabytes of address space before
+// main: under one, the helper keeps the limit it was given.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kLimitsAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kLimitsAddressSpace = false;
+#else
+constexpr bool kLimitsAddressSpace = true;
+#endif
+#else
+constexpr bool kLimitsAddressSpace = true;
+#endif
+
 void Say(const void* data, std::size_t size) { WriteAll(kReplyFd, data, size); }
 
 void SayMemoryShort() { Say("M", 1); }
@@ -193,7 +207,7 @@ int Serve() {
     const std::span<const std::uint8_t> payload(bytes + sizeof request + request.pathBytes, request.payloadBytes);
 
     rlimit space{};
-    if (request.addressSpace > 0 && getrlimit(RLIMIT_AS, &space) == 0 &&
+    if (kLimitsAddressSpace && request.addressSpace > 0 && getrlimit(RLIMIT_AS, &space) == 0 &&
         (space.rlim_cur == RLIM_INFINITY || space.rlim_cur > request.addressSpace)) {
         space.rlim_cur = request.addressSpace;
         setrlimit(RLIMIT_AS, &space);
