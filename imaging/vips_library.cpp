@@ -40,8 +40,10 @@ using namespace decode;
 constexpr const char* kLibraryName = "libham4q-vips.so";
 constexpr const char* kHelperName = "ham4q-decode";
 
-// A helper that takes no processor time for this long is stuck.
+// A helper that takes no processor time for this long is stuck; once it
+// has said that memory or a thread was refused, sooner.
 constexpr auto kIdleLimit = std::chrono::seconds(5);
+constexpr auto kIdleLimitShort = std::chrono::seconds(1);
 // How long a helper asked to end (SIGABRT, to learn whether memory was
 // short) may take before it is killed.
 constexpr auto kEndGrace = std::chrono::seconds(2);
@@ -324,9 +326,10 @@ Answer RunHelper(Request request, const std::function<void(int done, int total)>
         if (const long nowTicks = CpuTicks(child); nowTicks != ticks) {
             ticks = nowTicks;
             lastActive = now;
-        } else if (now - lastActive > kIdleLimit) {
+        } else if (now - lastActive > (memoryShort ? kIdleLimitShort : kIdleLimit)) {
             stuck = true;
-            kill(child, SIGABRT);
+            // SIGABRT lets it look whether memory is short first.
+            kill(child, memoryShort ? SIGKILL : SIGABRT);
             endAsked = now;
         }
     }
