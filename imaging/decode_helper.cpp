@@ -28,7 +28,7 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     return failed;
 }
 
-// Every malloc, calloc and realloc too: GLib aborts, or asserts, on a
+// Every malloc, calloc, realloc and aligned allocation too: GLib aborts, or asserts, on a
 // null from any of them, with nothing said about memory.  Each call goes
 // on to the allocator next in the link order (normally the C library's);
 // while that is being looked up, a small static store serves.
@@ -103,6 +103,30 @@ extern "C" void* realloc(void* block, std::size_t size) {
     }
     const Realloc next = Next(nextRealloc, "realloc");
     return next ? Refused(next(block, size), size) : nullptr;
+}
+
+// The aligned ones (dav1d's frame buffers) are told the same way.
+using PosixMemalign = int (*)(void**, std::size_t, std::size_t);
+using AlignedAlloc = void* (*)(std::size_t, std::size_t);
+std::atomic<PosixMemalign> nextPosixMemalign{nullptr};
+std::atomic<AlignedAlloc> nextAlignedAlloc{nullptr}, nextMemalign{nullptr};
+
+extern "C" int posix_memalign(void** block, std::size_t alignment, std::size_t size) {
+    const PosixMemalign next = Next(nextPosixMemalign, "posix_memalign");
+    if (!next) return ENOMEM;
+    const int failed = next(block, alignment, size);
+    if (failed == ENOMEM) WriteAll(kReplyFd, "M", 1);
+    return failed;
+}
+
+extern "C" void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    const AlignedAlloc next = Next(nextAlignedAlloc, "aligned_alloc");
+    return next ? Refused(next(alignment, size), size) : nullptr;
+}
+
+extern "C" void* memalign(std::size_t alignment, std::size_t size) {
+    const AlignedAlloc next = Next(nextMemalign, "memalign");
+    return next ? Refused(next(alignment, size), size) : nullptr;
 }
 
 extern "C" void free(void* block) {

@@ -343,7 +343,10 @@ Answer RunHelper(Request request, const std::function<void(int done, int total)>
     auto withNoise = [&](std::string error) { return noise.empty() ? error : error + " (" + noise + ")"; };
     const bool exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (answered && exitedCleanly) {
-        if (result.failure == Failure::OutOfMemory) return Failed(OpenFailure::OutOfMemory, kNoMemory);
+        // A decoder refused memory or a thread reports its own failure
+        // ("Decoder plugin generated an error"): the refusal is the reason.
+        if (result.failure == Failure::OutOfMemory || (result.failure != Failure::None && memoryShort))
+            return Failed(OpenFailure::OutOfMemory, kNoMemory);
         if (result.failure != Failure::None)
             return Failed(OpenFailure::Unreadable,
                           withNoise(resultError.empty() ? request.decoder + " failed" : resultError));
