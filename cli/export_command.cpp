@@ -124,6 +124,11 @@ int ExportOne(const host::LoadedModule& module, const Job& job, const ExportArgu
               bool showProgress) {
     host::OpenedImage opened = arguments.screen ? OpenScaled(job, *arguments.screen, arguments.limits, showProgress)
                                                 : host::OpenImage(job.source, arguments.limits);
+    if (!opened.image && Interrupted()) {
+        // The signal ended the decoder's process.
+        std::cerr << "ham4q: " << job.input << ": interrupted; nothing was written\n";
+        return InterruptedStatus();
+    }
     if (!opened.image) {
         std::cerr << "ham4q: " << job.input << ": " << opened.error << "\n";
         return opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;

@@ -693,6 +693,49 @@ TEST_F(CliFiles, ASignalStopsReadingStandardInput) {
     }
 }
 
+// A signal while libvips's helper decodes ends the helper at once (here a
+// stand-in that would sleep for a minute) and the command with the
+// signal's status, leaving nothing in $TMPDIR.
+TEST_F(CliFiles, ASignalEndsTheDecoderProcessAtOnce) {
+    const TempDir tools, temporary;
+    const std::string pidFile = tools / "helper.pid";
+    const std::string helper = tools / "ham4q-decode";
+    Spit(helper, "#!/bin/sh\necho $$ > " + pidFile + "\nexec sleep 60\n");
+    fs::permissions(helper, fs::perms::owner_all);
+    const std::string oldLibrary = std::getenv("HAM4Q_VIPS_LIBRARY") ? std::getenv("HAM4Q_VIPS_LIBRARY") : "";
+    const std::string oldTemporary = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("HAM4Q_VIPS_LIBRARY", (tools / "libham4q-vips.so").c_str(), 1);
+    setenv("TMPDIR", temporary.path().c_str(), 1);
+    Spit(dir / "in.tif", std::string("II*\0", 4) + std::string(60, '\0'));
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        fs::remove(pidFile);
+        for (const char* mode : {"", "pal"}) {
+            std::vector<std::string> args = {kHam4q, "export", "in.tif", "--yes"};
+            if (*mode) args.insert(args.end(), {"--mode", mode});
+            RunningCommand command(args, dir.path().string());
+            const auto until = std::chrono::steady_clock::now() + kPatience;
+            std::string pid;
+            while (pid.empty() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                pid = FileText(pidFile);
+            }
+            ASSERT_FALSE(pid.empty()) << "the helper never started";
+            command.Signal(signal);
+            const bool ended = command.EndsWithin(std::chrono::seconds(1));
+            CommandResult run = command.Wait();
+            EXPECT_TRUE(ended) << "signal " << signal << " waited for the decoder";
+            EXPECT_EQ(run.status, 128 + signal) << run.err;
+            EXPECT_NE(run.err.find("in.tif: interrupted; nothing was written"), std::string::npos) << run.err;
+            EXPECT_NE(kill(std::stoi(pid), 0), 0) << "signal " << signal << ": the helper outlived the command";
+            EXPECT_TRUE(fs::is_empty(temporary.path())) << "signal " << signal << ": left in TMPDIR";
+            EXPECT_EQ(Others({"in.tif"}), std::vector<std::string>{});
+            fs::remove(pidFile);
+        }
+    }
+    setenv("HAM4Q_VIPS_LIBRARY", oldLibrary.c_str(), 1);
+    setenv("TMPDIR", oldTemporary.c_str(), 1);
+}
+
 // The running exports' process ids, from the kernel's list of children.
 std::vector<pid_t> ChildrenOf(pid_t parent) {
     std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
