@@ -2,7 +2,8 @@
 # Exports a small picture of every format the command reads under a range
 # of address-space limits (ulimit -v), plain and with --mode pal, onto an
 # existing file.  Every run must end with status 0, 2 or 4 within the
-# time allowed (never a crash or a hang); unless it ended with 0 the old
+# time allowed (never a crash or a hang), a status 2 never with a reason
+# that says memory or a thread was refused; unless it ended with 0 the old
 # file must be byte for byte as it was; and nothing else may be left in
 # the file's directory or in $TMPDIR.  Prints a table of the outcomes per
 # format and exits 1 when any run broke a rule.
@@ -60,7 +61,11 @@ for f in "${formats[@]}"; do
             problem=""
             case $status in
                 0) [ "$(head -c 4 "$target")" = FORM ] || problem="status 0 without a new file" ;;
-                2|4) [ "$(cat "$target")" = "$old" ] || problem="the old file was changed" ;;
+                2|4) [ "$(cat "$target")" = "$old" ] || problem="the old file was changed"
+                     if [ $status = 2 ] && grep -qiE 'out of memory|allocat|creating thread|map segment' "$work/said"
+                     then
+                         problem="${problem:+$problem; }memory that ran out blamed on the file"
+                     fi ;;
                 137) outcome=hang; problem="no end within ${time_limit}s" ;;
                 *) problem="status $status" ;;
             esac
