@@ -28,6 +28,16 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     return failed;
 }
 
+// A sanitizer brings its own allocator, which these must not hide.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HAM4Q_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define HAM4Q_OWN_ALLOCATOR 1
+#endif
+#endif
+
+#ifndef HAM4Q_OWN_ALLOCATOR
 // Every malloc, calloc, realloc and aligned allocation too: GLib aborts, or asserts, on a
 // null from any of them, with nothing said about memory.  Each call goes
 // on to the allocator next in the link order (normally the C library's);
@@ -133,6 +143,8 @@ extern "C" void free(void* block) {
     if (!block || IsEarly(block)) return;
     if (const Free next = Next(nextFree, "free")) next(block);
 }
+
+#endif
 
 namespace {
 

@@ -117,6 +117,54 @@ TEST_F(VipsProcess, EveryEndOfTheHelperIsAPictureOrAFailureOfItsKind) {
     }
 }
 
+// The helper's 'R' answer, as sh writes it: the failure, no error text,
+// width, height, mode 3 (RGB) and the three empty colour tables.
+std::string Answer(int failure, int width, int height) {
+    auto word = [](int value) {
+        std::string octal;
+        for (int i = 0; i < 4; ++i) octal += "\\" + std::to_string((value >> (8 * i) & 255) / 64) +
+                                             std::to_string((value >> (8 * i) & 255) / 8 % 8) +
+                                             std::to_string((value >> (8 * i) & 255) % 8);
+        return octal;
+    };
+    return "{ printf 'R" + word(failure) + word(0) + word(width) + word(height) + word(3) +
+           "'; head -c 768 /dev/zero; } >&4";
+}
+
+TEST_F(VipsProcess, TheHelpersAnswerIsTakenAsItSays) {
+    const std::string input = dir_ / "in.tif";
+    std::ofstream(input) << "II*";
+    struct Row {
+        const char* name;
+        std::string script;
+        OpenFailure failure;
+        const char* said;  // part of the error; for a picture, its one pixel
+    } rows[] = {
+        {"a picture", "printf 'abc' >&5; echo 'JXL_FAILURE: noise' >&2; " + Answer(0, 1, 1), OpenFailure::None, "abc"},
+        {"a picture missing its pixels", "printf 'ab' >&5; " + Answer(0, 1, 1), OpenFailure::Unreadable,
+         "gave an incomplete picture"},
+        {"a failure without a reason", Answer(1, 0, 0), OpenFailure::Unreadable, "the picture's decoder failed"},
+        {"out of memory", Answer(2, 0, 0), OpenFailure::OutOfMemory, "not enough memory"},
+        {"a failure after memory was refused", "printf M >&4; " + Answer(1, 0, 0), OpenFailure::OutOfMemory,
+         "not enough memory"},
+    };
+    for (const Row& row : rows) {
+        UseHelper(row.script);
+        OpenedImage opened = OpenForScreen(input, {320, 256, 1.0, ScreenFit::Pad}, {}, {});
+        EXPECT_EQ(Name(opened.failure), std::string(Name(row.failure))) << row.name << ": " << opened.error;
+        if (row.failure == OpenFailure::None) {
+            ASSERT_TRUE(opened.image) << row.name;
+            std::vector<std::uint8_t> pixel(3);
+            opened.image->ReadRow(0, pixel);
+            EXPECT_EQ(std::string(pixel.begin(), pixel.end()), row.said) << row.name;
+            EXPECT_EQ(opened.error, "") << row.name << ": a picture's messages are not shown";
+        } else {
+            EXPECT_NE(opened.error.find(row.said), std::string::npos)
+                << row.name << ": expected \"" << row.said << "\" in \"" << opened.error << "\"";
+        }
+    }
+}
+
 TEST_F(VipsProcess, OutOfMemoryInTheHelperIsBadAllocForTheReaders) {
     UseHelper("exit 4");
     std::string error;
