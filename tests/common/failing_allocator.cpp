@@ -45,8 +45,14 @@ bool Fails(Fault kind) {
 void* Allocate(std::size_t size, std::size_t alignment) {
     if (Fails(Fault::CppAllocation)) return nullptr;
     if (size == 0) size = 1;
+    // Past the counted malloc when that is ours; a sanitizer's own otherwise.
+#ifdef HAM4Q_KEEP_MALLOC
+    if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+#else
     if (alignment <= alignof(std::max_align_t)) return __libc_malloc(size);
     return __libc_memalign(alignment, (size + alignment - 1) / alignment * alignment);
+#endif
 }
 
 void* AllocateOrThrow(std::size_t size, std::size_t alignment) {
