@@ -2,6 +2,7 @@
 // answer.
 #include "imaging/vips_library.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -100,6 +101,24 @@ Descriptor High(int fd) {
 
 Descriptor Memfd(const char* name) { return High(memfd_create(name, MFD_CLOEXEC)); }
 
+// `name` (relative to the directory `at`) and, for a directory,
+// everything in it; with the C library's calls only, which report a
+// shortage of memory instead of throwing it from a destructor.
+void RemoveTree(int at, const char* name) {
+    if (unlinkat(at, name, 0) == 0 || (errno != EISDIR && errno != EPERM)) return;
+    const int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    if (DIR* directory = fdopendir(fd)) {
+        while (const dirent* entry = readdir(directory))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                RemoveTree(fd, entry->d_name);
+        closedir(directory);
+    } else {
+        close(fd);
+    }
+    unlinkat(at, name, AT_REMOVEDIR);
+}
+
 // A temporary directory, removed with everything in it when it goes.
 class TempDirectory {
   public:
@@ -109,8 +128,7 @@ class TempDirectory {
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempDirectory() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
+        if (!path_.empty()) RemoveTree(AT_FDCWD, path_.c_str());
     }
     TempDirectory(const TempDirectory&) = delete;
     TempDirectory& operator=(const TempDirectory&) = delete;

@@ -1157,3 +1157,74 @@ TEST_F(Cli, LibrariesInTheCurrentDirectoryAreNotLoaded) {
         EXPECT_TRUE(fs::exists(dir / "pic.ham"));
     }
 }
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kOwnMalloc = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kOwnMalloc = false;
+#else
+constexpr bool kOwnMalloc = true;
+#endif
+#else
+constexpr bool kOwnMalloc = true;
+#endif
+
+// The command itself (its start and arguments, the reader, the wait for
+// libvips's helper, the export) with its n-th malloc failing, through
+// ham4q_failing_malloc, n growing by about a tenth each run: every run
+// where the fault happened ends with the file (status 0) or with status
+// 4, the old file kept and nothing left beside it.
+TEST_F(Cli, EveryMallocOfTheCommandFailingIsStatusFourOrTheFile) {
+    if (!kOwnMalloc) GTEST_SKIP() << "a sanitizer keeps its own malloc";
+    WritePicture("pic.png", 40, 12);
+    const TempDir temporary;
+    const std::string report = dir / "injected";
+    struct Variable {
+        const char* name;
+        std::string value;
+    };
+    const Variable variables[] = {
+        {"LD_PRELOAD", HAM4Q_BUILD_DIR "/tests/common/libham4q_failing_malloc.so"},
+        {"HAM4Q_FAIL_PROGRAM", "ham4q"},
+        {"HAM4Q_FAIL_KIND", "malloc"},
+        {"HAM4Q_FAIL_REPORT", report},
+        {"TMPDIR", temporary.path().string()},
+    };
+    const std::string oldTemporary = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    for (const auto& variable : variables) setenv(variable.name, variable.value.c_str(), 1);
+    for (const char* mode : {"", "pal"}) {
+        int injected = 0;
+        for (long n = 1;; n += n / 10 + 1) {
+            Spit(dir / "old.ham", "old");
+            fs::remove(report);
+            setenv("HAM4Q_FAIL_AT", std::to_string(n).c_str(), 1);
+            std::vector<std::string> args = {"export", "pic.png", "-o", "old.ham", "--yes", "--quiet"};
+            if (*mode) args.insert(args.end(), {"--mode", mode});
+            const CommandResult run = Ham4q(args);
+            const std::string trace = std::string(*mode ? "--mode pal" : "plain") + ", malloc " + std::to_string(n);
+            if (!fs::exists(report)) {
+                EXPECT_EQ(run.status, 0) << trace << ": nothing failed, yet " << run.err;
+                break;  // past the command's calls
+            }
+            ++injected;
+            fs::remove(report);
+            EXPECT_TRUE(run.status == 0 || run.status == 4) << trace << ": status " << run.status << ": " << run.err;
+            if (run.status == 0)
+                EXPECT_EQ(FileText(dir / "old.ham").substr(0, 4), "FORM") << trace;
+            else
+                EXPECT_EQ(FileText(dir / "old.ham"), "old") << trace;
+            EXPECT_EQ(Others({"pic.png", "old.ham"}), std::vector<std::string>{}) << trace;
+            EXPECT_TRUE(fs::is_empty(temporary.path())) << trace << ": left in TMPDIR";
+            if (HasFailure()) break;
+        }
+        EXPECT_GT(injected, 0);
+    }
+    for (const auto& variable : variables) unsetenv(variable.name);
+    unsetenv("HAM4Q_FAIL_AT");
+    if (!oldTemporary.empty()) setenv("TMPDIR", oldTemporary.c_str(), 1);
+}
+
+}  // namespace

@@ -69,7 +69,8 @@ const Ending kEndings[] = {
      "ended without an answer (status 1) (JXL_FAILURE: bad header)"},
     {"an answer in no known language", "printf 'hello' >&4; exit 0", OpenFailure::Unreadable,
      "ended without an answer"},
-    {"a temporary file left behind", "touch \"$TMPDIR/left\"; kill -SEGV $$", OpenFailure::Unreadable, "crashed"},
+    {"temporary files left behind",
+     "touch \"$TMPDIR/left\"; mkdir \"$TMPDIR/sub\"; touch \"$TMPDIR/sub/too\"; kill -SEGV $$", OpenFailure::Unreadable, "crashed"},
     {"a hang", "exec sleep 60", OpenFailure::Unreadable, "stopped responding"},
 };
 
