@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the GIMP 2.10 plug-in into a user's GIMP:
 #   scripts/install-gimp-plugin.sh [GIMP_DIR]
-# puts file-ham, the modules HAM.4QE and HAMX.4QE and libwin16 side by
+# puts file-ham, the modules HAM.4QE and HAMX.4QE, libwin16 and the libvips
+# part (libham4q-vips.so and its helper ham4q-decode) side by
 # side in GIMP_DIR/plug-ins/file-ham/, each finding its libraries in that
 # folder only ($ORIGIN); GIMP finds the plug-in at its next start.
 # GIMP_DIR is by default the user's GIMP folder as GIMP takes it:
@@ -21,7 +22,7 @@ else
   gimp_dir=$HOME/.config/GIMP/2.10
 fi
 build=${BUILD:-$root/build}
-parts=(file-ham HAM.4QE HAMX.4QE libwin16.so)
+parts=(file-ham HAM.4QE HAMX.4QE libwin16.so libham4q-vips.so ham4q-decode)
 
 for part in "${parts[@]}"; do
   if [ ! -e "$build/$part" ]; then

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "host/imaging/vips_library.h"
 #include "host/imaging/file_bytes.h"
 
 namespace ham4q::cli {
@@ -42,6 +43,8 @@ void InstallInterruptHandler() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);
     // Pipes, FIFOs and devices are waited for only until a signal comes.
     host::SetReadStop(&Interrupted);
+    // A libvips decoder's process is ended at once.
+    host::SetVipsStopCheck(Interrupted);
 }
 
 bool Interrupted() { return caught != 0; }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -532,7 +533,9 @@ int View(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     WriteErrorsInWholeLines();
     // Past a file-size limit (ulimit -f) a write then fails with EFBIG and
     // is reported like a full disk, instead of the process being killed
@@ -598,4 +601,18 @@ int main(int argc, char** argv) {
     if (WantsHelp(rest)) return std::cout << kInfoHelp, kDone;
     if (rest.size() > 1) return UsageError("takes at most one module");
     return RunInfoCommand(rest.empty() ? modulePath : rest.front());
+}
+
+}  // namespace
+
+// Memory the command cannot have outside an export (its arguments, its
+// start) ends it with status 4 too, said without allocating.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        constexpr char kSaid[] = "ham4q: not enough memory\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kSaid, sizeof kSaid - 1);
+        return kOutOfMemory;
+    }
 }

@@ -8,6 +8,7 @@
 #include "modules/threads/thread_policy.h"
 #include "modules/threads/usable_cores.h"
 #include "host/cli/messages.h"
+#include "host/imaging/vips_library.h"
 #include "win16/windows.h"
 
 namespace ham4q::cli {
@@ -40,6 +41,8 @@ std::optional<int> ApplyThreadSetting(std::optional<int> threadsOption, int runn
     // Without a number the entry stays unwritten, so a module reads the
     // variable's text by the same rule and takes its own default.
     if (threads) WriteProfileString(kThreadsSection, kThreadsKey, std::to_string(*threads).c_str());
+    // libvips's decoders take as many.
+    host::SetVipsThreads(threads.value_or(0));
     return threads;
 }
 

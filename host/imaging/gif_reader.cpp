@@ -90,6 +90,10 @@ GifHandle OpenFirstFrame(GifBytes& input, const ImageLimits& limits, std::string
     int code = 0;
     GifHandle gif(DGifOpen(&input, ReadFromMemory, &code));
     if (!gif) {
+        // giflib says "no screen descriptor" for a colour map it could not
+        // allocate too: with the descriptor's bytes all there, that is what
+        // failed.
+        if (code == D_GIF_ERR_NO_SCRN_DSCR && !input.ranOut) throw std::bad_alloc();
         error = Reason(code, input);
         return nullptr;
     }

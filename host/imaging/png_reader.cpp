@@ -245,10 +245,8 @@ std::unique_ptr<ImageSource> OpenPng(std::unique_ptr<InputBytes> input, std::str
         if (ReadIhdrSize(head, width, height) && !CheckImageSize(width, height, options.limits, error)) return nullptr;
     }
     auto decoder = std::make_unique<PngDecoder>(*input, options.blockBytes);
-    if (!decoder->Started()) {
-        error = "cannot start the PNG decoder";
-        return nullptr;
-    }
+    // libpng's structures are refused only for memory.
+    if (!decoder->Started()) throw std::bad_alloc();
     PngLayout layout;
     if (!decoder->Header(layout)) {
         error = decoder->Error();

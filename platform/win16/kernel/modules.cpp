@@ -93,7 +93,8 @@ HINSTANCE LoadLibrary(LPCSTR path) {
     WatchForExit();
     std::string error;
     auto info = win16::ReadModuleInfo(path, &error);
-    if (!info) return kInvalidFormat;
+    // A stream that could not be opened for want of memory says so.
+    if (!info) return error.find(std::strerror(ENOMEM)) != std::string::npos ? kOutOfMemory : kInvalidFormat;
     std::string openPath = std::strchr(path, '/') ? path : std::string("./") + path;
     errno = 0;
     void* library = dlopen(openPath.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -103,8 +104,12 @@ HINSTANCE LoadLibrary(LPCSTR path) {
         const int reason = errno;
         const char* message = dlerror();
         std::fprintf(stderr, "win16: LoadLibrary: %s\n", message);
+        // The loader refused its own memory calls the file, which is there,
+        // missing.
+        const std::string missing = openPath + ": cannot open shared object file: No such file or directory";
         const bool outOfMemory = reason == ENOMEM || (message && (std::strstr(message, "failed to map segment") ||
-                                                                  std::strstr(message, "Cannot allocate memory")));
+                                                                  std::strstr(message, "Cannot allocate memory") ||
+                                                                  message == missing));
         return outOfMemory ? kOutOfMemory : kInvalidFormat;
     }
     auto module = std::make_shared<Module>();

@@ -836,6 +836,49 @@ TEST_F(CliFiles, ViewEndsOnASignalAndLeavesNoTemporaryFile) {
     }
 }
 
+// A signal while libvips's helper decodes ends the helper at once (here a
+// stand-in that would sleep for a minute) and the command with the
+// signal's status, leaving nothing in $TMPDIR.
+TEST_F(CliFiles, ASignalEndsTheDecoderProcessAtOnce) {
+    const TempDir tools, temporary;
+    const std::string pidFile = tools / "helper.pid";
+    const std::string helper = tools / "ham4q-decode";
+    Spit(helper, "#!/bin/sh\necho $$ > " + pidFile + "\nexec sleep 60\n");
+    fs::permissions(helper, fs::perms::owner_all);
+    const std::string oldLibrary = std::getenv("HAM4Q_VIPS_LIBRARY") ? std::getenv("HAM4Q_VIPS_LIBRARY") : "";
+    const std::string oldTemporary = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("HAM4Q_VIPS_LIBRARY", (tools / "libham4q-vips.so").c_str(), 1);
+    setenv("TMPDIR", temporary.path().c_str(), 1);
+    Spit(dir / "in.tif", std::string("II*\0", 4) + std::string(60, '\0'));
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        fs::remove(pidFile);
+        for (const char* mode : {"", "pal"}) {
+            std::vector<std::string> args = {kHam4q, "export", "in.tif", "--yes"};
+            if (*mode) args.insert(args.end(), {"--mode", mode});
+            RunningCommand command(args, dir.path().string());
+            const auto until = std::chrono::steady_clock::now() + kPatience;
+            std::string pid;
+            while (pid.empty() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                pid = FileText(pidFile);
+            }
+            ASSERT_FALSE(pid.empty()) << "the helper never started";
+            command.Signal(signal);
+            const bool ended = command.EndsWithin(std::chrono::seconds(1));
+            CommandResult run = command.Wait();
+            EXPECT_TRUE(ended) << "signal " << signal << " waited for the decoder";
+            EXPECT_EQ(run.status, 128 + signal) << run.err;
+            EXPECT_NE(run.err.find("in.tif: interrupted; nothing was written"), std::string::npos) << run.err;
+            EXPECT_NE(kill(std::stoi(pid), 0), 0) << "signal " << signal << ": the helper outlived the command";
+            EXPECT_TRUE(fs::is_empty(temporary.path())) << "signal " << signal << ": left in TMPDIR";
+            EXPECT_EQ(Others({"in.tif"}), std::vector<std::string>{});
+            fs::remove(pidFile);
+        }
+    }
+    setenv("HAM4Q_VIPS_LIBRARY", oldLibrary.c_str(), 1);
+    setenv("TMPDIR", oldTemporary.c_str(), 1);
+}
+
 // The running exports' process ids, from the kernel's list of children.
 std::vector<pid_t> ChildrenOf(pid_t parent) {
     std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
@@ -1303,3 +1346,74 @@ TEST_F(Cli, LibrariesInTheCurrentDirectoryAreNotLoaded) {
         EXPECT_TRUE(fs::exists(dir / "pic.ham"));
     }
 }
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kOwnMalloc = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kOwnMalloc = false;
+#else
+constexpr bool kOwnMalloc = true;
+#endif
+#else
+constexpr bool kOwnMalloc = true;
+#endif
+
+// The command itself (its start and arguments, the reader, the wait for
+// libvips's helper, the export) with its n-th malloc failing, through
+// ham4q_failing_malloc, n growing by about a tenth each run: every run
+// where the fault happened ends with the file (status 0) or with status
+// 4, the old file kept and nothing left beside it.
+TEST_F(Cli, EveryMallocOfTheCommandFailingIsStatusFourOrTheFile) {
+    if (!kOwnMalloc) GTEST_SKIP() << "a sanitizer keeps its own malloc";
+    WritePicture("pic.png", 40, 12);
+    const TempDir temporary;
+    const std::string report = dir / "injected";
+    struct Variable {
+        const char* name;
+        std::string value;
+    };
+    const Variable variables[] = {
+        {"LD_PRELOAD", HAM4Q_BUILD_DIR "/tests/common/libham4q_failing_malloc.so"},
+        {"HAM4Q_FAIL_PROGRAM", "ham4q"},
+        {"HAM4Q_FAIL_KIND", "malloc"},
+        {"HAM4Q_FAIL_REPORT", report},
+        {"TMPDIR", temporary.path().string()},
+    };
+    const std::string oldTemporary = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    for (const auto& variable : variables) setenv(variable.name, variable.value.c_str(), 1);
+    for (const char* mode : {"", "pal"}) {
+        int injected = 0;
+        for (long n = 1;; n += n / 10 + 1) {
+            Spit(dir / "old.ham", "old");
+            fs::remove(report);
+            setenv("HAM4Q_FAIL_AT", std::to_string(n).c_str(), 1);
+            std::vector<std::string> args = {"export", "pic.png", "-o", "old.ham", "--yes", "--quiet"};
+            if (*mode) args.insert(args.end(), {"--mode", mode});
+            const CommandResult run = Ham4q(args);
+            const std::string trace = std::string(*mode ? "--mode pal" : "plain") + ", malloc " + std::to_string(n);
+            if (!fs::exists(report)) {
+                EXPECT_EQ(run.status, 0) << trace << ": nothing failed, yet " << run.err;
+                break;  // past the command's calls
+            }
+            ++injected;
+            fs::remove(report);
+            EXPECT_TRUE(run.status == 0 || run.status == 4) << trace << ": status " << run.status << ": " << run.err;
+            if (run.status == 0)
+                EXPECT_EQ(FileText(dir / "old.ham").substr(0, 4), "FORM") << trace;
+            else
+                EXPECT_EQ(FileText(dir / "old.ham"), "old") << trace;
+            EXPECT_EQ(Others({"pic.png", "old.ham"}), std::vector<std::string>{}) << trace;
+            EXPECT_TRUE(fs::is_empty(temporary.path())) << trace << ": left in TMPDIR";
+            if (HasFailure()) break;
+        }
+        EXPECT_GT(injected, 0);
+    }
+    for (const auto& variable : variables) unsetenv(variable.name);
+    unsetenv("HAM4Q_FAIL_AT");
+    if (!oldTemporary.empty()) setenv("TMPDIR", oldTemporary.c_str(), 1);
+}
+
+}  // namespace

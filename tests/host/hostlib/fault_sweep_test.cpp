@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "contract/selectors.h"
@@ -20,6 +22,8 @@
 #include "common/yes_to_all_ui.h"
 #include "host/hostlib/export_host.h"
 #include "host/hostlib/loaded_module.h"
+#include "host/imaging/image_reader.h"
+#include "host/imaging/screen_scaler.h"
 #include "win16/testing.h"
 #include "win16/windows.h"
 
@@ -172,6 +176,12 @@ TEST_P(FaultSweep, EveryCppAllocationFailureIsOutOfMemoryAndCostsNothing) {
         std::ofstream(target()) << kOld;
         const Outcome outcome = Export({}, n);
         const auto& report = outcome.report;
+        if (!ham4q::testing::FaultInjected()) {
+            // Past this run's allocations: nothing failed, and nothing is counted.
+            EXPECT_TRUE(report.completed);
+            ExpectOnlyTarget(whole);
+            continue;
+        }
         if (report.completed) {
             // What failed had a way round it, to the same file.
             ++doneWithout;
@@ -188,7 +198,8 @@ TEST_P(FaultSweep, EveryCppAllocationFailureIsOutOfMemoryAndCostsNothing) {
     std::ofstream(target()) << kOld;
     ASSERT_TRUE(Export({}).report.completed) << "the module works again after the sweep";
     EXPECT_EQ(FileText(target()), whole);
-    std::cout << "[ fault sweep ] " << allocations << " C++ allocations failed in turn: " << outOfMemory
+    std::cout << "[ fault sweep ] " << outOfMemory + doneWithout << " of " << allocations
+              << " C++ allocations failed in turn: " << outOfMemory
               << " out of memory, " << doneWithout << " done without\n";
 }
 
@@ -200,6 +211,181 @@ INSTANTIATE_TEST_SUITE_P(Modules, FaultSweep,
                          [](const auto& sweep) {
                              std::string name = sweep.param.module[3] == 'X' ? "Quality" : "Classic";
                              return name + (sweep.param.threads ? "OnThreads" : "");
+                         });
+
+// Reading a picture, with the n-th malloc (libpng, libjpeg, giflib and the
+// C library's own) or C++ allocation failing in turn: the picture as
+// without the fault, or out of memory; never a damaged file.  Each
+// format is read by the readers in this process.
+struct ReaderCase {
+    const char* extension;
+    ham4q::testing::Fault fault;
+    const char* faultName;
+};
+
+std::string MakeFixture(const TempDir& dir, const std::string& extension) {
+    const std::string png = dir / "base.png", out = dir / ("p." + extension);
+    const std::string command = "convert-im6.q16 -size 40x12 gradient:red-blue -fill yellow -draw 'rectangle 3,2 20,9' " +
+                                png + " && " +
+                                (extension == "png" || extension == "jpg" || extension == "gif" ||
+                                         extension == "bmp" || extension == "tga" || extension == "psd" ||
+                                         extension == "ppm"
+                                     ? "convert-im6.q16 " + png + " " + out
+                                     : "vips copy " + png + " " + out);
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return out;
+}
+
+// The picture's rows, or why there is none.
+struct Read {
+    ham4q::host::OpenFailure failure;
+    std::string error;
+    std::vector<std::uint8_t> pixels;
+};
+
+Read ReadAll(ham4q::host::OpenedImage opened) {
+    Read read{opened.failure, opened.error, {}};
+    if (!opened.image) return read;
+    const auto& format = opened.image->Format();
+    std::vector<std::uint8_t> row(format.RowBytes());
+    for (int y = 0; y < format.height; ++y) {
+        opened.image->ReadRow(y, row);
+        read.pixels.insert(read.pixels.end(), row.begin(), row.end());
+    }
+    return read;
+}
+
+class ReaderFaultSweep : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReaderFaultSweep, EveryFailureIsOutOfMemoryOrThePicture) {
+    if (!ham4q::testing::MallocIsReplaced() && GetParam().fault != ham4q::testing::Fault::CppAllocation)
+        GTEST_SKIP() << "a sanitizer keeps its own malloc";
+    TempDir dir;
+    const std::string path = MakeFixture(dir, GetParam().extension);
+    const Read plain = ReadAll(ham4q::host::OpenImage(path));
+    ASSERT_FALSE(plain.pixels.empty()) << plain.error;
+    int injected = 0, outOfMemory = 0;
+    for (long n = 1;; ++n) {
+        ham4q::testing::InjectFault(GetParam().fault, n);
+        ham4q::host::OpenedImage opened = ham4q::host::OpenImage(path);
+        ham4q::testing::StopInjecting();
+        const bool failed = ham4q::testing::FaultInjected();
+        const Read read = ReadAll(std::move(opened));
+        if (!failed) break;  // past the reading's calls
+        ++injected;
+        if (read.pixels.empty()) {
+            ++outOfMemory;
+            EXPECT_EQ(read.failure, ham4q::host::OpenFailure::OutOfMemory)
+                << GetParam().faultName << " " << n << ": expected out of memory, got \"" << read.error << "\"";
+        } else {
+            EXPECT_EQ(read.pixels, plain.pixels) << GetParam().faultName << " " << n << ": another picture";
+        }
+        if (HasFailure()) break;  // one report is enough
+    }
+    EXPECT_GT(injected, 0);
+    std::cout << "[ fault sweep ] ." << GetParam().extension << ": " << injected << " " << GetParam().faultName
+              << " failed in turn, " << outOfMemory << " out of memory\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ReaderFaultSweep,
+    ::testing::Values(ReaderCase{"png", ham4q::testing::Fault::Malloc, "mallocs"},
+                      ReaderCase{"jpg", ham4q::testing::Fault::Malloc, "mallocs"},
+                      ReaderCase{"gif", ham4q::testing::Fault::Malloc, "mallocs"},
+                      ReaderCase{"png", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
+                      ReaderCase{"jpg", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
+                      ReaderCase{"gif", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
+                      ReaderCase{"bmp", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
+                      ReaderCase{"tga", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
+                      ReaderCase{"psd", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
+                      ReaderCase{"ppm", ham4q::testing::Fault::CppAllocation, "C++ allocations"}),
+    [](const auto& sweepCase) {
+        return std::string(sweepCase.param.extension) +
+               (sweepCase.param.fault == ham4q::testing::Fault::Malloc ? "Malloc" : "CppAllocation");
+    });
+
+// The same in libvips's decode helper, through ham4q_failing_malloc: the
+// n-th malloc or thread creation of the helper fails, for n growing by
+// about a tenth each run (a helper makes thousands of calls).  Each
+// injected run gives the picture or out of memory, and leaves nothing in
+// the helper's TMPDIR.
+struct HelperCase {
+    const char* extension;
+    const char* kind;  // HAM4Q_FAIL_KIND
+    bool screen;       // --mode pal's path
+};
+
+class HelperFaultSweep : public ::testing::TestWithParam<HelperCase> {};
+
+class Variable {
+  public:
+    Variable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~Variable() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_P(HelperFaultSweep, EveryFailureIsOutOfMemoryOrThePicture) {
+    if (!ham4q::testing::MallocIsReplaced()) GTEST_SKIP() << "a sanitizer keeps its own malloc";
+    const HelperCase& c = GetParam();
+    TempDir dir, temporary;
+    const std::string path = MakeFixture(dir, c.extension), report = dir / "injected";
+    auto read = [&] {
+        return ReadAll(c.screen ? ham4q::host::OpenForScreen(path, {320, 256, 44.0 / 52, ham4q::host::ScreenFit::Pad},
+                                                             {}, {})
+                                : ham4q::host::OpenImage(path));
+    };
+    const Read plain = read();
+    ASSERT_FALSE(plain.pixels.empty()) << plain.error;
+    const Variable tmpdir("TMPDIR", temporary.path().string());
+    const Variable preload("LD_PRELOAD", HAM4Q_BUILD_DIR "/tests/common/libham4q_failing_malloc.so");
+    const Variable program("HAM4Q_FAIL_PROGRAM", "ham4q-decode");
+    const Variable kind("HAM4Q_FAIL_KIND", c.kind);
+    const Variable reported("HAM4Q_FAIL_REPORT", report);
+    int injected = 0, outOfMemory = 0;
+    for (long n = 1;; n += std::max(1L, n / 10)) {
+        fs::remove(report);
+        const Variable at("HAM4Q_FAIL_AT", std::to_string(n));
+        const Read result = read();
+        EXPECT_TRUE(fs::is_empty(temporary.path())) << c.kind << " " << n << ": left in TMPDIR";
+        if (!fs::exists(report)) {
+            EXPECT_EQ(result.pixels, plain.pixels) << c.kind << " " << n << ": nothing failed, yet " << result.error;
+            break;  // past the helper's calls
+        }
+        ++injected;
+        if (result.pixels.empty()) {
+            ++outOfMemory;
+            EXPECT_EQ(result.failure, ham4q::host::OpenFailure::OutOfMemory)
+                << c.kind << " " << n << ": expected out of memory, got \"" << result.error << "\"";
+        } else {
+            EXPECT_EQ(result.pixels, plain.pixels) << c.kind << " " << n << ": another picture";
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(injected, 0);
+    std::cout << "[ fault sweep ] ." << c.extension << (c.screen ? " to a screen" : "") << ": " << injected
+              << " runs with a failed " << c.kind << ", " << outOfMemory << " out of memory\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HelperFaultSweep,
+                         ::testing::Values(HelperCase{"webp", "malloc", false}, HelperCase{"tif", "malloc", false},
+                                           HelperCase{"heic", "malloc", false}, HelperCase{"jxl", "malloc", false},
+                                           HelperCase{"jp2", "malloc", false}, HelperCase{"png", "malloc", true},
+                                           HelperCase{"webp", "thread", false}, HelperCase{"heic", "thread", false},
+                                           HelperCase{"jxl", "thread", false}, HelperCase{"jpg", "thread", true}),
+                         [](const auto& sweepCase) {
+                             return std::string(sweepCase.param.extension) + (sweepCase.param.screen ? "Screen" : "") +
+                                    (sweepCase.param.kind[0] == 'm' ? "Malloc" : "Thread");
                          });
 
 }  // namespace
