@@ -39,8 +39,8 @@ const char* kUsage =
     "commands:\n"
     "  export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
     "         [--threads N] [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
-    "         [--compress] [--display ocs|aga]] [--mode NAME] [--size WxH]\n"
-    "         [--fit pad|crop|stretch] [--max-pixels N]\n"
+    "         [--compress] [--display ocs|aga] [--palette one|rows|rows:K]] [--mode NAME]\n"
+    "         [--size WxH] [--fit pad|crop|stretch] [--max-pixels N]\n"
     "                  convert pictures to HAM6 ILBM files (INPUT's name with .ham)\n"
     "  modes           list the screen modes --mode takes\n"
     "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE] [--display ocs|aga] [--aspect]\n"
@@ -66,8 +66,9 @@ const char* kExportHelpHead =
     "usage: ham4q export INPUT... [-o OUTPUT] [--interlace | --no-interlace] [--yes]\n"
     "                    [--quiet] [--jobs N] [--threads N]\n"
     "                    [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
-    "                    [--compress] [--display ocs|aga]] [--mode NAME] [--size WxH]\n"
-    "                    [--fit pad|crop|stretch] [--max-pixels N]\n"
+    "                    [--compress] [--display ocs|aga] [--palette one|rows|rows:K]]\n"
+    "                    [--mode NAME] [--size WxH] [--fit pad|crop|stretch]\n"
+    "                    [--max-pixels N]\n"
     "\n"
     "Converts each INPUT (PNG, JPEG, BMP, GIF, TGA, PSD, PNM, TIFF, WebP, HEIF/AVIF,\n"
     "JPEG 2000, JPEG XL) to an Amiga HAM6 IFF ILBM\n"
@@ -301,6 +302,15 @@ const Option kOptions[] = {
          const auto index = IndexOf(value, {"none", "fs", "ordered"});
          if (!index) return "--dither needs none, fs or ordered";
          o.exports.dither = *index;
+         return {};
+     }},
+    {"--palette", "", "P", kExport,
+     "(with --encoder) one (default), rows (a palette per row) or\n"
+     "rows:K (at most K of 1-16 registers change per row)",
+     [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {
+         const auto index = ham4q::cli::PaletteEntryNamed(value ? *value : std::string());
+         if (!index) return "--palette needs one, rows or rows:K with K from 1 to 16";
+         o.exports.palette = *index;
          return {};
      }},
     {"--compress", "", "", kExport, "(with --encoder) ByteRun1-compressed rows",

@@ -31,6 +31,10 @@ constexpr ModuleOption kQualityOptions[] = {
      "Display: the chip set a HAM6 picture is made for: 0 OCS/ECS, 1 AGA, -1 the module's default "
      "(OCS); HAM8 is always AGA",
      idcDisplay, kDisplayCount - 1, true, &kHam8IsAga},
+    {"palette",
+     "Palette: 0 one for the picture, 1 one per row, 1 + K per-row palettes changing at most K (1-16) "
+     "registers a row, -1 the module's default (one)",
+     idcPalette, kPaletteCount - 1, true},
 };
 
 constexpr SaveProcedure kProcedures[] = {

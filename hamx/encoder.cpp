@@ -6,6 +6,7 @@
 
 #include "abi/module_settings.h"
 #include "hamx/palette_refiner.h"
+#include "hamx/row_palettes.h"
 #include "hamx/row_wavefront.h"
 #include "module/usable_cores.h"
 
@@ -120,6 +121,7 @@ PaletteBuilder::PaletteBuilder(const EncoderSettings& settings, int height)
 
 void PaletteBuilder::AddRow(std::span<const std::uint8_t> rgb) {
     histogram_.AddRow(rgb);
+    if (settings_.rowChanges > 0) rows_.emplace_back(rgb.begin(), rgb.end());
     // Sample rows spread evenly, each from the middle of its band.
     if (settings_.quality == Quality::Best && nextSample_ < kSampleRows) {
         const int samples = std::min(kSampleRows, height_);
@@ -142,6 +144,26 @@ Palette PaletteBuilder::Build(WorkerGroup& workers) const {
         RefinePalette(palette, samples_, candidates, ThreadCount(settings_), workers);
     }
     return palette;
+}
+
+RowPalettes PaletteBuilder::BuildRows(const Palette& picture, WorkerGroup& workers) const {
+    // Best tries every entry twice; good once.
+    const RowPaletteSearch search{settings_.rowChanges, settings_.rowsPerPalette,
+                                  settings_.quality == Quality::Best ? 2 : 1};
+    return ChooseRowPalettes(picture, rows_, search, ThreadCount(settings_), workers);
+}
+
+RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, const RowPalettes& rowPalettes,
+                       int width, WorkerGroup& workers)
+    : RowEncoder(settings, palette, width, workers) {
+    rowPalettes_.reserve(rowPalettes.size());
+    for (const auto& entries : rowPalettes) rowPalettes_.emplace_back(Palette{palette.grid, entries});
+}
+
+const CoderPalette& RowEncoder::PaletteOf(int y) const {
+    if (rowPalettes_.empty()) return *palette_;
+    const auto at = static_cast<std::size_t>(y / std::max(settings_.rowsPerPalette, 1));
+    return rowPalettes_[std::min(at, rowPalettes_.size() - 1)];
 }
 
 RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, int width, WorkerGroup& workers)
@@ -167,11 +189,15 @@ RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, 
 
 RowEncoder::~RowEncoder() = default;
 
-void RowEncoder::CodeRow(std::size_t thread, std::span<const std::uint8_t> target, std::span<std::uint8_t> codes) {
-    if (beams_.empty())
-        CodeRowGreedy(*palette_, target, codes);
-    else
+void RowEncoder::CodeRow(std::size_t thread, int y, std::span<const std::uint8_t> target,
+                         std::span<std::uint8_t> codes) {
+    const CoderPalette& palette = PaletteOf(y);
+    if (beams_.empty()) {
+        CodeRowGreedy(palette, target, codes);
+    } else {
+        beams_[thread]->UsePalette(palette);
         beams_[thread]->CodeRow(target, codes);
+    }
 }
 
 void RowEncoder::PushRow(std::span<const std::uint8_t> rgb) {
@@ -214,7 +240,7 @@ void RowEncoder::EncodeIndependent(std::vector<std::vector<std::uint8_t>>& codes
     std::atomic<std::size_t> next = 0;
     crew_->Run([&](std::size_t thread) {
         for (std::size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < batch_.size();)
-            CodeRow(thread, batch_[r].target, codes[r]);
+            CodeRow(thread, batch_[r].y, batch_[r].target, codes[r]);
     });
 }
 
@@ -236,8 +262,10 @@ void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& cod
         const std::vector<std::int32_t>& above = r == 0 ? errorHere_ : errorRing_[(r - 1) % ring];
         std::vector<std::uint8_t>& target = laneTargets_[lane];
         BeamCoder& beam = *beams_[lane];
+        const CoderPalette& palette = PaletteOf(batch_[r].y);
+        beam.UsePalette(palette);
         RowWavefront* const streamed = lanes > 1 ? &wavefront : nullptr;
-        DiffusedRow row(*palette_, batch_[r].target, above, below, target, codes[r], streamed, r);
+        DiffusedRow row(palette, batch_[r].target, above, below, target, codes[r], streamed, r);
         if (streamed) {
             beam.CodeRow(target, codes[r], &row);
         } else {
@@ -252,7 +280,8 @@ void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& cod
 // The fast quality's Floyd-Steinberg error diffusion, pixel by pixel
 // (7/16 right, 3/16, 5/16 and 1/16 below), one row after the other.
 void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
-    const LevelGrid& grid = palette_->grid;
+    const CoderPalette& palette = PaletteOf(row_ - 1);
+    const LevelGrid& grid = palette.grid;
     const auto width = static_cast<std::size_t>(width_);
     std::swap(errorHere_, errorBelow_);
     std::fill(errorBelow_.begin(), errorBelow_.end(), 0);
@@ -264,7 +293,7 @@ void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
     for (std::size_t x = 0; x < width; ++x) {
         std::uint8_t want[3];
         for (int c = 0; c < 3; ++c) want[c] = Clamp(rgb[3 * x + static_cast<std::size_t>(c)] + (here(x, c) >> 4));
-        codes[x] = CodePixelGreedy(*palette_, want, held, x == 0);
+        codes[x] = CodePixelGreedy(palette, want, held, x == 0);
         for (int c = 0; c < 3; ++c) {
             const int error = want[c] - grid.Value(c, held[static_cast<std::size_t>(c)]);
             here(x + 1, c) += 7 * error;

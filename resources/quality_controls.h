@@ -15,5 +15,9 @@ inline constexpr int kDitherCount = 3;
 inline constexpr unsigned idsFirstDisplay = 21121;
 inline constexpr int kDisplayCount = 2;
 inline constexpr unsigned idsFirstScreen = 21131;  // then one for each of kScreenModes
+// The palette list: one palette, a palette per row, then per-row palettes
+// changing at most 1 to kMostRowChanges registers from the row above.
+inline constexpr unsigned idsFirstPalette = 21201;
+inline constexpr int kPaletteCount = 2 + kMostRowChanges;
 
 }  // namespace ham4q

@@ -1,5 +1,7 @@
 #include "resources/quality_module.h"
 
+#include <string>
+
 #include "abi/screen_modes.h"
 #include "resources/dialogs.h"
 #include "resources/module_resources.h"
@@ -60,6 +62,8 @@ win16::DialogTemplate QualitySaveTemplate() {
     dialog.cy += 24;
     dialog.items.push_back({6, 158, 92, 9, -1, kLabel, "STATIC", "&Screen:"});
     dialog.items.push_back({6, 168, 196, 96, idcScreen, kList, "COMBOBOX", ""});
+    dialog.items.push_back({208, 158, 50, 9, -1, kLabel, "STATIC", "P&alette:"});
+    dialog.items.push_back({208, 168, 50, 96, idcPalette, kList, "COMBOBOX", ""});
     return dialog;
 }
 
@@ -76,6 +80,11 @@ std::vector<StringEntry> QualityStrings() {
     const char* displays[kDisplayCount] = {"OCS/ECS", "AGA"};
     for (int i = 0; i < kDisplayCount; ++i)
         strings.push_back({static_cast<std::uint16_t>(idsFirstDisplay + i), displays[i]});
+    strings.push_back({static_cast<std::uint16_t>(idsFirstPalette), "One"});
+    strings.push_back({static_cast<std::uint16_t>(idsFirstPalette + 1), "Per row"});
+    for (int k = 1; k <= kMostRowChanges; ++k)
+        strings.push_back({static_cast<std::uint16_t>(idsFirstPalette + 1 + k),
+                           "Rows, " + std::to_string(k) + (k == 1 ? " change" : " changes")});
     strings.push_back({static_cast<std::uint16_t>(idsFirstScreen), "Picture's own size"});
     for (const auto& mode : kScreenModes)
         strings.push_back({static_cast<std::uint16_t>(idsFirstScreen + ScreenListEntry(mode)), std::string(mode.name)});

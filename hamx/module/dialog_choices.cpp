@@ -38,6 +38,7 @@ void Show(HWND dialog, void* data) {
     FillList(instance, dialog, idcDither, idsFirstDither, kDitherCount, static_cast<int>(choices.dither));
     FillList(instance, dialog, idcDisplay, idsFirstDisplay, kDisplayCount, static_cast<int>(choices.chips));
     FillList(instance, dialog, idcScreen, idsFirstScreen, 1 + static_cast<int>(kScreenModes.size()), choices.screen);
+    FillList(instance, dialog, idcPalette, idsFirstPalette, kPaletteCount, choices.palette);
 }
 
 void Take(HWND dialog, void* data) {
@@ -48,6 +49,7 @@ void Take(HWND dialog, void* data) {
     choices.dither = static_cast<Dither>(Selected(dialog, idcDither, static_cast<int>(choices.dither)));
     choices.chips = static_cast<display::ChipSet>(Selected(dialog, idcDisplay, static_cast<int>(choices.chips)));
     choices.screen = Selected(dialog, idcScreen, choices.screen);
+    choices.palette = Selected(dialog, idcPalette, choices.palette);
 }
 
 }  // namespace

@@ -25,8 +25,18 @@ constexpr std::int64_t kSerialPixels = 320 * 256;
 
 }  // namespace
 
-EncoderSettings SettingsOf(const QualityChoices& choices, std::int32_t width, std::int32_t height) {
+bool WritesSham(const QualityChoices& choices) {
+    return choices.palette == 1 && choices.mode == HamMode::Ham6 && choices.chips == display::ChipSet::Ocs;
+}
+
+EncoderSettings SettingsOf(const QualityChoices& choices, std::int32_t width, std::int32_t height, bool interlaced) {
     EncoderSettings settings;
+    const int baseColours = FormatOf(choices.mode).baseColours;
+    if (choices.palette == 1)
+        settings.rowChanges = choices.mode == HamMode::Ham8 ? kHam8RowChanges : baseColours;
+    else if (choices.palette > 1)
+        settings.rowChanges = std::min(choices.palette - 1, baseColours);
+    settings.rowsPerPalette = WritesSham(choices) && interlaced ? 2 : 1;
     settings.mode = choices.mode;
     settings.quality = choices.quality;
     settings.dither = choices.dither;
@@ -48,12 +58,14 @@ void StartQualityExport(QualityExport& quality) {
     if (!AskOutputPath(quality, &controls)) return;
 
     quality.workers = std::make_unique<WorkerGroup>();
-    quality.builder = std::make_unique<PaletteBuilder>(SettingsOf(quality.choices, quality.width, quality.height),
+    quality.builder = std::make_unique<PaletteBuilder>(SettingsOf(quality.choices, quality.width, quality.height, quality.interlace == 1),
                                                        quality.height);
     quality.rgbRow.assign(3 * static_cast<std::size_t>(quality.width), 0);
     quality.pass = passPalette;
     quality.rowsWritten = 0;
     quality.bodyBytes = 0;
+    quality.rowPaletteChunk = {};
+    quality.rowPaletteData.clear();
     quality.fileComplete = false;
     RequestRow(quality, 0);
     // A picture without rows is done already: the request is empty.

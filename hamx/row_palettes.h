@@ -1,0 +1,38 @@
+// A palette for each row (or each pair of rows of an interlaced SHAM
+// picture): the colour registers reloaded between rows. Each palette
+// starts from the one above (the first from the picture's palette) and
+// takes, entry by entry, the colour that lowers the greedy codes' error
+// over its rows most: colours of its own rows (a median cut of them) and
+// the picture's palette are tried. At most `changes` entries differ from
+// the palette above, the registers a copper list reloads in the
+// horizontal blank; all of them for a SHAM picture.
+//
+// A palette depends on the one above, so the rows go in order; the
+// palettes one step tries are scored side by side on the workers, and
+// the result is the same whatever the number of threads.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "hamx/palette.h"
+#include "module/worker_threads.h"
+
+namespace ham4q::hamx {
+
+struct RowPaletteSearch {
+    int changes;         // entries that may differ from the palette above, 1 to the base colours
+    int rowsPerPalette;  // 1, or 2: each palette serves a pair of rows
+    int rounds;          // passes over the entries per palette, at least 1
+};
+
+// One palette (the entries only; the grid is the picture's) for each
+// group of rowsPerPalette rows of `rows` (three bytes a pixel).
+std::vector<std::vector<Levels>> ChooseRowPalettes(const Palette& picture,
+                                                   const std::vector<std::vector<std::uint8_t>>& rows,
+                                                   const RowPaletteSearch& search, int threads, WorkerGroup& workers);
+
+// Entries that differ between two palettes.
+int ChangedEntries(const std::vector<Levels>& above, const std::vector<Levels>& here);
+
+}  // namespace ham4q::hamx
