@@ -78,6 +78,13 @@ const OptionState* Shown(const ScriptedAnswers& answers, const char* parameter) 
     return nullptr;
 }
 
+// The Palette list: one, per row, then 1 to 16 changes a row.
+std::vector<std::string> PaletteItems() {
+    std::vector<std::string> items = {"One", "Per row"};
+    for (int k = 1; k <= 16; ++k) items.push_back("Rows, " + std::to_string(k) + (k == 1 ? " change" : " changes"));
+    return items;
+}
+
 TEST(Bridge, TheOptionsComeUpAsTheModulesDialogHasThem) {
     struct Row {
         const char* parameter;
@@ -92,6 +99,7 @@ TEST(Bridge, TheOptionsComeUpAsTheModulesDialogHasThem) {
         {"dither", "Dit&hering:", {"None", "Floyd-Steinberg", "Ordered"}, 1},
         {"compress", "&Compress", {}, 0},
         {"display", "Dis&play:", {"OCS/ECS", "AGA"}, 0},
+        {"palette", "P&alette:", PaletteItems(), 0},
     };
     for (const char* procedure : {"file-ham-save", "file-hamx-save"}) {
         TempDir dir;
