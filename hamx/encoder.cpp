@@ -136,7 +136,12 @@ void PaletteBuilder::AddRow(std::span<const std::uint8_t> rgb) {
 
 Palette PaletteBuilder::Build(WorkerGroup& workers) const {
     Palette palette = BuildPalette(histogram_);
-    if (settings_.quality == Quality::Best) {
+    // With per-row palettes each row's search refines its own palette; the
+    // picture's starts row 0 and offers its colours to every row, which is
+    // worth its refinement only for HAM6 rows that change few entries.
+    const bool perRow = settings_.rowChanges > 0;
+    const bool fewChanges = perRow && settings_.mode == HamMode::Ham6 && settings_.rowChanges < kHam6BaseColours;
+    if (settings_.quality == Quality::Best && (!perRow || fewChanges)) {
         // HAM8's 64 entries already cover what the candidates offer, at
         // 16 times the cost of trying them.
         const auto candidates = settings_.mode == HamMode::Ham6 ? CandidateColours(histogram_, kCandidateColours)
