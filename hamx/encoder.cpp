@@ -23,7 +23,12 @@ struct BeamShape {
 // Measured on photographs at 320 x 256 on OCS: past 8 states of reach 1
 // the beam gains under 0.02 dB, so good keeps 8 and best, whose time goes
 // to its palette search, 64 of reach 2.
-BeamShape BeamOf(Quality quality) { return quality == Quality::Best ? BeamShape{64, 2} : BeamShape{8, 1}; }
+// With a palette per row, best keeps 16 states: each palette already fits
+// its row, and 64 gain under 0.001 dB there at 1.6 times the time.
+BeamShape BeamOf(const EncoderSettings& settings) {
+    if (settings.quality != Quality::Best) return {8, 1};
+    return settings.rowChanges > 0 ? BeamShape{16, 2} : BeamShape{64, 2};
+}
 
 // 4 x 4 ordered-dither thresholds, 0 to 15.
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
@@ -182,7 +187,7 @@ RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, 
       crew_(std::make_unique<JobCrew>(workers, static_cast<std::size_t>(crewThreads_ - 1), spin_)),
       palette_(std::make_unique<CoderPalette>(palette)) {
     if (settings.quality != Quality::Fast) {
-        const BeamShape shape = BeamOf(settings.quality);
+        const BeamShape shape = BeamOf(settings);
         for (int t = 0; t < threads_; ++t)
             beams_.push_back(std::make_unique<BeamCoder>(*palette_, shape.states, shape.reach));
     }
