@@ -432,6 +432,7 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
     if (!parsed.encoder && (parsed.ham8 || parsed.dither || parsed.compress))
         return UsageError("export: --ham8, --dither and --compress need --encoder");
     if (!parsed.encoder && parsed.display) return UsageError("export: --display needs --encoder");
+    if (!parsed.encoder && parsed.palette) return UsageError("export: --palette needs --encoder");
     if (parsed.ham8 && parsed.display == static_cast<int>(ham4q::display::ChipSet::Ocs))
         return UsageError("export: --display ocs: OCS has no HAM8");
     if (parsed.encoder && moduleGiven)

@@ -74,7 +74,7 @@ done
 # The crop sheet: source | fast | best | best --palette rows.
 sheet_photo=astronaut.png
 convert-im6.q16 "$data/$sheet_photo" -alpha off -resize '320x256!' -depth 8 "$work/sheet.ppm"
-crop="96x64+150+40"
+crop="96x64+110+10"
 convert-im6.q16 "$work/sheet.ppm" -crop "$crop" +repage -filter point -resize 400% "$work/sheet-0.png"
 i=1
 for choice in "fast" "best" "best --palette rows"; do
