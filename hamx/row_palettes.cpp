@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <numeric>
 
 #include "hamx/job_crew.h"
 #include "hamx/palette_scorer.h"

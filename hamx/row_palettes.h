@@ -1,20 +1,20 @@
 // A palette for each row (or each pair of rows of an interlaced SHAM
-// picture): the colour registers reloaded between rows. Each palette
-// starts from the one above (the first from the picture's palette) and
-// takes, entry by entry, the colour that lowers the greedy codes' error
-// over its rows most: colours of its own rows (a median cut of them), the
-// picture's palette, and one level up or down of each gun are tried;
-// where every entry may change, the rows' own colours as a whole palette
-// first. At most `changes` entries differ from
-// the palette above, the registers a copper list reloads in the
-// horizontal blank; all of them for a SHAM picture.
+// picture): the colour registers reloaded between rows. At most `changes`
+// entries differ from the palette above, the registers a copper list
+// reloads in the horizontal blank; all of them for a SHAM picture.
 //
-// A palette that may change only some entries depends on the one above,
-// so those rows go in order and the palettes one step tries are scored
-// side by side on the workers. Where every entry may change, each
-// palette starts from the picture's instead, and the rows are searched
-// side by side, one a thread. The result is the same whatever the number
-// of threads.
+// Each palette takes, entry by entry, the colour that lowers the greedy
+// codes' error over its rows most: colours of its own rows (a median cut
+// of them), the picture's palette, and one level up or down of each gun
+// are tried; where every entry may change, the rows' own colours as a
+// whole palette first.
+//
+// A palette that may change only some entries starts from the one above
+// (the first from the picture's), so those rows go in order and the
+// palettes one step tries are scored side by side on the workers. Where
+// every entry may change, each palette starts from the picture's instead,
+// and the rows are searched side by side, one a thread. The result is the
+// same whatever the number of threads.
 #pragma once
 
 #include <cstdint>

@@ -74,7 +74,8 @@ void StartQualityExport(QualityExport& quality) {
 
 // The histogram of the 18-bit grid, and for each column the rows the
 // encoder's threads and the best quality's samples hold, 3 bytes a pixel
-// and a code: a bound for any choice in the dialog.
+// and a code: a bound for any choice in the dialog but a palette per row,
+// whose palette pass holds the whole picture besides (3 bytes a pixel).
 void PrepareQualityExport(QualityExport& quality) {
     ExportParamBlock& block = Block(quality);
     constexpr std::int32_t kHistogramBytes = 4 * (1 << 18);
