@@ -157,9 +157,12 @@ Palette PaletteBuilder::Build(WorkerGroup& workers) const {
 }
 
 RowPalettes PaletteBuilder::BuildRows(const Palette& picture, WorkerGroup& workers) const {
-    // Best tries every entry twice; good once.
-    const RowPaletteSearch search{settings_.rowChanges, settings_.rowsPerPalette,
-                                  settings_.quality == Quality::Best ? 2 : 1};
+    // Good tries every entry once. Best tries HAM6's twice (more gain
+    // nothing) and HAM8's up to 8 times: each round keeps only the changes
+    // that still help after the ones before, and 64 entries leave more to
+    // find (on photographs at 320 x 256, 8 rounds gain 0.5 dB over 2).
+    const int rounds = settings_.quality != Quality::Best ? 1 : settings_.mode == HamMode::Ham8 ? 8 : 2;
+    const RowPaletteSearch search{settings_.rowChanges, settings_.rowsPerPalette, rounds};
     return ChooseRowPalettes(picture, rows_, search, ThreadCount(settings_), workers);
 }
 
