@@ -4,6 +4,8 @@
 // refused with the reason.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "imaging/ham_file_builder.h"
 #include "imaging/ham_ilbm_decoder.h"
 #include "imaging/scratch_dir.h"
@@ -157,6 +159,31 @@ TEST(RowPaletteErrors, DamagedChunksAreRefused) {
         std::string error;
         EXPECT_FALSE(DecodeHamIlbm(BuildHamFile(c.spec), error)) << c.what << ": decoded";
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": expected \"" << c.expected << "\", got \"" << error << "\"";
+    }
+}
+
+// Bytes of the per-row palette chunks changed at random: every file is
+// decoded whole or refused with a reason.
+TEST(RowPaletteErrors, RandomDamageInTheChunksNeverCrashes) {
+    HamFileSpec big = TwoRows("PCHG", kPchgBig, true);
+    big.codes = {{0x00, 40}, {0x00, 40}};
+    const HamFileSpec specs[] = {TwoRows("SHAM", Concat({{0, 0}, kShamPalettes})), TwoRows("PCHG", kPchgSmall), big};
+    std::mt19937 random(77);
+    for (const auto& spec : specs) {
+        const std::size_t size = spec.extraChunks[0].data.size();
+        for (int trial = 0; trial < 4000; ++trial) {
+            HamFileSpec damaged = spec;
+            Bytes& data = damaged.extraChunks[0].data;
+            const int flips = 1 + static_cast<int>(random() % 3);
+            for (int f = 0; f < flips; ++f) data[random() % size] = static_cast<std::uint8_t>(random());
+            if (random() % 4 == 0) data.resize(random() % size);
+            std::string error;
+            const auto image = DecodeHamIlbm(BuildHamFile(damaged), error);
+            if (image)
+                ASSERT_EQ(image->pixels.size(), static_cast<std::size_t>(image->width) * image->height * 3);
+            else
+                ASSERT_FALSE(error.empty()) << spec.extraChunks[0].id << " trial " << trial << ": refused without a reason";
+        }
     }
 }
 
