@@ -60,7 +60,11 @@ Run Encode(const host::RgbImage& picture, const hamx::EncoderSettings& settings)
     hamx::PaletteBuilder builder(settings, picture.height);
     for (int y = 0; y < picture.height; ++y) builder.AddRow(row(y));
     const hamx::Palette palette = builder.Build(workers);
-    hamx::RowEncoder encoder(settings, palette, picture.width, workers);
+    hamx::RowPalettes rowPalettes;
+    if (settings.rowChanges > 0) rowPalettes = builder.BuildRows(palette, workers);
+    hamx::RowEncoder encoder = settings.rowChanges > 0
+                                   ? hamx::RowEncoder(settings, palette, rowPalettes, picture.width, workers)
+                                   : hamx::RowEncoder(settings, palette, picture.width, workers);
     std::vector<std::vector<std::uint8_t>> codes;
     for (int y = 0; y < picture.height; ++y) {
         encoder.PushRow(row(y));
@@ -69,10 +73,11 @@ Run Encode(const host::RgbImage& picture, const hamx::EncoderSettings& settings)
     encoder.Finish();
     while (auto c = encoder.PopCodes()) codes.push_back(std::move(*c));
     Run run{{picture.width, picture.height, {}}, CpuSeconds() - cpu0, WallSeconds() - wall0};
-    const auto registers = display::Registers(palette.grid.display, palette.ColourMap());
     std::vector<std::uint8_t> out(rowBytes);
-    for (const auto& c : codes) {
-        display::DecodeRow(palette.grid.display, c, registers, out);
+    for (std::size_t y = 0; y < codes.size(); ++y) {
+        const auto& entries = rowPalettes.empty() ? palette.entries : rowPalettes[y];
+        const auto registers = display::Registers(palette.grid.display, hamx::Palette{palette.grid, entries}.ColourMap());
+        display::DecodeRow(palette.grid.display, codes[y], registers, out);
         run.decoded.pixels.insert(run.decoded.pixels.end(), out.begin(), out.end());
     }
     return run;
@@ -190,6 +195,28 @@ int main(int argc, char** argv) {
             if (one.decoded.pixels != all.decoded.pixels) std::cerr << label << ": threads changed the result\n";
             print(label, psnrOf(one.decoded), one.cpu, all.wall);
         }
+    // Per-row palettes, undithered: a palette per row (SHAM), at most 4
+    // changes a row (PCHG), and HAM8 with up to 16.
+    struct RowsMode {
+        hamx::HamMode mode;
+        ChipSet chips;
+        int changes;
+        const char* label;
+    };
+    const RowsMode rowsModes[] = {{hamx::HamMode::Ham6, ChipSet::Ocs, 16, "hamx-ham6-ocs-best-rows"},
+                                  {hamx::HamMode::Ham6, ChipSet::Ocs, 4, "hamx-ham6-ocs-best-rows4"},
+                                  {hamx::HamMode::Ham8, ChipSet::Aga, 16, "hamx-ham8-best-rows16"}};
+    for (const RowsMode& rows : rowsModes) {
+        if (const char* only = std::getenv("HAMX_BENCH_ONLY"); only && std::string(rows.label).find(only) == std::string::npos)
+            continue;
+        hamx::EncoderSettings settings{rows.mode, hamx::Quality::Best, hamx::Dither::None, 1, rows.chips};
+        settings.rowChanges = rows.changes;
+        const Run one = Encode(picture, settings);
+        settings.threads = allThreads;
+        const Run all = Encode(picture, settings);
+        if (one.decoded.pixels != all.decoded.pixels) std::cerr << rows.label << ": threads changed the result\n";
+        print(rows.label, psnrOf(one.decoded), one.cpu, all.wall);
+    }
     for (const auto dither : {hamx::Dither::FloydSteinberg, hamx::Dither::Ordered}) {
         const Run run = Encode(picture, {hamx::HamMode::Ham6, hamx::Quality::Fast, dither, 1, ChipSet::Ocs});
         print(dither == hamx::Dither::Ordered ? "hamx-ham6-ocs-fast-ordered" : "hamx-ham6-ocs-fast-fs",

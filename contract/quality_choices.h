@@ -16,6 +16,7 @@
 //   idcDither      list    Dit&hering:   --dither     none: None, fs: Floyd-Steinberg, ordered: Ordered
 //   idcDisplay     list    Dis&play:     --display    ocs: OCS/ECS, aga: AGA
 //   idcScreen      list    &Screen:      --mode       own: Picture's own size, then every screen mode
+//   idcPalette     list    P&alette:     --palette    one: One, rows: Per row, rows:K: Rows, K changes (K 1-16)
 #pragma once
 
 #include <array>
@@ -91,6 +92,21 @@ inline constexpr auto kScreens = [] {
     return entries;
 }();
 
+// One palette, a palette per row, or per-row palettes that change at most
+// K registers from the row above (entry K + 1).
+inline constexpr ChoiceEntry kPalettes[] = {
+    {"one", "One", 0},                   {"rows", "Per row", 1},
+    {"rows:1", "Rows, 1 change", 2},     {"rows:2", "Rows, 2 changes", 3},
+    {"rows:3", "Rows, 3 changes", 4},    {"rows:4", "Rows, 4 changes", 5},
+    {"rows:5", "Rows, 5 changes", 6},    {"rows:6", "Rows, 6 changes", 7},
+    {"rows:7", "Rows, 7 changes", 8},    {"rows:8", "Rows, 8 changes", 9},
+    {"rows:9", "Rows, 9 changes", 10},   {"rows:10", "Rows, 10 changes", 11},
+    {"rows:11", "Rows, 11 changes", 12}, {"rows:12", "Rows, 12 changes", 13},
+    {"rows:13", "Rows, 13 changes", 14}, {"rows:14", "Rows, 14 changes", 15},
+    {"rows:15", "Rows, 15 changes", 16}, {"rows:16", "Rows, 16 changes", 17},
+};
+static_assert(std::size(kPalettes) == 2 + kMostRowChanges);
+
 }  // namespace quality_choices
 
 // The rows in the order the dialog template holds their controls.
@@ -112,6 +128,10 @@ inline constexpr DialogChoice kQualityChoices[] = {
     {idcScreen, ChoiceKind::List, "&Screen:", "--mode", "screen",
      "the screen whose pixel aspect and mode id the file names", 21131, quality_choices::kScreens, 0,
      {6, 168, 196, 96, 92}},
+    {idcPalette, ChoiceKind::List, "P&alette:", "--palette", "palette",
+     "one palette for the picture, a palette per row (SHAM for HAM6 on OCS, PCHG otherwise), or per-row "
+     "palettes that change at most K colour registers from the row above (PCHG)",
+     21201, quality_choices::kPalettes, 0, {208, 168, 50, 96}},
 };
 
 // HAM8 is an AGA mode: OCS/ECS cannot show it.

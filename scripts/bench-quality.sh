@@ -8,6 +8,9 @@
 # mean, and whether the targets are met.
 #   scripts/bench-quality.sh [BUILD]
 # HAMX_BENCH_SIZES="320x256" runs only the small size (default: "full 320x256").
+# Writes docs/row-palettes.png: a crop of one photograph at 320 x 256,
+# magnified, as the source, fast, best and best --palette rows show it
+# (undithered, HAM6 on OCS).
 set -euo pipefail
 build=${1:-build}
 bench="$build/bench/hamx_quality"
@@ -67,6 +70,24 @@ for photo in $photos; do
     done
   done
 done
+
+# The crop sheet: source | fast | best | best --palette rows.
+sheet_photo=astronaut.png
+convert-im6.q16 "$data/$sheet_photo" -alpha off -resize '320x256!' -depth 8 "$work/sheet.ppm"
+crop="96x64+110+10"
+convert-im6.q16 "$work/sheet.ppm" -crop "$crop" +repage -filter point -resize 400% "$work/sheet-0.png"
+i=1
+for choice in "fast" "best" "best --palette rows"; do
+  # shellcheck disable=SC2086
+  "$build/ham4q" export "$work/sheet.ppm" -o "$work/sheet.ham" --yes --quiet --dither none --encoder $choice
+  "$build/ham4q" view "$work/sheet.ham" -o "$work/sheet-view.png" --yes >/dev/null
+  convert-im6.q16 "$work/sheet-view.png" -crop "$crop" +repage -filter point -resize 400% "$work/sheet-$i.png"
+  i=$((i + 1))
+done
+sheet="$(dirname "$0")/../docs/row-palettes.png"
+convert-im6.q16 "$work"/sheet-0.png "$work"/sheet-1.png "$work"/sheet-2.png "$work"/sheet-3.png -bordercolor white \
+  -border 4 +append "$sheet"
+echo "crop sheet (source | fast | best | best --palette rows): $sheet"
 
 python3 - "$results" "$work/times.tsv" "$work/sizes.tsv" <<'PY'
 import sys, collections
@@ -141,4 +162,23 @@ for q in ("fast", "good", "best"):
         d = mean("hamx-ham6-aga-" + q, 0) - mean("hamx-ham6-ocs-" + q, 0)
         check("AGA HAM6 %s at least as good as OCS HAM6 %s (%+.2f dB)" % (q, q, d), d >= 0)
 check("compressed never larger than ppmtoilbm's for the same rows", larger == 0)
+# Per-row palettes, on the photographs at 320 x 256.
+small = [p for p in pictures if "320x256" in p]
+def smean(encoder, i):
+    v = [table[encoder][p][i] for p in small if p in table[encoder]]
+    return sum(v) / len(v) if v else float("nan")
+if small and have("hamx-ham6-ocs-best-rows", "hamx-ham6-ocs-best", "ceiling-12bit"):
+    rows, best = smean("hamx-ham6-ocs-best-rows", 0), smean("hamx-ham6-ocs-best", 0)
+    gap = smean("ceiling-12bit", 0) - rows
+    check("OCS HAM6 best --palette rows within 0.7 dB of the 12-bit ceiling (%.2f dB)" % gap, gap <= 0.7)
+    check("OCS HAM6 best --palette rows >= best + 0.6 dB (%+.2f dB)" % (rows - best), rows - best >= 0.6)
+    cpu, wall = smean("hamx-ham6-ocs-best-rows", 1), smean("hamx-ham6-ocs-best-rows", 2)
+    check("best --palette rows <= 7 CPU s/MP one thread (%.3f)" % cpu, cpu <= 7)
+    check("best --palette rows <= 0.7 wall s/MP all cores (%.3f)" % wall, wall <= 0.7)
+if small and have("hamx-ham6-ocs-best-rows4", "hamx-ham6-ocs-best"):
+    d = smean("hamx-ham6-ocs-best-rows4", 0) - smean("hamx-ham6-ocs-best", 0)
+    check("OCS HAM6 best --palette rows:4 >= best + 0.5 dB (%+.2f dB)" % d, d >= 0.5)
+if small and have("hamx-ham8-best-rows16", "hamx-ham8-best"):
+    d = smean("hamx-ham8-best-rows16", 0) - smean("hamx-ham8-best", 0)
+    check("AGA HAM8 best --palette rows:16 >= HAM8 best + 2.5 dB (%+.2f dB)" % d, d >= 2.5)
 PY

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # The test programs that hold those tests, and the tests' gtest suites.
 programs=(export_flow_test hamx_tests hamx_module_test threads_tests)
-suites='^(ThreadedExportTest|HamxEncoder|WorkerThreads|QualityModule|RowWavefront|JobCrew|PaletteRefiner)\.'
+suites='^(ThreadedExportTest|HamxEncoder|WorkerThreads|QualityModule|RowWavefront|JobCrew|PaletteRefiner|RowPalettes)\.'
 build=${1:-build-tsan}
 jobs=${2:-$(nproc)}
 # The tsan preset of CMakePresets.json (-O1 -g1, as sanitize.sh's).

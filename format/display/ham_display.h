@@ -24,6 +24,14 @@
 // agree begins each row with a base-colour code, or makes colour 0 black.
 //
 // OCS has no HAM8: an 8-plane HAM picture is always shown as AGA shows it.
+//
+// Per-row palettes (SHAM, CTBL, PCHG; ilbm/ilbm_format.h): the copper
+// reloads colour registers between rows, so each row shows the registers
+// as loaded before it starts, under the same rules, and its row start is
+// its own colour 0. A 12-bit value (SHAM, CTBL, PCHG's small changes)
+// loads level l of a gun: OCS shows 17·l, and AGA, written through the
+// 12-bit interface, l·0x11, the same; it stands as the CMAP byte l·0x11
+// (TwelveBitByte). PCHG's big changes load 8 bits a gun, as a CMAP byte.
 #pragma once
 
 #include <array>
@@ -59,6 +67,9 @@ bool Shows(ChipSet chips, int planes);
 // "OCS" or "AGA", as the user types it (lower case) and as messages name it.
 std::string_view ChipSetName(ChipSet chips);
 std::optional<ChipSet> ChipSetNamed(std::string_view name);  // "ocs" or "aga"
+
+// The CMAP byte that stands for a 12-bit register's 4-bit level.
+constexpr std::uint8_t TwelveBitByte(int level) { return static_cast<std::uint8_t>(0x11 * level); }
 
 // What a colour register loaded from a CMAP byte shows, in 8 bits.
 std::uint8_t RegisterValue(const HamDisplay& display, std::uint8_t cmapByte);

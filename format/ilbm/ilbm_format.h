@@ -13,6 +13,30 @@
 //   CMAP  colour map: red, green, blue, one byte each per colour register
 //   BODY  the rows; each row holds every plane's row in turn, plane 0 first
 //
+// Per-row palettes, before the BODY: the colour registers reloaded between
+// rows, so that each row shows its own colours; CMAP holds row 0's.
+//   SHAM  a version word (0), then for each row 16 words 0x0RGB, one 4-bit
+//         level a gun; an interlaced picture has one palette for each pair
+//         of rows (the layout of the dynamic colour table note)
+//   CTBL  the same without the version word
+//   PCHG  palette changes, after the proposal of 1991 (PCHG specs 0.6):
+//         a 20-byte header (all words big-endian)
+//           0  compression  0 none
+//           2  flags        1: 12-bit small changes, 2: 32-bit big changes
+//           4  start line   signed, the row the line mask's first bit is
+//           6  line count   rows the line mask covers
+//           8  changed lines
+//          10  lowest register changed, 12 highest, 14 most changes of a row
+//          16  total changes, 32 bits
+//         then the line mask, (line count + 31) / 32 longwords, bit 31 of
+//         the first for start line; then for each marked row in order:
+//           small: a byte of changes to registers 0-15, a byte of changes
+//                  to 16-31, then a word each: register (of its sixteen)
+//                  in the top 4 bits, 0xRGB below
+//           big:   a word of changes, then 6 bytes each: register word,
+//                  alpha, red, blue, green (this order)
+//         A change takes effect from its row on and lasts until changed.
+//
 // The HAM code: a pixel's bitplanes, plane p in bit p, give one code.  Its
 // top two bits are the control, the others its data (HAM6: 4 bits, HAM8: 6):
 //   control        HAM6 codes   HAM8 codes   what the pixel shows
@@ -38,6 +62,9 @@ inline constexpr std::string_view kChunkAnno = "ANNO";
 inline constexpr std::string_view kChunkCamg = "CAMG";
 inline constexpr std::string_view kChunkCmap = "CMAP";
 inline constexpr std::string_view kChunkBody = "BODY";
+inline constexpr std::string_view kChunkSham = "SHAM";
+inline constexpr std::string_view kChunkCtbl = "CTBL";
+inline constexpr std::string_view kChunkPchg = "PCHG";
 
 // An id as the 32-bit word the file stores, first character in the top byte.
 constexpr std::uint32_t ChunkIdWord(std::string_view id) {
@@ -50,6 +77,17 @@ constexpr std::uint32_t ChunkIdWord(std::string_view id) {
 // Data lengths of the fixed-size chunks.
 inline constexpr std::uint32_t kBmhdBytes = 20;
 inline constexpr std::uint32_t kCamgBytes = 4;
+
+// Per-row palette chunks: SHAM's version, its and CTBL's registers a row,
+// and PCHG's header, flags and layout.
+inline constexpr std::uint16_t kShamVersion = 0;
+inline constexpr int kShamRegisters = 16;
+inline constexpr std::uint32_t kPchgHeaderBytes = 20;
+inline constexpr std::uint16_t kPchgCompressionNone = 0;
+inline constexpr std::uint16_t kPchgSmall = 1;  // 12-bit changes, registers 0-31
+inline constexpr std::uint16_t kPchgBig = 2;    // 8 bits a gun, any register
+inline constexpr int kPchgSmallSet = 16;        // registers a small change's count byte covers
+inline constexpr std::uint32_t kPchgBigChangeBytes = 6;
 
 // BMHD masking: none, or a mask plane stored after the picture's planes.
 inline constexpr std::uint8_t kMaskingNone = 0;

@@ -40,7 +40,7 @@
 // colours for HAM8, its own annotation (padded when odd), ByteRun1 rows,
 // whose BODY and FORM lengths FinishIlbmBody puts in at the end, and, for
 // a chosen screen, that screen's aspect, page size and mode id in place of
-// the values above.
+// the values above; and a per-row palette chunk between CMAP and BODY.
 //
 // The header goes into a new temporary file beside outputPath, never into
 // outputPath itself: the module renames it over the target only once the
@@ -52,6 +52,7 @@
 // writes than that (the tests of the write faults rely on this order).
 #include "format/ilbm/ilbm_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -74,9 +75,17 @@ std::uint32_t AnnotationBytes(const IlbmHeader& header) {
     return length + (length & 1);
 }
 
+// The per-row palette chunk with its header and pad byte, or 0.
+std::uint32_t RowPaletteBytes(const IlbmHeader& header) {
+    if (header.rowPaletteChunk.empty()) return 0;
+    const auto length = static_cast<std::uint32_t>(header.rowPaletteData.size());
+    return 8 + length + (length & 1);
+}
+
 std::uint32_t FormLength(const IlbmHeader& header, std::uint32_t bodyLength) {
     const auto colours = static_cast<std::uint32_t>(header.paletteRed.size());
-    return bodyLength + (bodyLength & 1) + kHeaderWithoutColoursAndText + AnnotationBytes(header) + 3 * colours;
+    return bodyLength + (bodyLength & 1) + kHeaderWithoutColoursAndText + AnnotationBytes(header) + 3 * colours +
+           RowPaletteBytes(header);
 }
 
 }  // namespace
@@ -149,6 +158,21 @@ bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> t
         WriteByte(file, header.paletteBlue[colour]);
         if (GroupFailed()) return false;
     }
+    if (!header.rowPaletteChunk.empty()) {
+        const auto length = static_cast<std::uint32_t>(header.rowPaletteData.size());
+        WriteLong(file, ChunkIdWord(header.rowPaletteChunk));
+        WriteLong(file, length);
+        if (GroupFailed()) return false;
+        // In pieces the 16-bit write count can take.
+        for (std::uint32_t at = 0; at < length;) {
+            const std::uint32_t piece = std::min<std::uint32_t>(length - at, 0x8000);
+            WriteBytes(file, header.rowPaletteData.data() + at, static_cast<std::uint16_t>(piece));
+            if (GroupFailed()) return false;
+            at += piece;
+        }
+        if (length & 1) WriteByte(file, 0);
+        if (GroupFailed()) return false;
+    }
     WriteLong(file, ChunkIdWord(kChunkBody));
     if (GroupFailed()) return false;
     WriteLong(file, bodyLength);
@@ -160,7 +184,8 @@ bool FinishIlbmBody(OutputFile& file, const IlbmHeader& header, std::uint32_t bo
     if (bodyBytes & 1) WriteByte(file, 0);
     // The BODY length is the header's last field.
     const auto colours = static_cast<std::uint32_t>(header.paletteRed.size());
-    const std::uint32_t bodyLengthAt = 8 + kHeaderWithoutColoursAndText + AnnotationBytes(header) + 3 * colours - 4;
+    const std::uint32_t bodyLengthAt =
+        8 + kHeaderWithoutColoursAndText + AnnotationBytes(header) + 3 * colours + RowPaletteBytes(header) - 4;
     if (_llseek(file.handle, 4, 0) != 4) return false;
     WriteLong(file, FormLength(header, bodyBytes));
     if (_llseek(file.handle, static_cast<LONG>(bodyLengthAt), 0) != static_cast<LONG>(bodyLengthAt)) return false;

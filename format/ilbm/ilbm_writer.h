@@ -37,6 +37,10 @@ struct IlbmHeader {
     // Unset: the classic module's values (10:11 or 20:11 interlaced, the
     // picture's size, HAM with LACE when interlaced).
     std::optional<IlbmScreenValues> screen;
+    // A per-row palette chunk (SHAM or PCHG) written after the CMAP, or
+    // none when the id is empty; the data as row_palette_chunks.h makes it.
+    std::string_view rowPaletteChunk;
+    std::span<const std::uint8_t> rowPaletteData;
 };
 
 // The header of a 16-colour picture: its bytes and the writes that make it.

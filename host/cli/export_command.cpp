@@ -16,6 +16,7 @@
 #include <map>
 #include <new>
 #include <span>
+#include <string_view>
 
 #include "host/cli/messages.h"
 #include "contract/module_settings.h"
@@ -81,6 +82,7 @@ std::vector<win16::UserAction> DialogPresets(const Job& job, const ExportArgumen
         presets.push_back(win16::SetCheck(kCompressBox, arguments.compress));
         presets.push_back(win16::SelectItem(kDisplayList, arguments.ham8 ? kAgaEntry : arguments.display.value_or(0)));
         if (mode) presets.push_back(win16::SelectItem(kScreenList, ScreenListEntry(*mode)));
+        if (arguments.palette) presets.push_back(win16::SelectItem(idcPalette, *arguments.palette));
     }
     return presets;
 }
@@ -550,6 +552,21 @@ int RunExports(const std::string& modulePath, const ExportArguments& arguments) 
 }
 
 }  // namespace
+
+std::optional<int> PaletteEntryNamed(const std::string& value) {
+    if (value == "one") return 0;
+    if (value == "rows") return 1;
+    constexpr std::string_view kLimited = "rows:";
+    if (value.size() <= kLimited.size() || value.size() > kLimited.size() + 2 || value.rfind(kLimited, 0) != 0)
+        return std::nullopt;
+    int changes = 0;
+    for (const char digit : value.substr(kLimited.size())) {
+        if (digit < '0' || digit > '9') return std::nullopt;
+        changes = 10 * changes + (digit - '0');
+    }
+    if (changes < 1 || changes > kMostRowChanges) return std::nullopt;
+    return 1 + changes;
+}
 
 int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments) {
     try {

@@ -3,7 +3,7 @@
 //                       [--quiet] [--jobs N] [--threads N] [--keep-orientation]
 //                       [--keep-scaled FILE.png]
 //                       [--encoder fast|good|best [--ham8] [--dither none|fs|ordered] [--compress]
-//                        [--display ocs|aga]]
+//                        [--display ocs|aga] [--palette one|rows|rows:K]]
 #pragma once
 
 #include <optional>
@@ -35,9 +35,14 @@ struct ExportArguments {
     std::optional<int> dither;  // 0 none, 1 Floyd-Steinberg, 2 ordered
     bool compress = false;
     std::optional<int> display;  // 0 OCS, 1 AGA; HAM6 defaults to OCS, HAM8 is always AGA
+    std::optional<int> palette;  // the Palette list's entry (PaletteEntryNamed)
     // --mode / --size / --fit: the screen the picture is scaled to first.
     std::optional<ScreenChoice> screen;
 };
+
+// --palette's value as the Palette list's entry: one 0, rows 1, rows:K
+// 1 + K for K from 1 to 16; nullopt for anything else.
+std::optional<int> PaletteEntryNamed(const std::string& value);
 
 int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments);
 

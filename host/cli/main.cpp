@@ -43,8 +43,8 @@ const char* kUsage =
     "         [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
     "         [--keep-orientation] [--keep-scaled FILE.png] [--threads N]\n"
     "         [--encoder fast|good|best [--ham8] [--dither none|fs|ordered]\n"
-    "         [--compress] [--display ocs|aga]] [--mode NAME] [--size WxH]\n"
-    "         [--fit pad|crop|stretch] [--max-pixels N]\n"
+    "         [--compress] [--display ocs|aga] [--palette one|rows|rows:K]]\n"
+    "         [--mode NAME] [--size WxH] [--fit pad|crop|stretch] [--max-pixels N]\n"
     "                  convert pictures to HAM6 ILBM files (INPUT's name with .ham)\n"
     "  modes           list the screen modes --mode takes\n"
     "  view FILE.ham [-o PREVIEW.png] [--compare SOURCE [--mode NAME] [--size WxH]\n"
@@ -74,7 +74,8 @@ const char* kExportHelpHead =
     "                    [--interlace | --no-interlace] [--yes] [--quiet] [--jobs N]\n"
     "                    [--threads N] [--keep-orientation] [--keep-scaled FILE.png]\n"
     "                    [--encoder fast|good|best [--ham8]\n"
-    "                    [--dither none|fs|ordered] [--compress] [--display ocs|aga]]\n"
+    "                    [--dither none|fs|ordered] [--compress] [--display ocs|aga]\n"
+    "                    [--palette one|rows|rows:K]]\n"
     "                    [--mode NAME] [--size WxH] [--fit pad|crop|stretch]\n"
     "                    [--max-pixels N]\n"
     "\n"
@@ -362,6 +363,15 @@ const Option kOptions[] = {
          o.exports.dither = *index;
          return {};
      }},
+    {"--palette", "", "P", kExport,
+     "(with --encoder) one (default), rows (a palette per row) or\n"
+     "rows:K (at most K of 1-16 registers change per row)",
+     [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {
+         const auto index = ham4q::cli::PaletteEntryNamed(value ? *value : std::string());
+         if (!index) return "--palette needs one, rows or rows:K with K from 1 to 16";
+         o.exports.palette = *index;
+         return {};
+     }},
     {"--compress", "", "", kExport, "(with --encoder) ByteRun1-compressed rows",
      [](ReadOptions& o, const std::string&, const OptionValue&) -> Refusal {
          o.exports.compress = true;
@@ -490,6 +500,7 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
     if (!parsed.encoder && (parsed.ham8 || parsed.dither || parsed.compress))
         return UsageError("--ham8, --dither and --compress need --encoder");
     if (!parsed.encoder && parsed.display) return UsageError("--display needs --encoder");
+    if (!parsed.encoder && parsed.palette) return UsageError("--palette needs --encoder");
     if (parsed.ham8 && parsed.display == static_cast<int>(ham4q::display::ChipSet::Ocs))
         return UsageError("--display ocs: OCS has no HAM8");
     if (parsed.encoder && moduleGiven)

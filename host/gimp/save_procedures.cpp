@@ -39,6 +39,10 @@ constexpr ModuleOption kQualityOptions[] = {
      "mode id the file gets: 1 to 16 the modes as 'ham4q modes' lists them (1 pal, 2 pal-lace, 3 ntsc, ...), "
      "0 or -1 none (the picture's own size); 9 to 16 are HAM8 screens",
      idcScreen, static_cast<int>(kScreenModes.size()), true},
+    {"palette",
+     "Palette: 0 one for the picture, 1 one per row, 1 + K per-row palettes changing at most K (1-16) "
+     "registers a row, -1 the module's default (one)",
+     idcPalette, LastEntry(idcPalette), true},
 };
 
 constexpr SaveProcedure kProcedures[] = {

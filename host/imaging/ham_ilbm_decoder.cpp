@@ -36,6 +36,9 @@ struct IlbmChunks {
     std::optional<std::uint32_t> displayMode;
     std::optional<std::span<const std::uint8_t>> colorMap;
     std::optional<std::span<const std::uint8_t>> body;
+    // A per-row palette chunk, the last one before the BODY.
+    std::string rowPaletteId;
+    std::span<const std::uint8_t> rowPalettes;
 };
 
 bool FindChunks(std::span<const std::uint8_t> file, IlbmChunks& chunks, std::string& error) {
@@ -78,6 +81,9 @@ bool FindChunks(std::span<const std::uint8_t> file, IlbmChunks& chunks, std::str
             chunks.displayMode = Be32(data, 0);
         } else if (id == kChunkCmap) {
             chunks.colorMap = data;
+        } else if (id == kChunkSham || id == kChunkCtbl || id == kChunkPchg) {
+            chunks.rowPaletteId = id;
+            chunks.rowPalettes = data;
         } else if (id == kChunkBody) {
             chunks.body = data;
             return true;
@@ -122,6 +128,130 @@ bool CheckPicture(const IlbmChunks& chunks, std::string& error) {
     if (chunks.colorMap && chunks.colorMap->size() < 3) {
         error = "empty colour map";
         return false;
+    }
+    return true;
+}
+
+// Every row's colour registers as CMAP bytes, from the per-row palette
+// chunk and the colour map (row 0's, and what PCHG changes); empty
+// without such a chunk. False with `error` set for a damaged chunk.
+bool RowColourMaps(const IlbmChunks& chunks, std::vector<std::uint8_t> colourMap, const display::HamDisplay& shownOn,
+                   std::vector<std::vector<std::uint8_t>>& rows, std::string& error) {
+    if (chunks.rowPaletteId.empty()) return true;
+    const std::span<const std::uint8_t> data = chunks.rowPalettes;
+    const std::string& id = chunks.rowPaletteId;
+    const auto height = static_cast<std::size_t>(chunks.header->height);
+    const auto registers = static_cast<std::size_t>(shownOn.BaseColours());
+    if (id == kChunkSham || id == kChunkCtbl) {
+        const std::size_t skip = id == kChunkSham ? 2 : 0;
+        constexpr std::size_t kPaletteBytes = 2 * kShamRegisters;
+        if (data.size() < skip || (data.size() - skip) % kPaletteBytes != 0) {
+            error = id + " chunk of " + std::to_string(data.size()) + " bytes does not hold whole palettes of 16 colours";
+            return false;
+        }
+        const std::size_t palettes = (data.size() - skip) / kPaletteBytes;
+        // An interlaced picture may have one palette for each pair of rows.
+        const bool laced = chunks.displayMode && (*chunks.displayMode & kCamgLace) != 0;
+        const std::size_t per = palettes >= height ? 1 : laced && 2 * palettes >= height ? 2 : 0;
+        if (per == 0) {
+            error = id + " chunk is short: " + std::to_string(palettes) + " palettes for " + std::to_string(height) + " rows";
+            return false;
+        }
+        if (palettes > (height + per - 1) / per) {
+            error = id + " chunk names " + std::to_string(palettes) + " rows; the picture has " + std::to_string(height);
+            return false;
+        }
+        rows.resize(height);
+        for (std::size_t y = 0; y < height; ++y) {
+            const std::size_t at = skip + (y / per) * kPaletteBytes;
+            std::vector<std::uint8_t>& map = rows[y];
+            map = colourMap;
+            if (map.size() < 3 * kShamRegisters) map.resize(3 * kShamRegisters, 0);
+            for (std::size_t r = 0; r < kShamRegisters; ++r) {
+                const int word = Be16(data, at + 2 * r);
+                map[3 * r] = display::TwelveBitByte((word >> 8) & 15);
+                map[3 * r + 1] = display::TwelveBitByte((word >> 4) & 15);
+                map[3 * r + 2] = display::TwelveBitByte(word & 15);
+            }
+        }
+        return true;
+    }
+    // PCHG.
+    if (data.size() < kPchgHeaderBytes) {
+        error = "PCHG chunk of " + std::to_string(data.size()) + " bytes is short of its 20-byte header";
+        return false;
+    }
+    const int compression = Be16(data, 0);
+    const int flags = Be16(data, 2);
+    const int start = static_cast<std::int16_t>(Be16(data, 4));
+    const auto lines = static_cast<std::size_t>(Be16(data, 6));
+    if (compression != kPchgCompressionNone) {
+        error = "PCHG chunk is compressed (" + std::to_string(compression) + "); only uncompressed changes are read";
+        return false;
+    }
+    const bool small = (flags & kPchgSmall) != 0;
+    if (small == ((flags & kPchgBig) != 0)) {
+        error = "PCHG chunk has flags " + std::to_string(flags) + "; it needs small (1) or big (2) changes";
+        return false;
+    }
+    if (start < 0 || static_cast<std::size_t>(start) + lines > height) {
+        error = "PCHG chunk names rows " + std::to_string(start) + " to " + std::to_string(start + static_cast<int>(lines) - 1) +
+                "; the picture has rows 0 to " + std::to_string(static_cast<int>(height) - 1);
+        return false;
+    }
+    const std::size_t maskBytes = 4 * ((lines + 31) / 32);
+    if (data.size() - kPchgHeaderBytes < maskBytes) {
+        error = "PCHG chunk is short: its line mask ends past the chunk";
+        return false;
+    }
+    std::size_t at = kPchgHeaderBytes + maskBytes;
+    rows.resize(height);
+    std::vector<std::uint8_t> current = std::move(colourMap);
+    auto change = [&](std::size_t y, std::size_t reg, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+        if (reg >= registers) {
+            error = "PCHG chunk changes colour register " + std::to_string(reg) + " in row " + std::to_string(y) +
+                    "; HAM" + std::to_string(shownOn.planes) + " has " + std::to_string(registers);
+            return false;
+        }
+        if (current.size() < 3 * (reg + 1)) current.resize(3 * (reg + 1), 0);
+        current[3 * reg] = red;
+        current[3 * reg + 1] = green;
+        current[3 * reg + 2] = blue;
+        return true;
+    };
+    for (std::size_t y = 0; y < height; ++y) {
+        const bool covered = y >= static_cast<std::size_t>(start) && y - static_cast<std::size_t>(start) < lines;
+        const std::size_t line = covered ? y - static_cast<std::size_t>(start) : 0;
+        if (covered && (data[kPchgHeaderBytes + line / 8] >> (7 - line % 8) & 1)) {
+            const auto shortAt = [&] {
+                error = "PCHG chunk is short: the changes of row " + std::to_string(y) + " end past the chunk";
+                return false;
+            };
+            if (small) {
+                if (data.size() - at < 2) return shortAt();
+                const std::size_t low = data[at], high = data[at + 1];
+                at += 2;
+                if ((data.size() - at) / 2 < low + high) return shortAt();
+                for (std::size_t i = 0; i < low + high; ++i, at += 2) {
+                    const int word = Be16(data, at);
+                    const std::size_t reg = static_cast<std::size_t>(word >> 12) + (i < low ? 0 : kPchgSmallSet);
+                    if (!change(y, reg, display::TwelveBitByte((word >> 8) & 15), display::TwelveBitByte((word >> 4) & 15),
+                                display::TwelveBitByte(word & 15)))
+                        return false;
+                }
+            } else {
+                if (data.size() - at < 2) return shortAt();
+                const auto count = static_cast<std::size_t>(Be16(data, at));
+                at += 2;
+                if ((data.size() - at) / kPchgBigChangeBytes < count) return shortAt();
+                for (std::size_t i = 0; i < count; ++i, at += kPchgBigChangeBytes) {
+                    // Register, alpha, red, blue, green.
+                    if (!change(y, static_cast<std::size_t>(Be16(data, at)), data[at + 3], data[at + 5], data[at + 4]))
+                        return false;
+                }
+            }
+        }
+        rows[y] = current;
     }
     return true;
 }
@@ -180,7 +310,10 @@ std::optional<RgbImage> Render(const IlbmChunks& chunks, const display::HamDispl
         return std::nullopt;
     }
 
-    const std::vector<std::uint8_t> registers = display::Registers(shownOn, ColourMapBytes(chunks, shownOn.DataBits()));
+    const std::vector<std::uint8_t> colourMap = ColourMapBytes(chunks, shownOn.DataBits());
+    std::vector<std::vector<std::uint8_t>> rowMaps;
+    if (!RowColourMaps(chunks, colourMap, shownOn, rowMaps, error)) return std::nullopt;
+    std::vector<std::uint8_t> registers = display::Registers(shownOn, colourMap);
     RgbImage image{header.width, header.height, {}};
     image.pixels.resize(static_cast<std::size_t>(header.width) * height * 3);
     std::vector<std::uint8_t> row(rowBytes);
@@ -198,6 +331,7 @@ std::optional<RgbImage> Render(const IlbmChunks& chunks, const display::HamDispl
                 }
             }
         }
+        if (!rowMaps.empty()) registers = display::Registers(shownOn, rowMaps[y]);
         if (!RenderRow(row, planeBytes, shownOn, registers, header.width, image.pixels.data() + y * header.width * 3, error))
             return std::nullopt;
     }

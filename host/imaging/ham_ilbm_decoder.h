@@ -4,7 +4,11 @@
 // i is the gray level i * 255 / (2^bits - 1), rounded down, as netpbm's
 // ilbmtoppm makes it. On AGA with an 8-bit CMAP the pixels are those of
 // ilbmtoppm wherever a row starts with a base colour or colour 0 is black.
-// Files that are not HAM ILBM pictures, or are damaged, are refused.
+// Per-row palettes (SHAM, CTBL or PCHG before the BODY) give each row its
+// registers; a chunk that is short, names rows the picture does not have
+// or changes registers the mode does not have is refused, as are PCHG's
+// compressed changes. Files that are not HAM ILBM pictures, or are
+// damaged, are refused.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,14 @@
 #include "modules/common/resources/quality_module.h"
 
-#include "contract/quality_choices.h"
+#include <string>
+
+#include "contract/screen_modes.h"
 #include "modules/common/resources/dialogs.h"
 #include "modules/common/resources/module_resources.h"
 #include "modules/common/resources/registration.h"
 #include "modules/common/resources/string_ids.h"
 #include "modules/common/resources/string_table.h"
+#include "contract/quality_choices.h"
 
 namespace ham4q::resources {
 

@@ -36,6 +36,7 @@ int EntryShown(const QualityChoices& choices, int control) {
         case idcDither: return static_cast<int>(choices.dither);
         case idcDisplay: return static_cast<int>(choices.chips);
         case idcScreen: return choices.screen;
+        case idcPalette: return choices.palette;
         default: return 0;
     }
 }
@@ -49,6 +50,7 @@ void TakeValue(QualityChoices& choices, int control, int value) {
         case idcDither: choices.dither = static_cast<Dither>(value); break;
         case idcDisplay: choices.chips = static_cast<display::ChipSet>(value); break;
         case idcScreen: choices.screen = value; break;
+        case idcPalette: choices.palette = value; break;
         default: break;
     }
 }

@@ -16,6 +16,7 @@ void ReleaseState(QualityExport& quality) {
     quality.encoder.reset();
     quality.workers.reset();  // joins the threads
     quality.rgbRow = {};
+    quality.rowPaletteData = {};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "contract/screen_modes.h"
 #include "modules/quality/driver/quality_start.h"
 #include "format/ilbm/body_rows.h"
+#include "format/ilbm/row_palette_chunks.h"
 #include "modules/common/core/export_checks.h"
 #include "modules/common/core/row_protocol.h"
 #include "modules/common/resources/string_ids.h"
@@ -40,6 +41,8 @@ IlbmHeader QualityHeader(const QualityExport& quality) {
     header.paletteBlue = quality.paletteBlue;
     header.compression = quality.choices.compress ? kCompressionByteRun1 : kCompressionNone;
     header.annotation = kAnnotation;
+    header.rowPaletteChunk = quality.rowPaletteChunk;
+    header.rowPaletteData = quality.rowPaletteData;
     if (quality.choices.screen > 0 && quality.choices.screen <= static_cast<int>(kScreenModes.size())) {
         const ScreenMode& mode = kScreenModes[static_cast<std::size_t>(quality.choices.screen - 1)];
         header.screen = IlbmScreenValues{mode.xAspect, mode.yAspect, mode.width, mode.height, mode.modeId};
@@ -67,11 +70,34 @@ void ReadDeliveredRow(QualityExport& quality) {
     }
 }
 
-// Between the passes: the palette, the header, and row 0 again.
+// The per-row palette chunk of the rows' palettes: SHAM, or PCHG with
+// 12-bit changes on OCS and 8 bits a gun on AGA.
+void MakeRowPaletteChunk(QualityExport& quality, const LevelGrid& grid, const RowPalettes& rows) {
+    std::vector<RowRegisters> registers;
+    registers.reserve(rows.size());
+    for (const auto& entries : rows) registers.push_back(Palette{grid, entries}.ColourMap());
+    if (WritesSham(quality.choices)) {
+        quality.rowPaletteChunk = kChunkSham;
+        quality.rowPaletteData = ShamChunkData(registers);
+    } else {
+        quality.rowPaletteChunk = kChunkPchg;
+        quality.rowPaletteData = PchgChunkData(registers, grid.display.chips == display::ChipSet::Ocs);
+    }
+}
+
+// Between the passes: the palette (or the rows' palettes, the CMAP
+// holding row 0's), the header, and row 0 again.
 bool SwitchToEncodingPass(QualityExport& quality) {
-    const Palette palette = quality.builder->Build(*quality.workers);
+    const EncoderSettings settings =
+        SettingsOf(quality.choices, quality.width, quality.height, quality.interlace == 1);
+    Palette palette = quality.builder->Build(*quality.workers);
+    RowPalettes rows;
+    if (settings.rowChanges > 0 && quality.height > 0) {
+        rows = quality.builder->BuildRows(palette, *quality.workers);
+        MakeRowPaletteChunk(quality, palette.grid, rows);
+    }
     quality.builder.reset();
-    const std::vector<std::uint8_t> colourMap = palette.ColourMap();
+    const std::vector<std::uint8_t> colourMap = Palette{palette.grid, rows.empty() ? palette.entries : rows[0]}.ColourMap();
     quality.paletteRed.clear();
     quality.paletteGreen.clear();
     quality.paletteBlue.clear();
@@ -80,8 +106,9 @@ bool SwitchToEncodingPass(QualityExport& quality) {
         quality.paletteGreen.push_back(colourMap[i + 1]);
         quality.paletteBlue.push_back(colourMap[i + 2]);
     }
-    quality.encoder = std::make_unique<RowEncoder>(SettingsOf(quality.choices, quality.width, quality.height),
-                                                   palette, quality.width, *quality.workers);
+    quality.encoder = rows.empty()
+                          ? std::make_unique<RowEncoder>(settings, palette, quality.width, *quality.workers)
+                          : std::make_unique<RowEncoder>(settings, palette, rows, quality.width, *quality.workers);
     if (!WriteIlbmHeader(quality.output, quality.outputPath, quality.tempPath, QualityHeader(quality))) return false;
     quality.pass = passEncode;
     RequestRow(quality, 0);

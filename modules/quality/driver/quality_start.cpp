@@ -17,8 +17,18 @@
 
 namespace ham4q::hamx {
 
-EncoderSettings SettingsOf(const QualityChoices& choices, std::int32_t width, std::int32_t height) {
+bool WritesSham(const QualityChoices& choices) {
+    return choices.palette == 1 && choices.mode == HamMode::Ham6 && choices.chips == display::ChipSet::Ocs;
+}
+
+EncoderSettings SettingsOf(const QualityChoices& choices, std::int32_t width, std::int32_t height, bool interlaced) {
     EncoderSettings settings;
+    const int baseColours = FormatOf(choices.mode).baseColours;
+    if (choices.palette == 1)
+        settings.rowChanges = choices.mode == HamMode::Ham8 ? kHam8RowChanges : baseColours;
+    else if (choices.palette > 1)
+        settings.rowChanges = std::min(choices.palette - 1, baseColours);
+    settings.rowsPerPalette = WritesSham(choices) && interlaced ? 2 : 1;
     settings.mode = choices.mode;
     settings.quality = choices.quality;
     settings.dither = choices.dither;
@@ -37,12 +47,14 @@ void StartQualityExport(QualityExport& quality) {
     if (!AskOutputPath(quality, &controls)) return;
 
     quality.workers = std::make_unique<WorkerGroup>();
-    quality.builder = std::make_unique<PaletteBuilder>(SettingsOf(quality.choices, quality.width, quality.height),
+    quality.builder = std::make_unique<PaletteBuilder>(SettingsOf(quality.choices, quality.width, quality.height, quality.interlace == 1),
                                                        quality.height);
     quality.rgbRow.assign(3 * static_cast<std::size_t>(quality.width), 0);
     quality.pass = passPalette;
     quality.rowsWritten = 0;
     quality.bodyBytes = 0;
+    quality.rowPaletteChunk = {};
+    quality.rowPaletteData.clear();
     quality.fileComplete = false;
     RequestRow(quality, 0);
     // A picture without rows is done already: the request is empty.
@@ -51,7 +63,8 @@ void StartQualityExport(QualityExport& quality) {
 
 // The histogram of the 18-bit grid, and for each column the rows the
 // encoder's threads and the best quality's samples hold, 3 bytes a pixel
-// and a code: a bound for any choice in the dialog.
+// and a code: a bound for any choice in the dialog but a palette per row,
+// whose palette pass holds the whole picture besides (3 bytes a pixel).
 void PrepareQualityExport(QualityExport& quality) {
     ExportParamBlock& block = Block(quality);
     constexpr std::int32_t kHistogramBytes = 4 * (1 << 18);

@@ -3,11 +3,13 @@
 // export needs between the host's calls: the choices made in the save
 // dialog, the palette pass's histogram, the palette, the encoder's search
 // state and the rows it is coding, the threads both use, and the output
-// file; never the whole picture.
+// file; never the whole picture, but for per-row palettes, whose palette
+// pass keeps every row.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "modules/quality/engine/quality_encoder.h"
@@ -26,6 +28,9 @@ struct QualityChoices {
     bool compress = false;
     display::ChipSet chips = display::ChipSet::Ocs;  // for HAM6; HAM8 is always AGA
     int screen = 0;  // the Screen list's entry: 0 the picture's own size, else a screen mode
+    // The Palette list's entry: 0 one palette, 1 a palette per row, 1 + K
+    // per-row palettes changing at most K registers from the row above.
+    int palette = 0;
 };
 
 // The passes over the picture.
@@ -39,6 +44,8 @@ struct QualityExport : ModuleState {
     std::unique_ptr<PaletteBuilder> builder;
     std::unique_ptr<RowEncoder> encoder;
     std::vector<std::uint16_t> paletteRed, paletteGreen, paletteBlue;  // the CMAP, 8-bit levels
+    std::string_view rowPaletteChunk;          // SHAM, PCHG, or empty for one palette
+    std::vector<std::uint8_t> rowPaletteData;  // that chunk's data
     std::vector<std::uint8_t> rgbRow;  // the delivered row as red, green, blue
     std::int32_t rowsWritten = 0;
     std::uint32_t bodyBytes = 0;

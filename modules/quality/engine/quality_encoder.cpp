@@ -6,9 +6,10 @@
 
 #include "contract/module_settings.h"
 #include "modules/quality/engine/palette_refiner.h"
+#include "modules/quality/engine/row_palettes.h"
 #include "modules/threads/row_wavefront.h"
-#include "modules/threads/thread_policy.h"
 #include "modules/threads/usable_cores.h"
+#include "modules/threads/thread_policy.h"
 
 namespace ham4q::hamx {
 namespace {
@@ -23,7 +24,12 @@ struct BeamShape {
 // Measured on photographs at 320 x 256 on OCS: past 8 states of reach 1
 // the beam gains under 0.02 dB, so good keeps 8 and best, whose time goes
 // to its palette search, 64 of reach 2.
-BeamShape BeamOf(Quality quality) { return quality == Quality::Best ? BeamShape{64, 2} : BeamShape{8, 1}; }
+// With a palette per row, best keeps 16 states: each palette already fits
+// its row, and 64 gain under 0.001 dB there at 1.6 times the time.
+BeamShape BeamOf(const EncoderSettings& settings) {
+    if (settings.quality != Quality::Best) return {8, 1};
+    return settings.rowChanges > 0 ? BeamShape{16, 2} : BeamShape{64, 2};
+}
 
 // 4 x 4 ordered-dither thresholds, 0 to 15.
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
@@ -125,6 +131,7 @@ PaletteBuilder::PaletteBuilder(const EncoderSettings& settings, int height)
 
 void PaletteBuilder::AddRow(std::span<const std::uint8_t> rgb) {
     histogram_.AddRow(rgb);
+    if (settings_.rowChanges > 0) rows_.emplace_back(rgb.begin(), rgb.end());
     // Sample rows spread evenly, each from the middle of its band.
     if (nextSample_ < kSampleRows) {
         const int samples = std::min(kSampleRows, height_);
@@ -139,7 +146,12 @@ void PaletteBuilder::AddRow(std::span<const std::uint8_t> rgb) {
 
 Palette PaletteBuilder::Build(WorkerGroup& workers) const {
     Palette palette = BuildPalette(histogram_);
-    if (settings_.quality == Quality::Best) {
+    // With per-row palettes each row's search refines its own palette; the
+    // picture's starts row 0 and offers its colours to every row, which is
+    // worth its refinement only for HAM6 rows that change few entries.
+    const bool perRow = settings_.rowChanges > 0;
+    const bool fewChanges = perRow && settings_.mode == HamMode::Ham6 && settings_.rowChanges < kHam6BaseColours;
+    if (settings_.quality == Quality::Best && (!perRow || fewChanges)) {
         // HAM8's 64 entries already cover what the candidates offer, at
         // 16 times the cost of trying them.
         const auto candidates = settings_.mode == HamMode::Ham6 ? CandidateColours(histogram_, kCandidateColours)
@@ -147,6 +159,29 @@ Palette PaletteBuilder::Build(WorkerGroup& workers) const {
         RefinePalette(palette, samples_, candidates, ThreadCount(settings_), workers);
     }
     return WithBlackColourZero(histogram_, std::move(palette), samples_, settings_.dither == Dither::None);
+}
+
+RowPalettes PaletteBuilder::BuildRows(const Palette& picture, WorkerGroup& workers) const {
+    // Good tries every entry once. Best tries HAM6's twice (more gain
+    // nothing) and HAM8's up to 8 times: each round keeps only the changes
+    // that still help after the ones before, and 64 entries leave more to
+    // find (on photographs at 320 x 256, 8 rounds gain 0.5 dB over 2).
+    const int rounds = settings_.quality != Quality::Best ? 1 : settings_.mode == HamMode::Ham8 ? 8 : 2;
+    const RowPaletteSearch search{settings_.rowChanges, settings_.rowsPerPalette, rounds};
+    return ChooseRowPalettes(picture, rows_, search, ThreadCount(settings_), workers);
+}
+
+RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, const RowPalettes& rowPalettes,
+                       int width, WorkerGroup& workers)
+    : RowEncoder(settings, palette, width, workers) {
+    rowPalettes_.reserve(rowPalettes.size());
+    for (const auto& entries : rowPalettes) rowPalettes_.emplace_back(Palette{palette.grid, entries});
+}
+
+const CoderPalette& RowEncoder::PaletteOf(int y) const {
+    if (rowPalettes_.empty()) return *palette_;
+    const auto at = static_cast<std::size_t>(y / std::max(settings_.rowsPerPalette, 1));
+    return rowPalettes_[std::min(at, rowPalettes_.size() - 1)];
 }
 
 RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, int width, WorkerGroup& workers)
@@ -160,7 +195,7 @@ RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, 
       crew_(std::make_unique<JobCrew>(workers, static_cast<std::size_t>(crewThreads_ - 1), spin_)),
       palette_(std::make_unique<CoderPalette>(palette)) {
     if (settings.quality != Quality::Fast) {
-        const BeamShape shape = BeamOf(settings.quality);
+        const BeamShape shape = BeamOf(settings);
         for (int t = 0; t < threads_; ++t)
             beams_.push_back(std::make_unique<BeamCoder>(*palette_, shape.states, shape.reach));
     }
@@ -172,11 +207,15 @@ RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, 
 
 RowEncoder::~RowEncoder() = default;
 
-void RowEncoder::CodeRow(std::size_t thread, std::span<const std::uint8_t> target, std::span<std::uint8_t> codes) {
-    if (beams_.empty())
-        CodeRowGreedy(*palette_, target, codes);
-    else
+void RowEncoder::CodeRow(std::size_t thread, int y, std::span<const std::uint8_t> target,
+                         std::span<std::uint8_t> codes) {
+    const CoderPalette& palette = PaletteOf(y);
+    if (beams_.empty()) {
+        CodeRowGreedy(palette, target, codes);
+    } else {
+        beams_[thread]->UsePalette(palette);
         beams_[thread]->CodeRow(target, codes);
+    }
 }
 
 void RowEncoder::PushRow(std::span<const std::uint8_t> rgb) {
@@ -219,7 +258,7 @@ void RowEncoder::EncodeIndependent(std::vector<std::vector<std::uint8_t>>& codes
     std::atomic<std::size_t> next = 0;
     crew_->Run([&](std::size_t thread) {
         for (std::size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < batch_.size();)
-            CodeRow(thread, batch_[r].target, codes[r]);
+            CodeRow(thread, batch_[r].y, batch_[r].target, codes[r]);
     });
 }
 
@@ -241,8 +280,10 @@ void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& cod
         const std::vector<std::int32_t>& above = r == 0 ? errorHere_ : errorRing_[(r - 1) % ring];
         std::vector<std::uint8_t>& target = laneTargets_[lane];
         BeamCoder& beam = *beams_[lane];
+        const CoderPalette& palette = PaletteOf(batch_[r].y);
+        beam.UsePalette(palette);
         RowWavefront* const streamed = lanes > 1 ? &wavefront : nullptr;
-        DiffusedRow row(*palette_, batch_[r].target, above, below, target, codes[r], streamed, r);
+        DiffusedRow row(palette, batch_[r].target, above, below, target, codes[r], streamed, r);
         if (streamed) {
             beam.CodeRow(target, codes[r], &row);
         } else {
@@ -257,7 +298,8 @@ void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& cod
 // The fast quality's Floyd-Steinberg error diffusion, pixel by pixel
 // (7/16 right, 3/16, 5/16 and 1/16 below), one row after the other.
 void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
-    const LevelGrid& grid = palette_->grid;
+    const CoderPalette& palette = PaletteOf(row_ - 1);
+    const LevelGrid& grid = palette.grid;
     const auto width = static_cast<std::size_t>(width_);
     std::swap(errorHere_, errorBelow_);
     std::fill(errorBelow_.begin(), errorBelow_.end(), 0);
@@ -271,7 +313,7 @@ void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
         const bool black = IsBlack(&rgb[3 * x]);
         for (int c = 0; c < 3; ++c)
             want[c] = black ? 0 : Clamp(rgb[3 * x + static_cast<std::size_t>(c)] + (here(x, c) >> 4));
-        codes[x] = CodePixelGreedy(*palette_, want, held, x == 0);
+        codes[x] = CodePixelGreedy(palette, want, held, x == 0);
         for (int c = 0; c < 3; ++c) {
             const int error = want[c] - grid.Value(c, held[static_cast<std::size_t>(c)]);
             here(x + 1, c) += 7 * error;

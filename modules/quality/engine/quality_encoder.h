@@ -5,12 +5,16 @@
 //   PaletteBuilder builder(settings, height);
 //   for each row y: builder.AddRow(row);           // first pass
 //   RowEncoder encoder(settings, builder.Build(workers), width, workers);
+//   (per-row palettes: palette = builder.Build(workers), then
+//    RowEncoder(settings, palette, builder.BuildRows(palette, workers), ...))
 //   for each row y: encoder.PushRow(row);          // second pass
 //       while (auto codes = encoder.PopCodes()) write row codes
 //   encoder.Finish(); while (auto codes = encoder.PopCodes()) write ...
 //
 // Neither keeps the picture: the builder holds the histogram (and, for the
-// best quality, a few sample rows), the encoder a batch of rows for its
+// best quality, a few sample rows; for per-row palettes, every row, since
+// each row's palette is chosen against its pixels before the file's
+// header is written), the encoder a batch of rows for its
 // threads. Both run their threads on the caller's group, started once
 // for the export. Codes come out in row order, and they are the same whatever the
 // number of threads. They are chosen for the display of `chips` (see
@@ -46,7 +50,15 @@ struct EncoderSettings {
     Dither dither = Dither::None;
     int threads = 0;  // 0: one per usable core, at most kMostThreads
     display::ChipSet chips = display::ChipSet::Ocs;  // HAM8 is always AGA
+    // 0: one palette for the picture. Else a palette for each row, with at
+    // most this many entries changed from the row above (the base colours:
+    // any number), and rowsPerPalette rows (1 or 2) sharing each.
+    int rowChanges = 0;
+    int rowsPerPalette = 1;
 };
+
+// Each palette's entries, for rowsPerPalette rows each (row_palettes.h).
+using RowPalettes = std::vector<std::vector<Levels>>;
 
 // The threads given, or for 0 one per processor of the affinity mask, at
 // most kMostThreads.
@@ -58,6 +70,8 @@ class PaletteBuilder {
     // Rows 0 to height - 1 in order, three bytes per pixel.
     void AddRow(std::span<const std::uint8_t> rgb);
     Palette Build(WorkerGroup& workers) const;
+    // With rowChanges set: the rows' palettes, starting from `picture`.
+    RowPalettes BuildRows(const Palette& picture, WorkerGroup& workers) const;
 
   private:
     EncoderSettings settings_;
@@ -66,11 +80,16 @@ class PaletteBuilder {
     Histogram histogram_;
     std::vector<std::vector<std::uint8_t>> samples_;  // rows palettes are scored on
     int nextSample_ = 0;
+    std::vector<std::vector<std::uint8_t>> rows_;  // every row, for per-row palettes
 };
 
 class RowEncoder {
   public:
     RowEncoder(const EncoderSettings& settings, const Palette& palette, int width, WorkerGroup& workers);
+    // Row y coded with rowPalettes[y / settings.rowsPerPalette] on the
+    // palette's grid.
+    RowEncoder(const EncoderSettings& settings, const Palette& palette, const RowPalettes& rowPalettes, int width,
+               WorkerGroup& workers);
     ~RowEncoder();
     RowEncoder(const RowEncoder&) = delete;
     RowEncoder& operator=(const RowEncoder&) = delete;
@@ -92,7 +111,9 @@ class RowEncoder {
     void EncodeDiffused(std::span<const std::uint8_t> rgb);
     void EncodeIndependent(std::vector<std::vector<std::uint8_t>>& codes);
     void EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& codes);
-    void CodeRow(std::size_t thread, std::span<const std::uint8_t> target, std::span<std::uint8_t> codes);
+    void CodeRow(std::size_t thread, int y, std::span<const std::uint8_t> target, std::span<std::uint8_t> codes);
+    // The palette row y is coded with.
+    const CoderPalette& PaletteOf(int y) const;
 
     EncoderSettings settings_;
     int width_;
@@ -102,6 +123,7 @@ class RowEncoder {
     std::unique_ptr<JobCrew> crew_;  // the group's workers, held while rows come
     int row_ = 0;
     std::unique_ptr<CoderPalette> palette_;
+    std::vector<CoderPalette> rowPalettes_;  // none with one palette for the picture
     std::vector<std::unique_ptr<BeamCoder>> beams_;  // one per thread; none for the fast quality
     std::vector<Pending> batch_;
     std::deque<std::vector<std::uint8_t>> ready_;

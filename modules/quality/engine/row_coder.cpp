@@ -102,7 +102,7 @@ void ReplayCode(const CoderPalette& palette, std::uint8_t code, Levels& held) {
 }
 
 BeamCoder::BeamCoder(const CoderPalette& palette, int states, int reach)
-    : palette_(palette),
+    : palette_(&palette),
       states_(states),
       reach_(reach),
       seen_(static_cast<std::size_t>(palette.format.GridSize()), Seen{0, 0}) {}
@@ -151,7 +151,7 @@ void BeamCoder::FollowMarks(std::size_t x, std::size_t kept, std::span<std::uint
 
 std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<std::uint8_t> codes,
                                 RowStream* stream) {
-    const HamFormat& format = palette_.format;
+    const HamFormat& format = palette_->format;
     const std::size_t width = codes.size();
     const auto keep = static_cast<std::size_t>(states_);
     parents_.resize(width * keep);
@@ -167,7 +167,7 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
     auto CostOf = [&](std::uint64_t rank) { return static_cast<std::int64_t>(rank >> colourBits); };
     std::vector<State> current = {{0, 0}}, next;
     std::vector<std::int32_t> paletteColours;
-    for (const Levels& entry : palette_.entries) paletteColours.push_back(Pack(format, entry));
+    for (const Levels& entry : palette_->entries) paletteColours.push_back(Pack(format, entry));
 
     std::size_t settled = 0;  // codes 0 to settled - 1 are final and written
     if (stream) {
@@ -178,7 +178,7 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
 
     for (std::size_t x = 0; x < width; ++x) {
         if (stream) stream->Await(x);
-        const LevelErrors errors(palette_.grid, target.data() + 3 * x);
+        const LevelErrors errors(palette_->grid, target.data() + 3 * x);
         if (++step_ == 0) {
             std::fill(seen_.begin(), seen_.end(), Seen{0, 0});
             step_ = 1;
@@ -211,9 +211,9 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
         std::size_t cheapest = 0;
         for (std::size_t i = 1; i < current.size(); ++i)
             if (current[i].cost < current[cheapest].cost) cheapest = i;
-        for (std::size_t k = 0; k < palette_.entries.size(); ++k)
+        for (std::size_t k = 0; k < palette_->entries.size(); ++k)
             offer(paletteColours[k], static_cast<std::int32_t>(cheapest),
-                  current[cheapest].cost + errors.Of(palette_.entries[k]), static_cast<std::uint8_t>(k));
+                  current[cheapest].cost + errors.Of(palette_->entries[k]), static_cast<std::uint8_t>(k));
 
         for (std::size_t i = 0; i < current.size() && x > 0; ++i) {
             const std::int32_t colour = current[i].colour;

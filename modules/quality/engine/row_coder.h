@@ -57,6 +57,8 @@ class RowStream {
 class BeamCoder {
   public:
     BeamCoder(const CoderPalette& palette, int states, int reach);
+    // The rows that follow are coded with this palette, on the same grid.
+    void UsePalette(const CoderPalette& palette) { palette_ = &palette; }
     // With a stream, the target is filled in pixel by pixel and the codes
     // are reported as they settle; they are the same as without one.
     std::int64_t CodeRow(std::span<const std::uint8_t> target, std::span<std::uint8_t> codes,
@@ -77,7 +79,7 @@ class BeamCoder {
     void FollowMarks(std::size_t x, std::size_t kept, std::span<std::uint8_t> codes, std::size_t& settled,
                      RowStream& stream);
 
-    const CoderPalette& palette_;
+    const CoderPalette* palette_;
     int states_;
     int reach_;
     // Per grid colour: the step (pixel) that last saw it, and its

@@ -333,6 +333,7 @@ TEST_F(Cli, EncoderFlagsReachTheQualityModule) {
     struct Case {
         std::vector<std::string> flags;
         int planes, compression;
+        const char* rowPalettes = nullptr;  // the per-row palette chunk the file has
     } cases[] = {
         {{"--encoder", "fast"}, 6, 0},
         {{"--encoder", "good"}, 6, 0},
@@ -343,6 +344,9 @@ TEST_F(Cli, EncoderFlagsReachTheQualityModule) {
         {{"--encoder", "good", "--ham8"}, 8, 0},
         {{"--encoder=fast", "--ham8", "--compress"}, 8, 1},
         {{"--encoder", "good", "--compress", "--dither=none"}, 6, 1},
+        {{"--encoder", "good", "--palette", "rows"}, 6, 0, "SHAM"},
+        {{"--encoder", "good", "--palette=rows:4", "--compress"}, 6, 1, "PCHG"},
+        {{"--encoder", "fast", "--ham8", "--palette", "rows"}, 8, 0, "PCHG"},
     };
     std::set<std::string> bodies;
     for (const auto& c : cases) {
@@ -355,6 +359,9 @@ TEST_F(Cli, EncoderFlagsReachTheQualityModule) {
         EXPECT_EQ(static_cast<int>(file[28]), c.planes) << c.flags[1];
         EXPECT_EQ(static_cast<int>(file[30]), c.compression) << c.flags[1];
         EXPECT_NE(file.find("HAMX quality export"), std::string::npos);
+        for (const char* id : {"SHAM", "PCHG"})
+            EXPECT_EQ(file.find(id) < file.find("BODY"), c.rowPalettes && std::string(id) == c.rowPalettes)
+                << c.flags[1] << ": " << id;
         EXPECT_EQ(Shell("ilbmtoppm " + (dir / "out.ham") + " > /dev/null 2>&1"), 0);
         CommandResult view = Ham4q({"view", "out.ham", "-o", "out.png", "--yes", "--compare", "pic.png"});
         EXPECT_EQ(view.status, 0) << view.err;
@@ -444,6 +451,15 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
         {{"export", "a.png", "--encoder", "good", "--ham8", "--display=ocs"}, 2, "OCS has no HAM8"},
         {{"export", "a.png", "--encoder", "good", "--dither", "random"}, 2, "--dither needs none, fs or ordered"},
         {{"export", "a.png", "--encoder", "good", "--ham8=1"}, 2, "--ham8 takes no value"},
+        {{"export", "a.png", "--palette", "rows"}, 2, "--palette needs --encoder"},
+        {{"export", "a.png", "--encoder", "good", "--palette", "some"}, 2, "--palette needs one, rows or rows:K"},
+        {{"export", "a.png", "--encoder", "good", "--palette", "rows:0"}, 2, "K from 1 to 16"},
+        {{"export", "a.png", "--encoder", "good", "--palette", "rows:17"}, 2, "K from 1 to 16"},
+        {{"export", "a.png", "--encoder", "good", "--palette", "rows:"}, 2, "K from 1 to 16"},
+        {{"export", "a.png", "--encoder", "good", "--palette", "rows:4x"}, 2, "K from 1 to 16"},
+        {{"export", "a.png", "--encoder", "good", "--palette", "rows:-4"}, 2, "K from 1 to 16"},
+        {{"export", "a.png", "--encoder", "good", "--palette"}, 2, "--palette needs one, rows or rows:K"},
+        {{"export", "--help"}, 0, "--palette P"},
         {{"export", "--help"}, 0, "--encoder Q"},
         {{"export", "--help"}, 0, "--threads N      threads for each export, 0 to 32"},
         {{"view", "--help"}, 0, "photo.ham -> photo.ham.png"},

@@ -86,6 +86,13 @@ std::vector<std::string> ScreenItems() {
     return items;
 }
 
+// The Palette list: one, per row, then 1 to 16 changes a row.
+std::vector<std::string> PaletteItems() {
+    std::vector<std::string> items = {"One", "Per row"};
+    for (int k = 1; k <= 16; ++k) items.push_back("Rows, " + std::to_string(k) + (k == 1 ? " change" : " changes"));
+    return items;
+}
+
 TEST(Bridge, TheOptionsComeUpAsTheModulesDialogHasThem) {
     struct Row {
         const char* parameter;
@@ -101,6 +108,7 @@ TEST(Bridge, TheOptionsComeUpAsTheModulesDialogHasThem) {
         {"compress", "&Compress", {}, 0},
         {"display", "Dis&play:", {"OCS/ECS", "AGA"}, 0},
         {"screen", "&Screen:", ScreenItems(), 0},
+        {"palette", "P&alette:", PaletteItems(), 0},
     };
     for (const char* procedure : {"file-ham-save", "file-hamx-save"}) {
         TempDir dir;

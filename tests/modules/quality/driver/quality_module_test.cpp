@@ -28,7 +28,15 @@
 namespace ham4q::hamx::testing {
 namespace {
 
-constexpr int kHam8Box = 1201, kCompressBox = 1202, kQualityList = 1203, kDitherList = 1204, kDisplayList = 1205;
+constexpr int kHam8Box = 1201, kCompressBox = 1202, kQualityList = 1203, kDitherList = 1204, kDisplayList = 1205,
+              kPaletteList = 1207;
+
+// The Palette list's items: one, per row, then 1 to 16 changes a row.
+std::vector<std::string> PaletteItems() {
+    std::vector<std::string> items = {"One", "Per row"};
+    for (int k = 1; k <= 16; ++k) items.push_back("Rows, " + std::to_string(k) + (k == 1 ? " change" : " changes"));
+    return items;
+}
 
 // Smooth ramps, an edge and noise.
 host::MemoryImage Photo(int width, int height) {
@@ -163,6 +171,7 @@ TEST_F(QualityModule, DialogOpensWithItsControlsAtTheirDefaults) {
         {kQualityList, false, {"Fast", "Good", "Best"}, 1},
         {kDitherList, false, {"None", "Floyd-Steinberg", "Ordered"}, 1},
         {kDisplayList, false, {"OCS/ECS", "AGA"}, 0},
+        {kPaletteList, false, PaletteItems(), 0},
     };
     for (const auto& c : cases) {
         const win16::ControlView* control = view.Control(c.id);
@@ -251,6 +260,96 @@ TEST_F(QualityModule, ControlsChooseTheFile) {
         EXPECT_EQ(file.substr(bodyChunk.at, bodyChunk.length), body) << c.what;
         // The FORM length covers the file, with the pad of an odd BODY.
         EXPECT_EQ(FindChunk("xxxxxxxxxxxx" + file, "FORM").length + 8, file.size()) << c.what;
+    }
+}
+
+// The Palette list: the chunk each choice writes, a CMAP of row 0's
+// palette, and rows that the view decoder shows as the encoder coded them
+// with each row's palette.
+TEST_F(QualityModule, PaletteChoiceWritesItsChunk) {
+    struct Case {
+        const char* what;
+        std::vector<win16::UserAction> actions;
+        EncoderSettings settings;
+        const char* chunk;  // nullptr: none
+        int flags;          // PCHG's: 1 small, 2 big
+        int mostChanges;    // PCHG's limit
+    };
+    const auto none = win16::SelectItem(kDitherList, 0);
+    const std::vector<Case> cases = {
+        {"one palette", {win16::SelectItem(kPaletteList, 0), none}, {HamMode::Ham6, Quality::Good, Dither::None, 1}, nullptr, 0, 0},
+        {"HAM6 OCS per row", {win16::SelectItem(kPaletteList, 1), none}, {HamMode::Ham6, Quality::Good, Dither::None, 1}, "SHAM", 0, 16},
+        {"HAM6 OCS per row, interlaced", {win16::SelectItem(kPaletteList, 1), none, win16::SetCheck(chx1, true)},
+         {HamMode::Ham6, Quality::Good, Dither::None, 1}, "SHAM", 0, 16},
+        {"HAM6 OCS, 4 changes", {win16::SelectItem(kPaletteList, 5), none}, {HamMode::Ham6, Quality::Good, Dither::None, 1}, "PCHG", 1, 4},
+        {"HAM6 AGA per row", {win16::SelectItem(kPaletteList, 1), win16::SelectItem(kDisplayList, 1), none},
+         {HamMode::Ham6, Quality::Good, Dither::None, 1, display::ChipSet::Aga}, "PCHG", 2, 16},
+        {"HAM8 per row", {win16::SelectItem(kPaletteList, 1), win16::SetCheck(kHam8Box, true), none},
+         {HamMode::Ham8, Quality::Good, Dither::None, 1, display::ChipSet::Aga}, "PCHG", 2, 6},
+        {"HAM8, 16 changes, Floyd-Steinberg",
+         {win16::SelectItem(kPaletteList, 17), win16::SetCheck(kHam8Box, true), win16::SelectItem(kDitherList, 1)},
+         {HamMode::Ham8, Quality::Good, Dither::FloydSteinberg, 1, display::ChipSet::Aga}, "PCHG", 2, 16},
+    };
+    host::MemoryImage image = Photo(41, 13);
+    const host::RgbImage rgb = host::ToRgb(image);
+    for (const auto& c : cases) {
+        const std::string file = Export(image, c.actions);
+        ASSERT_GT(file.size(), 48u) << c.what;
+        const bool laced = file[0x67] & 4;
+        EXPECT_EQ(laced, std::string(c.what).find("interlaced") != std::string::npos) << c.what << ": CAMG's LACE";
+        EncoderSettings settings = c.settings;
+        settings.rowChanges = c.mostChanges;
+        settings.rowsPerPalette = laced && c.chunk && std::string(c.chunk) == "SHAM" ? 2 : 1;
+        for (const char* id : {"SHAM", "CTBL", "PCHG"}) {
+            const bool wanted = c.chunk && std::string(c.chunk) == id;
+            EXPECT_EQ(FindChunk(file, id).length > 0, wanted) << c.what << ": " << id;
+        }
+        const std::size_t palettes = (static_cast<std::size_t>(rgb.height) + settings.rowsPerPalette - 1) / settings.rowsPerPalette;
+        if (c.chunk && std::string(c.chunk) == "SHAM") {
+            EXPECT_EQ(FindChunk(file, "SHAM").length, 2 + 32 * palettes) << c.what;
+        }
+        if (c.chunk && std::string(c.chunk) == "PCHG") {
+            const Chunk pchg = FindChunk(file, "PCHG");
+            auto word = [&](std::size_t at) { return (static_cast<std::uint8_t>(file[pchg.at + at]) << 8) | static_cast<std::uint8_t>(file[pchg.at + at + 1]); };
+            EXPECT_EQ(word(2), c.flags) << c.what << ": flags";
+            EXPECT_EQ(word(6), rgb.height) << c.what << ": line count";
+            EXPECT_LE(word(14), c.mostChanges) << c.what << ": most changes of a row";
+            EXPECT_GT(word(14), 0) << c.what << ": no row changed a register";
+        }
+
+        // The encoder's codes with its rows' palettes, as the display shows them.
+        if (!c.chunk) settings.rowChanges = 0;
+        WorkerGroup workers;
+        PaletteBuilder builder(settings, rgb.height);
+        const std::size_t rowBytes = 3 * static_cast<std::size_t>(rgb.width);
+        auto row = [&](int y) { return std::span(rgb.pixels).subspan(rowBytes * static_cast<std::size_t>(y), rowBytes); };
+        for (int y = 0; y < rgb.height; ++y) builder.AddRow(row(y));
+        const Palette palette = builder.Build(workers);
+        const RowPalettes rows = c.chunk ? builder.BuildRows(palette, workers) : RowPalettes{};
+        auto encoder = c.chunk ? std::make_unique<RowEncoder>(settings, palette, rows, rgb.width, workers)
+                               : std::make_unique<RowEncoder>(settings, palette, rgb.width, workers);
+        std::vector<std::vector<std::uint8_t>> codes;
+        for (int y = 0; y < rgb.height; ++y) {
+            encoder->PushRow(row(y));
+            while (auto done = encoder->PopCodes()) codes.push_back(std::move(*done));
+        }
+        encoder->Finish();
+        while (auto done = encoder->PopCodes()) codes.push_back(std::move(*done));
+        std::vector<std::uint8_t> meant, shownRow(rowBytes);
+        for (std::size_t y = 0; y < codes.size(); ++y) {
+            const auto& entries = rows.empty() ? palette.entries : rows[y / static_cast<std::size_t>(settings.rowsPerPalette)];
+            const auto registers = display::Registers(palette.grid.display, Palette{palette.grid, entries}.ColourMap());
+            display::DecodeRow(palette.grid.display, codes[y], registers, shownRow);
+            meant.insert(meant.end(), shownRow.begin(), shownRow.end());
+        }
+        const auto firstMap = Palette{palette.grid, rows.empty() ? palette.entries : rows[0]}.ColourMap();
+        const Chunk cmap = FindChunk(file, "CMAP");
+        EXPECT_EQ(file.substr(cmap.at, cmap.length), std::string(firstMap.begin(), firstMap.end())) << c.what << ": CMAP";
+        std::string error;
+        const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+        const auto shown = host::DecodeHamIlbm(bytes, error, settings.chips);
+        ASSERT_TRUE(shown) << c.what << ": " << error;
+        EXPECT_EQ(shown->pixels, meant) << c.what << ": the view decoder shows other pixels than the encoder meant";
     }
 }
 
