@@ -54,7 +54,7 @@ int ExportUi::AnswerMessageBox(const win16::MessageBoxInfo& box) {
         if (!quiet_) std::cerr << Prefix() << sizeWarningReason_ << "\n";
         return IDOK;
     }
-    // The module's "Disk error" box stands for every file error: the
+    // The module's disk error box stands for every file error: the
     // system's reason comes first, on the command's own line.
     if ((box.style & MB_ICONMASK) == MB_ICONSTOP)
         if (auto failure = win16::TakeLastFileError()) {

@@ -2,7 +2,7 @@
 // host refuses before the dialog sees them.
 //
 // The rule comes from the module's own file type string (its description
-// with the patterns in parentheses, "Amiga HAM(*.HAM)"): a name whose
+// with the patterns in parentheses, "Pictures(*.PIC)"): a name whose
 // extension one of the patterns names, in any letter case, stays as it is;
 // any other gets the type's default extension in place of its own (or
 // behind it, when it has none), spelled as in the type text.
@@ -21,7 +21,7 @@ class SavedNameRule {
   public:
     // Keeps every name.
     SavedNameRule() = default;
-    // From a file type text such as "Amiga HAM(*.HAM;*.IFF)".
+    // From a file type text such as "Pictures(*.PIC;*.IMG)".
     explicit SavedNameRule(std::string_view fileType);
     // From the module's file type string; a module without one keeps every
     // name.

@@ -24,7 +24,7 @@ BoxString IdentifyBoxText(const std::string& text);
 // and their flags and widths; %% is a percent sign) to give `text`;
 // false when no filling gives it.  The first field takes the shortest
 // text that lets the rest match.
-bool MatchFormat(std::string_view format, std::string_view text, std::vector<std::string>& fields);
+WIN16_API bool MatchFormat(std::string_view format, std::string_view text, std::vector<std::string>& fields);
 
 // MessageBox with the string it shows already known: the platform's own
 // prompts.
