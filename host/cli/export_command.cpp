@@ -32,6 +32,8 @@
 #include "host/cli/thread_setting.h"
 #include "host/cli/whole_lines.h"
 #include "host/hostlib/export_host.h"
+#include "host/hostlib/outcomes.h"
+#include "host/hostlib/output_name.h"
 #include "host/imaging/image_reader.h"
 #include "host/imaging/png_writer.h"
 #include "host/imaging/rgb_image.h"
@@ -101,25 +103,28 @@ Outcome Failed(const Job& job, int status, const std::string& reason) {
 }
 
 // Why an export stopped, on one line, even when --quiet.
-std::string ExplainStop(const Job& job, const ExportUi& ui, bool qualityModule) {
-    std::string reason;
-    if (ui.overwriteRefused()) {
+std::string ExplainStop(const Job& job, const ExportUi& ui, host::Outcome code,
+                        const std::optional<win16::FileError>& failure, const host::SavedNameRule& rule) {
+    const host::OutcomeRow& row = host::OutcomeOf(code);
+    if (code == host::Outcome::RefusedToReplace) {
         // The dialog asks about the name as typed; the module then gives
         // it its own extension, so --yes may write another file.
-        const std::string chosen = ui.chosenPath(), written = WrittenName(chosen, qualityModule);
+        const std::string chosen = ui.chosenPath(), written = WrittenName(chosen, rule);
         if (written == chosen)
-            std::cerr << Prefix() << chosen << " exists; --yes replaces it\n";
+            std::cerr << Prefix() << chosen << " " << row.message << "\n";
         else
             std::cerr << Prefix() << chosen << " exists; --yes writes " << written << " instead and leaves "
                       << chosen << " as it is\n";
-        return chosen + " exists; --yes replaces it";
+        return chosen + " " + row.message;
     }
-    if (ui.fileErrorTold()) return ui.fileError();  // said before the module's box
-    if (auto failure = win16::TakeLastFileError()) {
-        std::cerr << Prefix() << failure->path << ": " << failure->reason << "\n";
-        return failure->path + ": " + failure->reason;
+    if (code == host::Outcome::DiskError) {
+        if (ui.fileErrorTold()) return ui.fileError();  // said before the module's box
+        if (failure) {
+            std::cerr << Prefix() << failure->path << ": " << failure->reason << "\n";
+            return failure->path + ": " + failure->reason;
+        }
     }
-    reason = ui.lastMessage().empty() ? "export stopped" : "export stopped: " + ui.lastMessage();
+    const std::string reason = ui.lastMessage().empty() ? row.message : row.message + (": " + ui.lastMessage());
     std::cerr << Prefix() << job.input << ": " << reason << "\n";
     return reason;
 }
@@ -150,8 +155,9 @@ Outcome KeepScaled(const Job& job, host::ImageSource& picture, const ExportArgum
     const std::string& path = *arguments.keepScaled;
     std::error_code code;
     if (!arguments.yes && std::filesystem::exists(std::filesystem::symlink_status(path, code))) {
-        std::cerr << Prefix() << path << " exists; --yes replaces it\n";
-        return {kStopped, path + " exists; --yes replaces it"};
+        const std::string reason = path + " " + host::OutcomeOf(host::Outcome::RefusedToReplace).message;
+        std::cerr << Prefix() << reason << "\n";
+        return {host::OutcomeStatus(host::Outcome::RefusedToReplace), reason};
     }
     const host::RgbImage rgb = host::ToRgb(picture);
     std::string error;
@@ -181,9 +187,9 @@ Outcome ExportOne(const host::LoadedModule& module, const Job& job, const Export
     if (!arguments.screen && !arguments.quiet && IsLargerThanAnyScreen(image->Format()))
         std::cerr << Prefix() << job.input << " is " << image->Format().width << " x " << image->Format().height
                   << ", larger than any Amiga screen; --mode scales it to one ('ham4q modes' lists them)\n";
-    if (auto problem = OutputNameProblem(job.output)) {
-        std::cerr << Prefix() << job.output << ": " << *problem << "\n";
-        return {kUsageOrInput, job.output + ": " + *problem};
+    if (auto problem = host::FindOutputNameProblem(job.output)) {
+        std::cerr << Prefix() << job.output << ": " << problem->message << "\n";
+        return {kUsageOrInput, job.output + ": " + problem->message};
     }
     if (arguments.keepScaled)
         if (Outcome kept = KeepScaled(job, *image, arguments); kept.status != kDone) return kept;
@@ -208,34 +214,41 @@ Outcome ExportOne(const host::LoadedModule& module, const Job& job, const Export
     host::ExportReport report = host::RunExport(module, window, *image, request);
     bar.Finish();
     win16::SetUiBackend(nullptr);
-    const int status = ExportStatus(report, InterruptSignal());
-    if (!report.inputError.empty() && !Interrupted()) {
+    // A file error the module's box did not come with (a failed close).
+    std::optional<win16::FileError> failure;
+    if (!ui->fileErrorTold()) failure = win16::TakeLastFileError();
+    const host::SessionFacts facts{ui->replacedUnasked(), ui->overwriteRefused(),
+                                   ui->fileErrorTold() || failure.has_value(), ui->declined()};
+    const int signal = InterruptSignal();
+    const host::Outcome code = host::Classify(report, facts, signal);
+    const int status = host::OutcomeStatus(code, signal);
+    const host::OutcomeRow& row = host::OutcomeOf(code);
+    if (code == host::Outcome::DamagedInput) {
         // The input was found damaged part way; the export stopped before
         // its file was finished, so nothing was written.
-        win16::TakeLastFileError();
-        return Failed(job, kUsageOrInput, report.inputError);
+        return Failed(job, status, report.inputError);
     }
     if (!report.protocolError.empty()) std::cerr << Prefix() << job.input << ": " << report.protocolError << "\n";
-    const std::string replaced = ui->replacedUnasked() ? " (replaced)" : "";
-    switch (status) {
-        case kDone:
+    switch (code) {
+        case host::Outcome::Done:
+        case host::Outcome::Replaced: {
             // A signal after the last row does not undo the file: the
             // export is done.  Said also when --quiet, as a stop is.
+            const std::string replaced = code == host::Outcome::Replaced ? std::string(" (") + row.message + ")" : "";
             if (Interrupted())
                 std::cerr << Prefix() << job.input << " -> " << ui->chosenPath() << replaced
                           << "; the signal came after it was written\n";
             else if (!arguments.quiet)
                 std::cerr << Prefix() << job.input << " -> " << ui->chosenPath() << replaced << "\n";
             return {};
-        case kCannotConvert:
-            return Failed(job, status, "the module cannot convert this image");
-        case kOutOfMemory:
-            return Failed(job, status,
-                          std::string("not enough memory") + (report.dialogOutOfMemory ? " for the Save dialog" : ""));
-        case kStopped:
-            return {status, ExplainStop(job, *ui, arguments.encoder.has_value())};
-        default:  // a signal
-            return Failed(job, status, "interrupted; nothing was written");
+        }
+        case host::Outcome::CannotConvert:
+        case host::Outcome::OutOfMemory:
+        case host::Outcome::SaveDialogOutOfMemory:
+        case host::Outcome::Interrupted:
+            return Failed(job, status, row.message);
+        default:
+            return {status, ExplainStop(job, *ui, code, failure, host::SavedNameRule::Of(module))};
     }
 }
 
@@ -434,14 +447,14 @@ int ExportInParallel(const std::string& modulePath, const std::vector<Job>& jobs
 // export has started.  The inputs skipped (IFF ILBM files, and with
 // --skip-existing those whose output exists) are said, once each, and
 // kept in `record`.
-std::optional<std::vector<Job>> PlanJobs(const ExportArguments& arguments, RunRecord& record) {
+std::optional<std::vector<Job>> PlanJobs(const ExportArguments& arguments, const host::SavedNameRule& rule,
+                                         RunRecord& record) {
     std::vector<Job> jobs;
     std::vector<PlannedExport> plan;
     if (arguments.output == "-") {
         std::cerr << Prefix() << "-o -: standard output is not supported; give a file name\n";
         return std::nullopt;
     }
-    const bool quality = arguments.encoder.has_value();
     auto skip = [&](const std::string& input, const std::string& reason) {
         if (!arguments.quiet) std::cerr << Prefix() << "skipped: " << input << ": " << reason << "\n";
         record.unconverted.push_back({input, reason, true});
@@ -464,7 +477,7 @@ std::optional<std::vector<Job>> PlanJobs(const ExportArguments& arguments, RunRe
         job.output = *absolute;
         if (arguments.skipExisting) {
             std::error_code code;
-            const std::string written = WrittenName(job.output, quality);
+            const std::string written = WrittenName(job.output, rule);
             if (std::filesystem::exists(std::filesystem::symlink_status(written, code))) {
                 skip(input, written + " exists (--skip-existing)");
                 continue;
@@ -485,7 +498,7 @@ std::optional<std::vector<Job>> PlanJobs(const ExportArguments& arguments, RunRe
         std::cerr << Prefix() << *collision << "; nothing was exported\n";
         return std::nullopt;
     }
-    if (auto overwrite = FindInputAsOutput(plan, quality)) {
+    if (auto overwrite = FindInputAsOutput(plan, rule)) {
         std::cerr << Prefix() << *overwrite << "; nothing was exported\n";
         return std::nullopt;
     }
@@ -523,7 +536,10 @@ void TellClassicAspect(const ExportArguments& arguments) {
 int RunExports(const std::string& modulePath, const ExportArguments& arguments) {
     InstallInterruptHandler();
     RunRecord record;
-    auto jobs = PlanJobs(arguments, record);
+    // The names the module will write, by its own Save dialog's rule; a
+    // module file that cannot be read is said when it is loaded.
+    const host::SavedNameRule rule = host::SavedNameRule::OfModuleFile(modulePath).value_or(host::SavedNameRule());
+    auto jobs = PlanJobs(arguments, rule, record);
     if (!jobs) return Interrupted() ? InterruptedStatus() : kUsageOrInput;
     if (arguments.outputDir && !jobs->empty() && !MakeOutputDirectory(*arguments.outputDir)) return kUsageOrInput;
     TellClassicAspect(arguments);

@@ -1,21 +1,9 @@
 #include "host/cli/export_outcome.h"
 
-#include "contract/selectors.h"
-#include "host/cli/exit_status.h"
-
 namespace ham4q::cli {
 
-int ExportStatus(const host::ExportReport& report, int signal) {
-    // The module asked for every row and finished: its file is in place.
-    if (report.completed && report.result == resultOk) return kDone;
-    if (signal != 0) return 128 + signal;
-    if (report.dialogOutOfMemory) return kOutOfMemory;
-    switch (report.result) {
-        case resultOk: return kStopped;
-        case errBadMode: return kCannotConvert;
-        case errOutOfMemory: return kOutOfMemory;
-        default: return kStopped;
-    }
+int ExportStatus(const host::ExportReport& report, int signal, const host::SessionFacts& facts) {
+    return host::OutcomeStatus(host::Classify(report, facts, signal), signal);
 }
 
 }  // namespace ham4q::cli

@@ -27,10 +27,10 @@ ExportUi::ExportUi(ExportUiOptions options)
     }
     win16::NonInteractiveOptions settings;
     settings.yesToAll = options.yes;
-    settings.answer = [options](const win16::MessageBoxInfo& box) -> std::optional<int> {
-        if (IsOverwriteQuestion(box) && !options.yes) return IDNO;
-        return std::nullopt;
-    };
+    // Without a person, a file is replaced only with --yes.
+    host::SessionPresets presets;
+    presets.replaceFile = options.yes;
+    settings.answer = [presets](const win16::MessageBoxInfo& box) { return host::PresetAnswer(presets, box); };
     inner_ = std::make_unique<win16::NonInteractiveBackend>(std::move(settings));
 }
 
@@ -54,7 +54,7 @@ int ExportUi::AnswerMessageBox(const win16::MessageBoxInfo& box) {
         if (!quiet_) std::cerr << Prefix() << sizeWarningReason_ << "\n";
         return IDOK;
     }
-    // The module's "Disk error" box stands for every file error: the
+    // The module's disk error box stands for every file error: the
     // system's reason comes first, on the command's own line.
     if ((box.style & MB_ICONMASK) == MB_ICONSTOP)
         if (auto failure = win16::TakeLastFileError()) {
@@ -65,6 +65,7 @@ int ExportUi::AnswerMessageBox(const win16::MessageBoxInfo& box) {
     int answer = inner_->AnswerMessageBox(box);
     if (!asking_ && yes_ && IsOverwriteQuestion(box) && answer == IDYES) replacedUnasked_ = true;
     record_.Answered(box, answer);
+    if (answer == IDNO || answer == IDCANCEL) declined_ = true;
     dialogLeftLast_ = false;
     return answer;
 }

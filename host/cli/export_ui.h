@@ -42,6 +42,9 @@ class ExportUi final : public win16::UiBackend {
     // That file error: "PATH: REASON".
     const std::string& fileError() const { return fileError_; }
     bool dialogShown() const { return record_.dialogShown(); }
+    // A box was answered No or Cancel, or the Save dialog was left without
+    // a box after it.
+    bool declined() const { return declined_ || dialogLeftLast_; }
     // Why an export stopped when nothing else says so: the text of the
     // last box shown, on one line, or the Save dialog's Cancel when the
     // dialog came after it.
@@ -69,6 +72,7 @@ class ExportUi final : public win16::UiBackend {
     bool batch_ = false;
     std::string input_;
     bool replacedUnasked_ = false;
+    bool declined_ = false;
 };
 
 }  // namespace ham4q::cli

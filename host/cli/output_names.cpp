@@ -26,14 +26,7 @@ std::string OutputOption(std::string name) {
     return name;
 }
 
-std::string WrittenName(const std::string& path, bool qualityModule) {
-    fs::path name(path);
-    std::string extension = name.extension().string();
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".ham") return path;
-    if (qualityModule && (extension == ".iff" || extension == ".ilbm")) return path;
-    return name.replace_extension(".HAM").string();
-}
+std::string WrittenName(const std::string& path, const host::SavedNameRule& rule) { return rule.SavedName(path); }
 
 std::string OutputInDirectory(const std::string& directory, const std::string& input) {
     return (fs::path(directory) / fs::path(DefaultOutputName(input)).filename()).string();
@@ -61,24 +54,6 @@ std::optional<std::string> AbsolutePath(const std::string& path, std::string& er
     return absolute.lexically_normal().string();
 }
 
-std::optional<std::string> OutputNameProblem(const std::string& path) {
-    const fs::path name = fs::path(path).filename();
-    if (name.string().find_first_of("*?") != std::string::npos)
-        return "a name with * or ? is read as a pattern by the Save dialog";
-    if (name.empty() || name == "." || name == "..") return "is a directory";
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode)) return "is a directory";
-        if (!S_ISREG(status.st_mode)) return "not a regular file";
-        return std::nullopt;
-    }
-    if (errno != ENOENT) return std::string(std::strerror(errno));
-    const fs::path directory = fs::path(path).parent_path();
-    if (stat(directory.c_str(), &status) != 0) return std::string(std::strerror(errno));
-    if (!S_ISDIR(status.st_mode)) return std::string(std::strerror(ENOTDIR));
-    return std::nullopt;
-}
-
 std::optional<std::string> FindCollision(const std::vector<PlannedExport>& plan) {
     std::map<std::string, const PlannedExport*> seen;
     for (const auto& planned : plan) {
@@ -93,10 +68,10 @@ std::optional<std::string> FindCollision(const std::vector<PlannedExport>& plan)
     return std::nullopt;
 }
 
-std::optional<std::string> FindInputAsOutput(const std::vector<PlannedExport>& plan, bool qualityModule) {
+std::optional<std::string> FindInputAsOutput(const std::vector<PlannedExport>& plan, const host::SavedNameRule& rule) {
     for (const auto& planned : plan) {
         struct stat output;
-        const std::string written = WrittenName(planned.output, qualityModule);
+        const std::string written = WrittenName(planned.output, rule);
         if (stat(written.c_str(), &output) != 0) continue;
         for (const auto& other : plan) {
             struct stat input;

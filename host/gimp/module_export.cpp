@@ -1,7 +1,5 @@
 #include "host/gimp/module_export.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -10,6 +8,8 @@
 #include "contract/screen_modes.h"
 #include "contract/selectors.h"
 #include "host/hostlib/export_host.h"
+#include "host/hostlib/outcomes.h"
+#include "host/hostlib/output_name.h"
 #include "host/hostlib/save_dialog_answers.h"
 #include "host/imaging/screen_scaler.h"
 #include "win16/backends.h"
@@ -95,11 +95,9 @@ class PluginUi final : public win16::UiBackend {
 
     int AnswerMessageBox(const win16::MessageBoxInfo& box) override {
         int answer = IDNO;
-        if (host::IsOverwriteQuestion(box)) {
-            answer = IDYES;
-        } else if (screen_ > 0 && host::IsSizeWarning(box)) {
-            answer = IDOK;  // a screen's size, as the command answers it
-        } else if (!host::CorrectedName(box)) {
+        if (auto preset = host::PresetAnswer(Presets(), box)) {
+            answer = *preset;
+        } else {
             answer = answers_.Ask(BoxOf(box));
             if (answer == IDCANCEL || answer == IDNO) declined_ = true;
         }
@@ -124,6 +122,16 @@ class PluginUi final : public win16::UiBackend {
     const OptionValues& chosen() const { return chosen_; }
 
   private:
+    // GIMP asked before replacing; a corrected name is refused; a
+    // screen's size is answered OK, as the command answers it.
+    host::SessionPresets Presets() const {
+        host::SessionPresets presets;
+        presets.replaceFile = true;
+        presets.correctedName = false;
+        if (screen_ > 0) presets.sizeWarning = true;
+        return presets;
+    }
+
     std::vector<win16::UserAction> Presets(const ModuleExport& request, const win16::DialogView& dialog) {
         std::vector<OptionState> options = OptionsShown(dialog, request.options);
         if (!answers_.Choose(options)) {
@@ -196,26 +204,21 @@ class LentImage final : public host::ImageSource {
     host::ImageSource& inner_;
 };
 
-// Names the Save dialog would not take as a file: it reads * and ? as a
-// pattern, and opens a directory.
-std::string NameProblem(const std::string& path) {
-    if (std::filesystem::path(path).filename().string().find_first_of("*?") != std::string::npos)
-        return "a name with * or ? is read as a pattern by the Save dialog";
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return "is a directory";
-    return {};
-}
-
 std::string WhyStopped(const host::ExportReport& report, const PluginUi& ui) {
-    if (!report.inputError.empty()) return report.inputError;
+    auto failure = win16::TakeLastFileError();
+    const host::SessionFacts facts{false, false, failure.has_value(), ui.declined()};
+    const host::Outcome code = host::Classify(report, facts, 0);
+    if (code == host::Outcome::DamagedInput) return report.inputError;
     if (!report.protocolError.empty()) return report.protocolError;
-    if (report.dialogOutOfMemory) return "not enough memory for the Save dialog";
-    if (report.result == errBadMode) return "the module cannot convert this image";
-    if (report.result == errOutOfMemory) return "not enough memory";
+    switch (code) {
+        case host::Outcome::SaveDialogOutOfMemory:
+        case host::Outcome::CannotConvert:
+        case host::Outcome::OutOfMemory: return host::OutcomeOf(code).message;
+        default: break;
+    }
     if (ui.optionsCancelled()) return "the export was cancelled in the options dialog";
     std::string why = ui.record().lastMessage();
-    if (auto failure = win16::TakeLastFileError())
-        why += (why.empty() ? "" : " ") + failure->path + ": " + failure->reason;
+    if (failure) why += (why.empty() ? "" : " ") + failure->path + ": " + failure->reason;
     if (!why.empty()) return why;
     return "the export was stopped";
 }
@@ -232,8 +235,11 @@ bool HasHamExtension(std::string_view path) {
 
 ExportOutcome RunModuleExport(const ModuleExport& request, host::ImageSource& image, ExportAnswers& answers) {
     ExportOutcome outcome;
-    if (std::string problem = NameProblem(request.outputPath); !problem.empty()) {
-        outcome.error = request.outputPath + ": " + problem;
+    // A missing directory is left to the Save dialog, which says so in its
+    // own words.
+    if (auto problem = host::FindOutputNameProblem(request.outputPath);
+        problem && problem->kind != host::OutputNameProblem::Kind::MissingDirectory) {
+        outcome.error = request.outputPath + ": " + problem->message;
         return outcome;
     }
     std::string error;
@@ -284,7 +290,7 @@ ExportOutcome RunModuleExport(const ModuleExport& request, host::ImageSource& im
         return outcome;
     }
     outcome.declined = ui->declined();
-    if (report.completed && report.result == resultOk) {
+    if (host::Classify(report, {}, 0) == host::Outcome::Done) {
         outcome.written = true;
         return outcome;
     }

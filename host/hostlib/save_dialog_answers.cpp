@@ -2,22 +2,28 @@
 
 #include <string_view>
 
+#include "contract/message_ids.h"
+
 namespace ham4q::host {
 
 bool IsOverwriteQuestion(const win16::MessageBoxInfo& box) {
-    return (box.style & MB_TYPEMASK) == MB_YESNO && box.text.find("already exists") != std::string::npos;
+    return box.source.IsPlatformPrompt(win16::kPromptReplaceFile);
 }
 
-bool IsSizeWarning(const win16::MessageBoxInfo& box) {
-    return (box.style & MB_TYPEMASK) == MB_OKCANCEL && box.text.find("not a standard") != std::string::npos;
-}
+bool IsSizeWarning(const win16::MessageBoxInfo& box) { return box.source.IsModuleString(messages::kSizeWarning); }
 
 std::optional<std::string> CorrectedName(const win16::MessageBoxInfo& box) {
-    constexpr std::string_view kMarker = "will be saved as ";
-    std::size_t at = box.text.find(kMarker);
-    if (at == std::string::npos) return std::nullopt;
-    at += kMarker.size();
-    return box.text.substr(at, box.text.find_first_of("\r\n", at) - at);
+    // Its fields: the extension entered, then the corrected name.
+    if (!box.source.IsModuleString(messages::kWrongExtension) || box.source.arguments.size() < 2)
+        return std::nullopt;
+    return box.source.arguments[1];
+}
+
+std::optional<int> PresetAnswer(const SessionPresets& presets, const win16::MessageBoxInfo& box) {
+    if (presets.replaceFile && IsOverwriteQuestion(box)) return *presets.replaceFile ? IDYES : IDNO;
+    if (presets.sizeWarning && IsSizeWarning(box)) return *presets.sizeWarning ? IDOK : IDCANCEL;
+    if (presets.correctedName && CorrectedName(box)) return *presets.correctedName ? IDYES : IDNO;
+    return std::nullopt;
 }
 
 std::string OneLine(std::string text) {

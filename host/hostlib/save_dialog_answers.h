@@ -14,6 +14,9 @@
 
 namespace ham4q::host {
 
+// The boxes are told apart by the string they show (win16::BoxString),
+// never by their words.
+
 // The common Save dialog's question before it replaces a file.
 bool IsOverwriteQuestion(const win16::MessageBoxInfo& box);
 
@@ -21,9 +24,19 @@ bool IsOverwriteQuestion(const win16::MessageBoxInfo& box);
 bool IsSizeWarning(const win16::MessageBoxInfo& box);
 
 // The name the module offers in its question about a name with another
-// extension ("... your file will be saved as NAME\r\rDo you want to
-// continue?"), or none for any other box.
+// extension, or none for any other box.
 std::optional<std::string> CorrectedName(const win16::MessageBoxInfo& box);
+
+// The answers a host settles before an export, each for one kind of box;
+// an unset one leaves the box to whoever answers the rest.
+struct SessionPresets {
+    std::optional<bool> replaceFile;    // the Save dialog's replace question: Yes or No
+    std::optional<bool> sizeWarning;    // the module's size warning: OK or Cancel
+    std::optional<bool> correctedName;  // the module's offer of a corrected name: Yes or No
+};
+
+// The preset answer for this box, or none.
+std::optional<int> PresetAnswer(const SessionPresets& presets, const win16::MessageBoxInfo& box);
 
 // A box's text on one line: line breaks become spaces, runs of spaces one.
 std::string OneLine(std::string text);

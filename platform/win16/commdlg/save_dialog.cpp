@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "control_text.h"
+#include "../user/box_strings.h"
 #include "win16/far.h"
 
 namespace fs = std::filesystem;
@@ -234,12 +235,14 @@ void SaveDialog::Accept(HWND dialog, const fs::path& path) {
 
 void SaveDialog::ShowPathMissing(HWND dialog, const fs::path& directory) {
     std::string text = directory.string() + "\rPath does not exist.\rPlease verify the correct path was given.";
-    MessageBox(dialog, text.c_str(), kDefaultCaption, MB_OK | MB_ICONEXCLAMATION);
+    user::ShowMessageBox(dialog, text, kDefaultCaption, MB_OK | MB_ICONEXCLAMATION,
+                         {0, kPromptPathMissing, {directory.string()}});
 }
 
 bool SaveDialog::ConfirmOverwrite(HWND dialog, const fs::path& path) {
     std::string text = path.string() + " already exists.\rDo you want to replace it?";
-    return MessageBox(dialog, text.c_str(), kDefaultCaption, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    return user::ShowMessageBox(dialog, text, kDefaultCaption, MB_YESNO | MB_ICONEXCLAMATION,
+                                {0, kPromptReplaceFile, {path.string()}}) == IDYES;
 }
 
 }  // namespace win16::commdlg

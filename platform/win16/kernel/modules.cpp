@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kernel_internal.h"
+#include "../user/box_strings.h"
 #include "win16/module_file.h"
 #include "win16/string_bundle.h"
 
@@ -250,6 +251,8 @@ int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
     int n = static_cast<int>(std::min<std::size_t>(text->size(), static_cast<std::size_t>(size - 1)));
     std::memcpy(buffer, text->data(), static_cast<std::size_t>(n));
     buffer[n] = '\0';
+    // So that a message box showing it can say which string it is.
+    win16::user::NoteLoadedString(instance, id, std::string_view(buffer, static_cast<std::size_t>(n)));
     return n;
 }
 

@@ -2,6 +2,7 @@
 // the box's buttons.
 #include <algorithm>
 
+#include "box_strings.h"
 #include "dialog_internal.h"
 #include "win16/backends.h"
 
@@ -49,15 +50,24 @@ const char* MessageBoxIconName(UINT style) {
 
 }  // namespace win16
 
-extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
-    win16::MessageBoxInfo box;
+namespace win16::user {
+
+int ShowMessageBox(HWND owner, const std::string& text, const char* caption, UINT style, BoxString source) {
+    MessageBoxInfo box;
     box.owner = owner;
-    box.text = text ? text : "";
+    box.text = text;
     box.caption = caption ? caption : "Error";  // the platform's caption for none
     box.style = style;
-    int answer = win16::user::CurrentBackendShared()->AnswerMessageBox(box);
-    auto buttons = win16::MessageBoxButtons(style);
-    if (std::find(buttons.begin(), buttons.end(), answer) == buttons.end())
-        return win16::DefaultMessageBoxButton(style);
+    box.source = std::move(source);
+    int answer = CurrentBackendShared()->AnswerMessageBox(box);
+    auto buttons = MessageBoxButtons(style);
+    if (std::find(buttons.begin(), buttons.end(), answer) == buttons.end()) return DefaultMessageBoxButton(style);
     return answer;
+}
+
+}  // namespace win16::user
+
+extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+    const std::string shown = text ? text : "";
+    return win16::user::ShowMessageBox(owner, shown, caption, style, win16::user::IdentifyBoxText(shown));
 }

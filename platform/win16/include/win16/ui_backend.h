@@ -17,11 +17,36 @@
 
 namespace win16 {
 
+// The resource string a box shows, so that an answer can go by what the
+// box is rather than by its words.  A module's box names the string that
+// LoadString gave it, the text itself or the format a formatter filled;
+// the platform's own prompts carry instance 0 and an id of kPrompt...
+struct BoxString {
+    HINSTANCE instance = 0;  // the module whose string table holds it
+    UINT id = 0;             // 0: no string known
+    // What went into the format's fields, in order; none for a plain text.
+    std::vector<std::string> arguments;
+
+    bool IsModuleString(UINT stringId) const { return instance != 0 && id == stringId; }
+    bool IsPlatformPrompt(UINT promptId) const { return instance == 0 && id == promptId; }
+};
+
+// The common Save dialog's own prompts.  The argument is the directory
+// that is missing, or the file that would be replaced.
+inline constexpr UINT kPromptPathMissing = 1;
+inline constexpr UINT kPromptReplaceFile = 2;
+
 struct MessageBoxInfo {
+    MessageBoxInfo() = default;
+    MessageBoxInfo(HWND owner_, std::string caption_, std::string text_, UINT style_, BoxString source_ = {})
+        : owner(owner_), caption(std::move(caption_)), text(std::move(text_)), style(style_),
+          source(std::move(source_)) {}
+
     HWND owner = 0;
     std::string caption;
     std::string text;  // a carriage return is a line break
     UINT style = 0;
+    BoxString source;
 };
 
 struct ControlView {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -454,3 +456,91 @@ TEST_F(SaveDialogTest, LinksAreListedAsWhatTheyName) {
     EXPECT_EQ(Items(view, lst1), (std::vector<std::string>{"a.ham", "b.ham", "e.ham", "f.ham"}));
     EXPECT_EQ(Items(view, lst2), (std::vector<std::string>{"[..]", "[linked]", "[sub]"}));
 }
+
+namespace {
+
+// Every box names the string it shows: a module's box the string LoadString
+// gave it (as it stands, or as the format its text was made from, with what
+// filled each field), the dialog's own prompts the platform's prompt ids.
+TEST_F(SaveDialogTest, BoxesNameTheStringTheyShow) {
+    const HINSTANCE module = win16::RegisterModuleInfo(ham4q::resources::ModuleResources());
+    // A box of the module's string `id`, loaded as the module loads it.
+    auto plainBox = [module](UINT id, UINT style) {
+        return [module, id, style] {
+            char text[256], caption[128];
+            LoadString(module, id, text, sizeof text);
+            LoadString(module, 20000, caption, sizeof caption);
+            MessageBox(0, text, caption, style);
+        };
+    };
+    auto formattedBox = [module](UINT id, std::vector<std::string> fields) {
+        return [module, id, fields] {
+            char format[256], caption[256], text[512];
+            LoadString(module, id, format, sizeof format);
+            LoadString(module, 20000, caption, sizeof caption);
+            std::vector<std::uintptr_t> slots;
+            for (const auto& field : fields) slots.push_back(reinterpret_cast<std::uintptr_t>(field.c_str()));
+            wvsprintf(text, format, slots.data());
+            MessageBox(0, text, caption, MB_YESNO | MB_ICONQUESTION);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> show;  // leaves one box shown
+        HINSTANCE instance;
+        UINT id;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"the size warning", [&] { plainBox(16005, MB_OKCANCEL)(); }, module, 16005, {}},
+        {"the disk error", [&] { plainBox(20012, MB_OK | MB_ICONSTOP)(); }, module, 20012, {}},
+        {"the wrong extension",
+         [&] { formattedBox(20006, {"bmp", "sunset.HAM"})(); },
+         module,
+         20006,
+         {"bmp", "sunset.HAM"}},
+        {"the wrong extension, a name with the format's own words",
+         [&] { formattedBox(20006, {"None", "will be saved as x.HAM"})(); },
+         module,
+         20006,
+         {"None", "will be saved as x.HAM"}},
+        {"a text no string gives",
+         [] { MessageBox(0, "Sunset already exists.", "Amiga HAM Export", MB_YESNO); },
+         0,
+         0,
+         {}},
+        {"the replace question",
+         [this] {
+             TypeAndEnter("a");
+             ui->ExpectMessageBox({});  // answered OK: No
+             GetSaveFileName(&ofn);
+         },
+         0,
+         win16::kPromptReplaceFile,
+         {(dir / "a.ham")}},
+        {"the missing directory",
+         [this] {
+             TypeAndEnter("missing/x");
+             ui->ExpectMessageBox({});
+             ui->ExpectDialogAction(win16::KeyEscape());
+             GetSaveFileName(&ofn);
+         },
+         0,
+         win16::kPromptPathMissing,
+         {(dir / "missing")}},
+    };
+    for (const Case& c : cases) {
+        NewScript();
+        if (c.instance != 0 || c.id == 0) ui->ExpectMessageBox({});
+        c.show();
+        ASSERT_EQ(ui->Boxes().size(), 1u) << c.name;
+        const win16::BoxString& source = ui->Boxes().front().source;
+        EXPECT_EQ(source.instance, c.instance) << c.name << ": expected instance " << c.instance << ", got "
+                                               << source.instance;
+        EXPECT_EQ(source.id, c.id) << c.name << ": expected string " << c.id << ", got " << source.id;
+        EXPECT_EQ(source.arguments, c.fields) << c.name;
+    }
+    CheckScript();
+}
+
+}  // namespace
