@@ -71,7 +71,7 @@ export_both="(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE $tall $tall))
   (file-ham-save RUN-INTERACTIVE image drawable $classic $classic -1)
   (file-hamx-save RUN-INTERACTIVE image drawable $quality $quality -1 -1 -1 -1 -1 -1 -1 -1)
   (file-hamx-save RUN-INTERACTIVE image drawable $remembered $remembered -1 -1 -1 -1 -1 -1 -1 -1)
-  (file-hamx-save RUN-INTERACTIVE image drawable $ham8 $ham8 -1 -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $ham8 $ham8 -1 -1 -1 -1 -1 -1 -1 -1)
   (file-hamx-save RUN-WITH-LAST-VALS image drawable $last_values $last_values -1 -1 -1 -1 -1 -1 -1 -1)
   (file-hamx-save RUN-INTERACTIVE image drawable $screen $screen -1 -1 -1 -1 -1 -1 -1 -1)
   (gimp-image-delete image))"
