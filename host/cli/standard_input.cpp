@@ -59,4 +59,22 @@ std::optional<std::string> StandardInputAsFile(std::string& error) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+std::optional<std::string> ReadAnswerLine() {
+    // As above: a signal that comes before the wait ends it, never a read
+    // that would block after it.
+    SignalsHeld held;
+    std::string line;
+    while (true) {
+        if (Interrupted()) return std::nullopt;
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (ppoll(&input, 1, nullptr, &held.previous()) < 0 && errno == EINTR) continue;
+        char c = 0;
+        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        if (c == '\n') return line;
+        line += c;
+    }
+}
+
 }  // namespace ham4q::cli

@@ -12,6 +12,7 @@
 #include "contract/screen_modes.h"
 #include "host/cli/exit_status.h"
 #include "host/cli/interrupt.h"
+#include "host/cli/standard_input.h"
 #include "host/cli/replace_file.h"
 #include "host/imaging/file_bytes.h"
 #include "host/imaging/ham_ilbm_decoder.h"
@@ -55,8 +56,8 @@ bool MayReplace(const std::string& output, bool yes) {
     if (yes || !fs::exists(fs::symlink_status(output, error))) return true;
     if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) return false;
     std::cerr << output << " already exists. Replace it? [y/N] " << std::flush;
-    std::string answer;
-    return std::getline(std::cin, answer) && (answer == "y" || answer == "Y" || answer == "yes");
+    const auto answer = ReadAnswerLine();
+    return answer && (*answer == "y" || *answer == "Y" || *answer == "yes");
 }
 
 // "screen: pal (CAMG 0x21800, pixel aspect 44:44)", or the id alone when
