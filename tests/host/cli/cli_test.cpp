@@ -409,9 +409,9 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
         {{"about"}, 0, "Amiga HAM Export V 2.5"},
         {{"--module", "/no/such.4QE", "about"}, 2, "no such module"},
         // The quality module's options.
-        {{"export", "a.png", "--ham8"}, 2, "--ham8, --dither and --compress need --encoder"},
-        {{"export", "a.png", "--compress"}, 2, "need --encoder"},
-        {{"export", "a.png", "--dither", "fs"}, 2, "need --encoder"},
+        {{"export", "a.png", "--ham8"}, 2, "--ham8 needs --encoder"},
+        {{"export", "a.png", "--compress"}, 2, "--compress needs --encoder"},
+        {{"export", "a.png", "--dither", "fs"}, 2, "--dither needs --encoder"},
         {{"--module", HAM4Q_BUILD_DIR "/HAM.4QE", "export", "a.png", "--encoder", "good"}, 2,
          "cannot go with --module"},
         {{"export", "a.png", "--encoder", "perfect"}, 2, "--encoder needs fast, good or best"},
