@@ -364,7 +364,7 @@ const Option* FindOption(Command command, std::string_view spelled) {
     return nullptr;
 }
 
-// The quality module's options in a synopsis: "[--encoder fast|good|best",
+// The quality module's options in a synopsis: "[--encoder" with its words,
 // "[--ham8]", ..., the last with the bracket that closes the first.
 std::vector<std::string> ChoicesSynopsis() {
     std::vector<std::string> pieces;
