@@ -113,7 +113,7 @@ const ModuleOption* FindOption(std::span<const ModuleOption> options, std::strin
 const char* TooltipOf(const ModuleOption& option) { return option.tooltip ? option.tooltip : option.description; }
 
 const ScreenMode* ChosenScreen(std::span<const ModuleOption> options, const OptionValues& values) {
-    const ModuleOption* screen = FindOption(options, "screen");
+    const ModuleOption* screen = FindOption(options, QualityChoice(idcScreen).name);
     if (!screen) return nullptr;
     const auto at = static_cast<std::size_t>(screen - options.data());
     const int entry = at < values.size() ? values[at] : -1;
@@ -124,13 +124,14 @@ const ScreenMode* ChosenScreen(std::span<const ModuleOption> options, const Opti
 std::string ScreenConflictIn(std::span<const ModuleOption> options, const OptionValues& values) {
     const ScreenMode* mode = ChosenScreen(options, values);
     if (!mode) return {};
-    auto valueOf = [&](const char* parameter) {
+    auto valueOf = [&](std::string_view parameter) {
         const ModuleOption* option = FindOption(options, parameter);
         const auto at = option ? static_cast<std::size_t>(option - options.data()) : values.size();
         return at < values.size() ? values[at] : -1;
     };
     const std::string screen = "screen " + std::to_string(ScreenListEntry(*mode)) + " (" + std::string(mode->name) + ")";
-    if (mode->agaOnly && valueOf("ham8") != 1) return screen + " is a HAM8 screen: it needs ham8 1";
+    const std::string ham8(QualityChoice(idcHam8).name);
+    if (mode->agaOnly && valueOf(ham8) != 1) return screen + " is a HAM8 screen: it needs " + ham8 + " 1";
     if (const int interlace = valueOf("interlace"); interlace >= 0 && (interlace == 1) != mode->Interlaced())
         return "interlace " + std::to_string(interlace) + " with " + screen + ": the screen is " +
                (mode->Interlaced() ? "" : "not ") + "interlaced";
