@@ -54,11 +54,17 @@ struct DialogChoice {
     std::string_view label;   // with its & key; a list's label ends in ':'
     std::string_view option;  // the command's option
     std::string_view name;    // the GIMP parameter's name
+    // The GIMP parameter's place among the choices (after Interlace): GIMP
+    // scripts pass parameters by place, so a new row takes the next one.
+    int parameter;
     std::string_view help;    // one sentence: the tooltip, the option's help, the parameter's blurb
     unsigned firstString;     // the string of entry 0 (a list's); entry i is firstString + i
     std::span<const ChoiceEntry> entries;
     int defaultEntry;
     ChoicePlace place;
+    // The words as help and refusals name them, where listing every token
+    // would be too long ("one, rows or rows:K"); empty: every token.
+    std::string_view words = {};
 
     // The entry of a token (the command line's), or nothing.
     std::optional<int> EntryOf(std::string_view token) const {
@@ -111,32 +117,36 @@ static_assert(std::size(kPalettes) == 2 + kMostRowChanges);
 
 // The rows in the order the dialog template holds their controls.
 inline constexpr DialogChoice kQualityChoices[] = {
-    {idcHam8, ChoiceKind::CheckBox, "HAM&8", "--ham8", "ham8",
-     "HAM8: 8 planes and 64 base colours, shown by AGA; otherwise HAM6", 0, quality_choices::kOffOn, 0,
-     {208, 62, 50, 12}},
-    {idcCompress, ChoiceKind::CheckBox, "&Compress", "--compress", "compress", "ByteRun1-compressed rows", 0,
-     quality_choices::kOffOn, 0, {208, 76, 50, 12}},
-    {idcQuality, ChoiceKind::List, "&Quality:", "--encoder", "quality",
-     "how hard the codes are searched: fast, good or best", 21101, quality_choices::kQualities, 1,
-     {6, 144, 92, 48}},
-    {idcDither, ChoiceKind::List, "Dit&hering:", "--dither", "dither",
-     "none (bands in slow gradients such as skies), Floyd-Steinberg or ordered", 21111,
-     quality_choices::kDithers, 1, {110, 144, 92, 48}},
-    {idcDisplay, ChoiceKind::List, "Dis&play:", "--display", "display",
-     "the chip set a HAM6 picture is made for: OCS/ECS (12-bit colour) or AGA; HAM8 is always AGA", 21121,
-     quality_choices::kDisplays, 0, {208, 102, 50, 36}},
-    {idcScreen, ChoiceKind::List, "&Screen:", "--mode", "screen",
-     "the screen whose pixel aspect and mode id the file names", 21131, quality_choices::kScreens, 0,
-     {6, 168, 196, 96, 92}},
-    {idcPalette, ChoiceKind::List, "P&alette:", "--palette", "palette",
+    {idcHam8, ChoiceKind::CheckBox, "HAM&8", "--ham8", "ham8", 0,
+     "HAM8: 8 planes, 64 base colours and 6-bit levels, shown by AGA; otherwise HAM6 with 16 base colours", 0,
+     quality_choices::kOffOn, 0, {208, 62, 50, 12}},
+    {idcCompress, ChoiceKind::CheckBox, "&Compress", "--compress", "compress", 3,
+     "ByteRun1-compressed rows: a smaller file that every ILBM reader takes", 0, quality_choices::kOffOn, 0,
+     {208, 76, 50, 12}},
+    {idcQuality, ChoiceKind::List, "&Quality:", "--encoder", "quality", 1,
+     "how hard each row's codes are searched: Good with a beam of 8, Best with a beam of 64 and a refined "
+     "palette (much slower)",
+     21101, quality_choices::kQualities, 1, {6, 144, 92, 48}},
+    {idcDither, ChoiceKind::List, "Dit&hering:", "--dither", "dither", 2,
+     "Floyd-Steinberg or ordered dithering hides the bands of slow gradients such as skies, for a lower PSNR",
+     21111, quality_choices::kDithers, 1, {110, 144, 92, 48}},
+    {idcDisplay, ChoiceKind::List, "Dis&play:", "--display", "display", 4,
+     "the chip set a HAM6 picture is made for: OCS/ECS shows 4-bit levels (12-bit colour), AGA keeps 8 bits; "
+     "HAM8 is always AGA",
+     21121, quality_choices::kDisplays, 0, {208, 102, 50, 36}},
+    {idcScreen, ChoiceKind::List, "&Screen:", "--mode", "screen", 5,
+     "the Amiga screen the picture is scaled to (Lanczos-3, padded with black, colour 0 black), whose pixel "
+     "aspect and mode id the file gets; hires and super-hires screens need HAM8",
+     21131, quality_choices::kScreens, 0, {6, 168, 196, 96, 92}},
+    {idcPalette, ChoiceKind::List, "P&alette:", "--palette", "palette", 6,
      "one palette for the picture, a palette per row (SHAM for HAM6 on OCS, PCHG otherwise), or per-row "
-     "palettes that change at most K colour registers from the row above (PCHG)",
-     21201, quality_choices::kPalettes, 0, {208, 168, 50, 96}},
+     "palettes that change at most K colour registers from the row above (PCHG), as a copper list shows them",
+     21201, quality_choices::kPalettes, 0, {208, 168, 50, 96}, "one, rows or rows:K (K from 1 to 16)"},
 };
 
 // HAM8 is an AGA mode: OCS/ECS cannot show it.
 inline constexpr ChoiceRule kQualityRules[] = {
-    {idcHam8, 1, idcDisplay, 0, "OCS/ECS has no HAM8: HAM8 is always made for AGA"},
+    {idcHam8, 1, idcDisplay, 0, "OCS has no HAM8"},
 };
 
 // The row of a control.

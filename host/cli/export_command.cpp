@@ -20,6 +20,7 @@
 
 #include "host/cli/messages.h"
 #include "contract/module_settings.h"
+#include "contract/quality_choices.h"
 #include "contract/selectors.h"
 #include "host/cli/exit_status.h"
 #include "host/cli/export_outcome.h"
@@ -45,13 +46,6 @@ namespace {
 
 constexpr std::size_t kLongestDocumentName = 255;
 
-// The quality module's controls in its save dialog.
-constexpr int kHam8Box = idcHam8;
-constexpr int kCompressBox = idcCompress;
-constexpr int kQualityList = idcQuality;
-constexpr int kDitherList = idcDither;
-constexpr int kDisplayList = idcDisplay;
-constexpr int kAgaEntry = 1;
 constexpr int kScreenList = idcScreen;
 
 // One input of the run: where its picture is read from and the file it is
@@ -77,14 +71,12 @@ std::vector<win16::UserAction> DialogPresets(const Job& job, const ExportArgumen
     const ScreenMode* mode = arguments.screen ? arguments.screen->mode : nullptr;
     if (mode && !arguments.interlace) presets.push_back(win16::SetCheck(chx1, mode->Interlaced()));
     // The quality module's controls, entered as a user would.
-    if (arguments.encoder) {
-        presets.push_back(win16::SelectItem(kQualityList, *arguments.encoder));
-        presets.push_back(win16::SetCheck(kHam8Box, arguments.ham8));
-        if (arguments.dither) presets.push_back(win16::SelectItem(kDitherList, *arguments.dither));
-        presets.push_back(win16::SetCheck(kCompressBox, arguments.compress));
-        presets.push_back(win16::SelectItem(kDisplayList, arguments.ham8 ? kAgaEntry : arguments.display.value_or(0)));
+    if (arguments.QualityModule()) {
+        for (const auto& [control, entry] : arguments.choices)
+            presets.push_back(QualityChoice(control).kind == ChoiceKind::CheckBox
+                                  ? win16::SetCheck(control, entry != 0)
+                                  : win16::SelectItem(control, entry));
         if (mode) presets.push_back(win16::SelectItem(kScreenList, ScreenListEntry(*mode)));
-        if (arguments.palette) presets.push_back(win16::SelectItem(idcPalette, *arguments.palette));
     }
     return presets;
 }
@@ -527,7 +519,7 @@ bool MakeOutputDirectory(const std::string& directory) {
 // pixels then show distorted, so the user hears of it once.
 void TellClassicAspect(const ExportArguments& arguments) {
     const ScreenMode* mode = arguments.screen ? arguments.screen->mode : nullptr;
-    if (arguments.encoder || arguments.quiet || !mode || (mode->modeId & kPalMonitor) != kPalMonitor) return;
+    if (arguments.QualityModule() || arguments.quiet || !mode || (mode->modeId & kPalMonitor) != kPalMonitor) return;
     std::cerr << Prefix() << "HAM.4QE keeps its fixed 10:11 pixel aspect in the header, not the " << mode->name
               << " screen's " << int(mode->xAspect) << ":" << int(mode->yAspect)
               << "; --encoder writes the screen's own\n";

@@ -2,14 +2,15 @@
 //                       [--interlace | --no-interlace] [--yes]
 //                       [--quiet] [--jobs N] [--threads N] [--keep-orientation]
 //                       [--keep-scaled FILE.png]
-//                       [--encoder fast|good|best [--ham8] [--dither none|fs|ordered] [--compress]
-//                        [--display ocs|aga] [--palette one|rows|rows:K]]
+//                       [--encoder Q [the quality module's other choices]]
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "contract/module_settings.h"
 #include "host/cli/screen_choice.h"
 #include "host/imaging/image_limits.h"
 
@@ -28,14 +29,11 @@ struct ExportArguments {
     int jobs = 1;
     std::optional<int> threads;  // for each export; 0: all cores
     host::ImageLimits limits;    // --max-pixels
-    // The quality module's controls; set only with --encoder, which loads
-    // that module.  Each is an index into its list in the dialog.
-    std::optional<int> encoder;  // 0 fast, 1 good, 2 best
-    bool ham8 = false;
-    std::optional<int> dither;  // 0 none, 1 Floyd-Steinberg, 2 ordered
-    bool compress = false;
-    std::optional<int> display;  // 0 OCS, 1 AGA; HAM6 defaults to OCS, HAM8 is always AGA
-    std::optional<int> palette;  // the Palette list's entry (PaletteEntryNamed)
+    // The quality module's choices given, each an entry of its row in
+    // kQualityChoices, by control; only with --encoder (the Quality row),
+    // which loads that module.
+    std::map<int, int> choices;
+    bool QualityModule() const { return choices.contains(idcQuality); }
     // --mode / --size / --fit: the screen the picture is scaled to first.
     std::optional<ScreenChoice> screen;
 };

@@ -6,6 +6,8 @@
 #include <deque>
 #include <string_view>
 
+#include "contract/module_settings.h"
+#include "contract/quality_choices.h"
 #include "contract/screen_modes.h"
 #include "host/gimp/gimp_answers.h"
 
@@ -140,7 +142,7 @@ struct ScreenFollowers {
 void FollowScreen(GtkWidget* list, gpointer data) {
     const auto& followers = *static_cast<ScreenFollowers*>(data);
     OptionValues values(followers.options.size(), -1);
-    const ModuleOption* screenOption = FindOption(followers.options, "screen");
+    const ModuleOption* screenOption = FindOption(followers.options, QualityChoice(idcScreen).name);
     values[static_cast<std::size_t>(screenOption - followers.options.data())] =
         gtk_combo_box_get_active(GTK_COMBO_BOX(list));
     const ScreenMode* screen = ChosenScreen(followers.options, values);
@@ -161,9 +163,9 @@ void FollowTheScreen(const std::vector<OptionState>& options, const std::vector<
     GtkWidget* screen = nullptr;
     for (std::size_t i = 0; i < options.size(); ++i) {
         const std::string_view parameter = options[i].option->parameter;
-        if (parameter == "screen") screen = widgets[i];
+        if (parameter == QualityChoice(idcScreen).name) screen = widgets[i];
         if (parameter == "interlace") followers.interlace = widgets[i];
-        if (parameter == "ham8") followers.ham8 = widgets[i];
+        if (parameter == QualityChoice(idcHam8).name) followers.ham8 = widgets[i];
     }
     if (!screen) return;
     g_signal_connect(screen, "changed", G_CALLBACK(FollowScreen), &followers);

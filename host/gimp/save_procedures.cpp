@@ -1,82 +1,105 @@
 #include "host/gimp/save_procedures.h"
 
+#include <algorithm>
+#include <cctype>
+#include <deque>
+
 #include "contract/module_settings.h"
 #include "contract/screen_modes.h"
-#include "contract/quality_choices.h"  // the lists' lengths
+#include "contract/quality_choices.h"
 #include "win16/windows.h"
 
 namespace ham4q::gimp {
 
 namespace {
 
-constexpr int LastEntry(int control) { return static_cast<int>(QualityChoice(control).entries.size()) - 1; }
-
 // The Interlace box that both modules add to the Save dialog.
 constexpr ModuleOption kInterlace = {
-    "interlace", "Interlace: -1 as the module chooses (taller than wide), 0 no, 1 yes", chx1, 1, false};
+    "interlace", "Interlace: -1 as the module chooses (taller than wide), 0 no, 1 yes", chx1, 1, false,
+    nullptr, "Twice the lines in the same height: for a picture taller than wide"};
 
 constexpr ModuleOption kClassicOptions[] = {kInterlace};
 
-// The display list's AGA entry: OCS has no HAM8.
-constexpr DecidedBy kHam8IsAga = {"ham8", 1, 1, "OCS has no HAM8"};
+// Texts made once and kept for the life of the plug-in.
+const char* Kept(std::string text) {
+    static std::deque<std::string> texts;
+    return texts.emplace_back(std::move(text)).c_str();
+}
 
-// The quality module's own controls, in the order of the procedure's
-// parameters.  A further control of its dialog is one more row here.
-constexpr ModuleOption kQualityOptions[] = {
-    kInterlace,
-    {"ham8", "HAM8: 0 HAM6 (16 base colours), 1 HAM8 (64), -1 the module's default", idcHam8, 1, true},
-    {"quality", "Quality: 0 fast, 1 good, 2 best, -1 the module's default", idcQuality, LastEntry(idcQuality),
-     true},
-    {"dither", "Dithering: 0 none, 1 Floyd-Steinberg, 2 ordered, -1 the module's default", idcDither,
-     LastEntry(idcDither), true},
-    {"compress", "Compress: 0 no, 1 ByteRun1 rows, -1 the module's default", idcCompress, 1, true},
-    {"display",
-     "Display: the chip set a HAM6 picture is made for: 0 OCS/ECS, 1 AGA, -1 the module's default "
-     "(OCS); HAM8 is always AGA",
-     idcDisplay, LastEntry(idcDisplay), true, &kHam8IsAga},
-    {"screen",
-     "Screen: the picture scaled (Lanczos-3) and padded with black to an Amiga screen, whose pixel aspect and "
-     "mode id the file gets: 1 to 16 the modes as 'ham4q modes' lists them (1 pal, 2 pal-lace, 3 ntsc, ...), "
-     "0 or -1 none (the picture's own size); 9 to 16 are HAM8 screens",
-     idcScreen, static_cast<int>(kScreenModes.size()), true},
-    {"palette",
-     "Palette: 0 one for the picture, 1 one per row, 1 + K per-row palettes changing at most K (1-16) "
-     "registers a row, -1 the module's default (one)",
-     idcPalette, LastEntry(idcPalette), true},
-};
+// A label without its & key and ':' ("Dit&hering:": Dithering).
+std::string Plain(std::string_view label) {
+    std::string text;
+    for (char c : label)
+        if (c != '&') text += c;
+    if (text.ends_with(':')) text.pop_back();
+    return text;
+}
 
-constexpr SaveProcedure kProcedures[] = {
-    {"file-ham-save", "HAM.4QE", "Amiga HAM, classic (HAM.4QE)",
-     "Exports the image as an Amiga HAM6 IFF ILBM file with the classic module", kClassicOptions, 1},
-    {"file-hamx-save", "HAMX.4QE", "Amiga HAM, quality (HAMX.4QE)",
-     "Exports the image as an Amiga HAM6 or HAM8 IFF ILBM file with the quality module", kQualityOptions, 0},
-};
+// The parameter's description: what the row's help says, then each
+// value with its entry's label.
+std::string Description(const DialogChoice& choice) {
+    const std::string label = Plain(choice.label);
+    std::string text = std::string(choice.help).starts_with(label + ":") ? std::string(choice.help)
+                                                                          : label + ": " + std::string(choice.help);
+    text += "; ";
+    for (std::size_t i = 0; i < choice.entries.size(); ++i)
+        text += std::to_string(i) + " " + std::string(choice.entries[i].label) + ", ";
+    return text + "-1 the module's default (" +
+           std::string(choice.entries[static_cast<std::size_t>(choice.defaultEntry)].label) + ")";
+}
 
-// What each control's tooltip says in the options dialog.
-struct Tooltip {
-    const char* parameter;
-    const char* text;
-};
-constexpr Tooltip kTooltips[] = {
-    {"interlace", "Twice the lines in the same height: for a picture taller than wide"},
-    {"ham8", "HAM8: 64 base colours and 6-bit levels, for AGA machines; unticked, HAM6 with 16 base colours"},
-    {"quality", "How hard each row's codes are searched: Fast, Good (a beam of 8), Best (a beam of 64 and a "
-                "refined palette, much slower)"},
-    {"dither", "Floyd-Steinberg or ordered dithering hides the contour bands of slow gradients such as skies, "
-               "for a lower PSNR"},
-    {"compress", "ByteRun1 rows: a smaller file that every ILBM reader takes"},
-    {"display", "The chip set the HAM6 picture is made for: OCS/ECS shows 4-bit levels, AGA keeps 8 bits; "
-                "HAM8 is always AGA"},
-    {"screen", "Scales the picture to an Amiga screen (padded with black, colour 0 black) and writes its pixel "
-               "aspect and mode id; hires and super-hires screens need HAM8"},
-};
+std::string Tooltip(std::string_view help) {
+    std::string text(help);
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+// The option a rule decides: while the rule's choice has its entry, the
+// other can only have the entry the rule leaves (of two, the other one).
+const DecidedBy* DecidedByRule(const DialogChoice& choice) {
+    for (const ChoiceRule& rule : kQualityRules) {
+        if (rule.otherControl != choice.control) continue;
+        int value = choice.defaultEntry;
+        for (int i = 0; value == rule.otherEntry && i < static_cast<int>(choice.entries.size()); ++i)
+            if (i != rule.otherEntry) value = i;
+        static std::deque<DecidedBy> decided;
+        return &decided.emplace_back(
+            DecidedBy{Kept(std::string(QualityChoice(rule.control).name)), rule.entry, value, Kept(std::string(rule.why))});
+    }
+    return nullptr;
+}
+
+// The quality module's own controls, from its dialog's choices, in the
+// order of the procedure's parameters.
+std::vector<ModuleOption> QualityOptions() {
+    std::vector<const DialogChoice*> rows;
+    for (const DialogChoice& choice : kQualityChoices) rows.push_back(&choice);
+    std::ranges::sort(rows, {}, &DialogChoice::parameter);
+    std::vector<ModuleOption> options = {kInterlace};
+    for (const DialogChoice* choice : rows)
+        options.push_back({Kept(std::string(choice->name)), Kept(Description(*choice)), choice->control,
+                           static_cast<int>(choice->entries.size()) - 1, true, DecidedByRule(*choice),
+                           Kept(Tooltip(choice->help))});
+    return options;
+}
+
+std::span<const SaveProcedure> Procedures() {
+    static const std::vector<ModuleOption> quality = QualityOptions();
+    static const SaveProcedure procedures[] = {
+        {"file-ham-save", "HAM.4QE", "Amiga HAM, classic (HAM.4QE)",
+         "Exports the image as an Amiga HAM6 IFF ILBM file with the classic module", kClassicOptions, 1},
+        {"file-hamx-save", "HAMX.4QE", "Amiga HAM, quality (HAMX.4QE)",
+         "Exports the image as an Amiga HAM6 or HAM8 IFF ILBM file with the quality module", quality, 0},
+    };
+    return procedures;
+}
 
 }  // namespace
 
-std::span<const SaveProcedure> SaveProcedures() { return kProcedures; }
+std::span<const SaveProcedure> SaveProcedures() { return Procedures(); }
 
 const SaveProcedure* FindSaveProcedure(std::string_view name) {
-    for (const auto& procedure : kProcedures)
+    for (const auto& procedure : Procedures())
         if (name == procedure.name) return &procedure;
     return nullptr;
 }
@@ -87,14 +110,10 @@ const ModuleOption* FindOption(std::span<const ModuleOption> options, std::strin
     return nullptr;
 }
 
-const char* TooltipOf(const ModuleOption& option) {
-    for (const auto& tooltip : kTooltips)
-        if (std::string_view(option.parameter) == tooltip.parameter) return tooltip.text;
-    return option.description;
-}
+const char* TooltipOf(const ModuleOption& option) { return option.tooltip ? option.tooltip : option.description; }
 
 const ScreenMode* ChosenScreen(std::span<const ModuleOption> options, const OptionValues& values) {
-    const ModuleOption* screen = FindOption(options, "screen");
+    const ModuleOption* screen = FindOption(options, QualityChoice(idcScreen).name);
     if (!screen) return nullptr;
     const auto at = static_cast<std::size_t>(screen - options.data());
     const int entry = at < values.size() ? values[at] : -1;
@@ -105,13 +124,14 @@ const ScreenMode* ChosenScreen(std::span<const ModuleOption> options, const Opti
 std::string ScreenConflictIn(std::span<const ModuleOption> options, const OptionValues& values) {
     const ScreenMode* mode = ChosenScreen(options, values);
     if (!mode) return {};
-    auto valueOf = [&](const char* parameter) {
+    auto valueOf = [&](std::string_view parameter) {
         const ModuleOption* option = FindOption(options, parameter);
         const auto at = option ? static_cast<std::size_t>(option - options.data()) : values.size();
         return at < values.size() ? values[at] : -1;
     };
     const std::string screen = "screen " + std::to_string(ScreenListEntry(*mode)) + " (" + std::string(mode->name) + ")";
-    if (mode->agaOnly && valueOf("ham8") != 1) return screen + " is a HAM8 screen: it needs ham8 1";
+    const std::string ham8(QualityChoice(idcHam8).name);
+    if (mode->agaOnly && valueOf(ham8) != 1) return screen + " is a HAM8 screen: it needs " + ham8 + " 1";
     if (const int interlace = valueOf("interlace"); interlace >= 0 && (interlace == 1) != mode->Interlaced())
         return "interlace " + std::to_string(interlace) + " with " + screen + ": the screen is " +
                (mode->Interlaced() ? "" : "not ") + "interlaced";

@@ -38,6 +38,7 @@ struct ModuleOption {
     int highest;              // 1 for a check box
     bool remembered;          // the last choice is offered again next time
     const DecidedBy* decidedBy = nullptr;
+    const char* tooltip = nullptr;  // the options dialog's, else the description
 };
 
 struct SaveProcedure {

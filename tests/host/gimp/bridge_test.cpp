@@ -204,6 +204,38 @@ TEST(Bridge, TheQualityModulesChoicesReachIt) {
     }
 }
 
+// GIMP scripts pass the choices by place: each keeps its place and range,
+// and its description names every value with its entry in the dialog.
+TEST(Bridge, TheQualityParametersKeepTheirPlacesAndNameTheirValues) {
+    struct Row {
+        const char* parameter;
+        int highest;
+        std::vector<std::string> values;  // "1 Floyd-Steinberg": the value, then its entry
+    };
+    const std::vector<Row> expected = {
+        {"interlace", 1, {"0 no", "1 yes"}},
+        {"ham8", 1, {"0 off", "1 on"}},
+        {"quality", 2, {"0 Fast", "1 Good", "2 Best"}},
+        {"dither", 2, {"0 None", "1 Floyd-Steinberg", "2 Ordered"}},
+        {"compress", 1, {"0 off", "1 on"}},
+        {"display", 1, {"0 OCS/ECS", "1 AGA"}},
+        {"screen", 16, {"0 Picture's own size", "1 pal", "9 pal-hires"}},
+        {"palette", 17, {"0 One", "1 Per row", "2 Rows, 1 change", "17 Rows, 16 changes"}},
+    };
+    const auto options = Procedure("file-hamx-save").options;
+    ASSERT_EQ(options.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Row& row = expected[i];
+        EXPECT_STREQ(options[i].parameter, row.parameter) << "parameter " << i;
+        EXPECT_EQ(options[i].highest, row.highest) << row.parameter;
+        const std::string description = options[i].description;
+        for (const auto& value : row.values)
+            EXPECT_NE(description.find(value), std::string::npos)
+                << row.parameter << ": expected \"" << value << "\" in \"" << description << "\"";
+        EXPECT_NE(std::string(TooltipOf(options[i])), "") << row.parameter;
+    }
+}
+
 TEST(Bridge, AnOptionAnotherDecidesIsRefusedSetOtherwise) {
     const auto options = FindSaveProcedure("file-hamx-save")->options;
     struct Row {
