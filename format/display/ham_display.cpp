@@ -16,11 +16,6 @@ bool Shows(ChipSet chips, int planes) { return chips == ChipSet::Aga || planes =
 
 std::string_view ChipSetName(ChipSet chips) { return chips == ChipSet::Ocs ? "OCS" : "AGA"; }
 
-std::optional<ChipSet> ChipSetNamed(std::string_view name) {
-    if (name == "ocs") return ChipSet::Ocs;
-    if (name == "aga") return ChipSet::Aga;
-    return std::nullopt;
-}
 
 std::uint8_t RegisterValue(const HamDisplay& display, std::uint8_t cmapByte) {
     if (display.chips == ChipSet::Aga) return cmapByte;

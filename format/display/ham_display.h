@@ -64,9 +64,9 @@ ChipSet DefaultChipSet(int planes);
 // Whether the chip set has that HAM mode (OCS has no HAM8).
 bool Shows(ChipSet chips, int planes);
 
-// "OCS" or "AGA", as the user types it (lower case) and as messages name it.
+// "OCS" or "AGA", as messages name it (the words a user types are the
+// Display choice's, in the contract).
 std::string_view ChipSetName(ChipSet chips);
-std::optional<ChipSet> ChipSetNamed(std::string_view name);  // "ocs" or "aga"
 
 // The CMAP byte that stands for a 12-bit register's 4-bit level.
 constexpr std::uint8_t TwelveBitByte(int level) { return static_cast<std::uint8_t>(0x11 * level); }

@@ -561,21 +561,6 @@ int RunExports(const std::string& modulePath, const ExportArguments& arguments) 
 
 }  // namespace
 
-std::optional<int> PaletteEntryNamed(const std::string& value) {
-    if (value == "one") return 0;
-    if (value == "rows") return 1;
-    constexpr std::string_view kLimited = "rows:";
-    if (value.size() <= kLimited.size() || value.size() > kLimited.size() + 2 || value.rfind(kLimited, 0) != 0)
-        return std::nullopt;
-    int changes = 0;
-    for (const char digit : value.substr(kLimited.size())) {
-        if (digit < '0' || digit > '9') return std::nullopt;
-        changes = 10 * changes + (digit - '0');
-    }
-    if (changes < 1 || changes > kMostRowChanges) return std::nullopt;
-    return 1 + changes;
-}
-
 int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments) {
     try {
         return RunExports(modulePath, arguments);

@@ -38,9 +38,7 @@ struct ExportArguments {
     std::optional<ScreenChoice> screen;
 };
 
-// --palette's value as the Palette list's entry: one 0, rows 1, rows:K
-// 1 + K for K from 1 to 16; nullopt for anything else.
-std::optional<int> PaletteEntryNamed(const std::string& value);
+
 
 int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments);
 

@@ -64,9 +64,6 @@ TEST(HamDisplayRules, ChipSetsAndTheirNames) {
     EXPECT_FALSE(Shows(ChipSet::Ocs, 8));
     EXPECT_TRUE(Shows(ChipSet::Ocs, 6));
     EXPECT_TRUE(Shows(ChipSet::Aga, 6));
-    EXPECT_EQ(ChipSetNamed("ocs"), ChipSet::Ocs);
-    EXPECT_EQ(ChipSetNamed("aga"), ChipSet::Aga);
-    EXPECT_EQ(ChipSetNamed("ecs"), std::nullopt);
     EXPECT_EQ(ChipSetName(ChipSet::Aga), "AGA");
 }
 
