@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <initializer_list>
+#include <vector>
+
+#include "modules/quality/engine/palette_search.h"
+
 namespace ham4q::hamx::testing {
 namespace {
 
@@ -43,6 +49,8 @@ TEST(LevelGrid, NearestLevelOfAValue) {
     } cases[] = {
         {&ocs, 8, 0}, {&ocs, 9, 1},  {&ocs, 136, 8}, {&ocs, 255, 15},  // levels 17 apart
         {&aga, 0, 0}, {&aga, 15, 0}, {&aga, 17, 1},  {&aga, 255, 15},  // 8, 24, ... 248
+        // Halfway between two levels goes to the lower one.
+        {&aga, 16, 0}, {&aga, 32, 1}, {&aga, 240, 14},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.grid->Nearest(0, c.value), c.level)
@@ -75,6 +83,60 @@ TEST(LevelGrid, AgaLowBitsFollowThePicture) {
                                    static_cast<std::uint8_t>(c.low)}))
             << c.what << ": got " << int{low[0]};
     }
+}
+
+// Each gun gets the low bits that suit its own values, and its CMAP bytes
+// and levels carry them: a grid made with one gun's low bits for all
+// would round the other guns' values badly.
+TEST(LevelGrid, AgaLowBitsAreEachGunsOwn) {
+    const struct {
+        const char* what;
+        HamMode mode;
+        std::array<std::initializer_list<int>, 3> values;
+        GunLowBits low;
+    } cases[] = {
+        {"HAM6 3, 10, 0", HamMode::Ham6, {{{3, 19, 35, 99}, {10, 26, 42, 170}, {0, 16, 32, 96}}}, {3, 10, 0}},
+        {"HAM8 1, 3, 0", HamMode::Ham8, {{{1, 5, 9, 129}, {3, 7, 11, 255}, {0, 4, 8, 64}}}, {1, 3, 0}},
+    };
+    for (const auto& c : cases) {
+        ChannelCounts counts{};
+        for (std::size_t gun = 0; gun < 3; ++gun)
+            for (const int v : c.values[gun]) counts[gun][static_cast<std::size_t>(v)] += 100;
+        const GunLowBits low = ChooseLowBits(c.mode, counts);
+        for (std::size_t gun = 0; gun < 3; ++gun) {
+            EXPECT_EQ(low[gun], c.low[gun]) << c.what << ", gun " << gun << ": expected " << int{c.low[gun]} << ", got "
+                                            << int{low[gun]};
+            const LevelGrid grid = GridOf(c.mode, ChipSet::Aga, low);
+            const int mask = (1 << (8 - grid.format.levelBits)) - 1;
+            for (int level = 0; level <= grid.format.MaxLevel(); ++level) {
+                const int byte = grid.cmapByte[gun][static_cast<std::size_t>(level)];
+                ASSERT_EQ(byte & mask, c.low[gun]) << c.what << ", gun " << gun << " level " << level;
+                ASSERT_EQ(grid.Value(static_cast<int>(gun), level), byte) << c.what << ", gun " << gun;
+            }
+            // Every value of the picture lies on its gun's grid.
+            for (const int v : c.values[gun])
+                EXPECT_EQ(grid.Value(static_cast<int>(gun), grid.Nearest(static_cast<int>(gun), v)), v)
+                    << c.what << ", gun " << gun << " value " << v;
+        }
+    }
+}
+
+// A picture whose guns want different low bits: the palette's CMAP
+// bytes carry each gun's own.
+TEST(LevelGrid, PaletteOfAPictureWritesEachGunsLowBits) {
+    Histogram histogram(HamMode::Ham6, ChipSet::Aga);
+    std::vector<std::uint8_t> row;
+    for (int x = 0; x < 64; ++x) {
+        row.push_back(static_cast<std::uint8_t>(16 * (x % 16) + 3));
+        row.push_back(static_cast<std::uint8_t>(16 * ((x / 4) % 16) + 10));
+        row.push_back(static_cast<std::uint8_t>(16 * ((x * 7) % 16)));
+    }
+    for (int y = 0; y < 4; ++y) histogram.AddRow(row);
+    const Palette palette = BuildPalette(histogram);
+    const auto map = palette.ColourMap();
+    const int low[3] = {3, 10, 0};
+    for (std::size_t i = 0; i < map.size(); ++i)
+        ASSERT_EQ(map[i] & 15, low[i % 3]) << "CMAP byte " << i << " (" << int{map[i]} << ")";
 }
 
 }  // namespace

@@ -157,6 +157,41 @@ TEST(HamxEncoder, PictureThePaletteHoldsIsLossless) {
         }
 }
 
+// Rows that start on a base colour and change one gun a pixel to a level
+// of the grid: only modify codes of every gun show them, and every
+// quality shows them exactly, on any number of threads.
+TEST(HamxEncoder, RowsThatNeedModifyCodesAreLossless) {
+    for (const Target target : kTargets) {
+        std::mt19937 random(11);
+        const GunLowBits low = target.mode == HamMode::Ham6 ? GunLowBits{3, 10, 0} : GunLowBits{1, 3, 0};
+        Palette palette{GridOf(target.mode, target.chips, low), {}};
+        const int levels = palette.grid.format.MaxLevel() + 1;
+        auto level = [&] { return static_cast<std::uint8_t>(random() % static_cast<unsigned>(levels)); };
+        for (int k = 0; k < palette.grid.format.baseColours; ++k) palette.entries.push_back({level(), level(), level()});
+        Picture picture{41, 19, {}};
+        for (int y = 0; y < picture.height; ++y) {
+            Levels held = palette.entries[random() % palette.entries.size()];
+            for (int x = 0; x < picture.width; ++x) {
+                if (x > 0) held[static_cast<std::size_t>((x + y) % 3)] = level();
+                for (int c = 0; c < 3; ++c)
+                    picture.rgb.push_back(static_cast<std::uint8_t>(palette.grid.Value(c, held[static_cast<std::size_t>(c)])));
+            }
+        }
+        for (const Quality quality : {Quality::Fast, Quality::Good, Quality::Best})
+            for (const int threads : {1, 3}) {
+                const EncoderSettings settings{target.mode, quality, Dither::None, threads, target.chips};
+                WorkerGroup workers;
+                Encoded encoded{palette.grid.display, palette.ColourMap(), {}};
+                RowEncoder encoder(settings, palette, picture.width, workers);
+                for (int y = 0; y < picture.height; ++y) encoder.PushRow(picture.Row(y));
+                encoder.Finish();
+                while (auto codes = encoder.PopCodes()) encoded.codes.push_back(std::move(*codes));
+                EXPECT_EQ(ModelDecode(encoded, picture.width), picture.rgb)
+                    << Describe(settings) << ", " << threads << " threads";
+            }
+    }
+}
+
 // A best export on N threads starts N - 1 workers in all, for the palette's
 // refinement and every batch of rows (independent or on a wavefront),
 // however many steps it takes.
