@@ -1,10 +1,12 @@
 // The display model: every rule against values worked out by hand, and
 // whole rows against netpbm's ilbmtoppm, which shows an 8-bit CMAP as it
-// stands and modifies the high bits of a gun (AGA's rules, from black).
+// stands and modifies the high bits of a gun, keeping the low ones, from
+// black (AGA's HAM8 rules; AGA's HAM6 differs in the modified guns).
 #include "format/display/ham_display.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "host/imaging/ham_file_builder.h"
@@ -45,8 +47,8 @@ TEST(HamDisplayRules, ModifyCodeOnOneGun) {
     const Case cases[] = {
         {kOcs6, 0x37, 8, 136},   // 17 * 8: nothing of the held colour stays
         {kOcs6, 0xFF, 0, 0},     {kOcs6, 0x00, 15, 255},
-        {kAga6, 0x37, 8, 0x87},  // the top nibble replaced, the low one kept
-        {kAga6, 0xFF, 0, 0x0F},  {kAga6, 0x00, 15, 0xF0},
+        {kAga6, 0x37, 8, 0x88},  // the nibble in both halves, as on OCS
+        {kAga6, 0xFF, 0, 0x00},  {kAga6, 0x00, 15, 0xFF},
         {kAga8, 0x01, 63, 0xFD},  // the top six bits replaced, the low two kept
         {kAga8, 0x02, 21, 0x56}, {kAga8, 0xFF, 0, 0x03},
     };
@@ -68,7 +70,7 @@ TEST(HamDisplayRules, RowsStartFromColourZero) {
         {kOcs6, {0x25, 0x3A, 0x01, 0x10},
          {85, 51, 85, /**/ 85, 170, 85, /**/ 255, 0, 136, /**/ 255, 0, 0}},
         {kAga6, {0x25, 0x3A, 0x01, 0x10},
-         {0x52, 0x34, 0x56, /**/ 0x52, 0xA4, 0x56, /**/ 0xF0, 0x0F, 0x88, /**/ 0xF0, 0x0F, 0x08}},
+         {0x55, 0x34, 0x56, /**/ 0x55, 0xAA, 0x56, /**/ 0xF0, 0x0F, 0x88, /**/ 0xF0, 0x0F, 0x00}},
         {kAga8, {0x85, 0xCA, 0x01, 0x40},
          {0x16, 0x34, 0x56, /**/ 0x16, 0x28, 0x56, /**/ 0xF0, 0x0F, 0x88, /**/ 0xF0, 0x0F, 0x00}},
     };
@@ -94,9 +96,12 @@ TEST(HamDisplayRules, ChipSetsAndTheirNames) {
 class HamDisplayAgainstIlbmtoppm : public host::testing::ScratchDirTest {};
 
 // Rows that start with a base-colour code, so ilbmtoppm's start from black
-// does not matter. AGA with an 8-bit CMAP: the same pixels. OCS: base
+// does not matter. AGA HAM8 with an 8-bit CMAP: the same pixels. OCS: base
 // colours and modify codes both set a gun's top nibble, so each OCS value
-// is 17 times the top nibble of ilbmtoppm's.
+// is 17 times the top nibble of ilbmtoppm's. AGA HAM6: a gun set by a
+// modify code since the last base colour is 17 times ilbmtoppm's top
+// nibble (ilbmtoppm keeps the base colour's low nibble there), the others
+// are ilbmtoppm's.
 TEST_F(HamDisplayAgainstIlbmtoppm, RandomCodeStreams) {
     const HamDisplay displays[] = {kOcs6, kAga6, kAga8};
     unsigned seed = 11;
@@ -126,8 +131,22 @@ TEST_F(HamDisplayAgainstIlbmtoppm, RandomCodeStreams) {
                 DecodeRow(display, codes, registers, out);
                 model.insert(model.end(), out.begin(), out.end());
             }
-            for (const std::uint8_t v : reference->pixels)
-                expected.push_back(display.chips == ChipSet::Ocs ? static_cast<std::uint8_t>(17 * (v >> 4)) : v);
+            std::size_t at = 0;
+            for (const auto& codes : spec.codes) {
+                std::array<bool, 3> modified{};
+                for (const std::uint8_t code : codes) {
+                    const auto control = ControlOf(code, display.DataBits());
+                    if (control == HamControl::Base) modified = {};
+                    if (control == HamControl::Red) modified[0] = true;
+                    if (control == HamControl::Green) modified[1] = true;
+                    if (control == HamControl::Blue) modified[2] = true;
+                    for (std::size_t c = 0; c < 3; ++c) {
+                        const std::uint8_t v = reference->pixels[at++];
+                        const bool nibble = display.chips == ChipSet::Ocs || (display.planes == 6 && modified[c]);
+                        expected.push_back(nibble ? static_cast<std::uint8_t>(17 * (v >> 4)) : v);
+                    }
+                }
+            }
             EXPECT_EQ(model, expected) << Name(display) << (compression ? ", ByteRun1" : ", raw");
         }
 }

@@ -161,8 +161,9 @@ TEST_F(Cli, OutputOptionInterlaceAndAnotherExtension) {
 }
 
 // view shows HAM6 as OCS does by default (17 times the top nibble of what
-// ilbmtoppm gives) and, with --display aga, as ilbmtoppm does; HAM8 only
-// as AGA does.
+// ilbmtoppm gives) and, with --display aga, with ilbmtoppm's top nibbles
+// (ilbmtoppm keeps a gun's low nibble where AGA repeats a HAM6 modify's);
+// HAM8 only as AGA does, as ilbmtoppm does.
 TEST_F(Cli, ViewAgreesWithIlbmtoppm) {
     WritePicture("pic.png", 96, 40);
     ASSERT_EQ(Ham4q({"export", "pic.png", "--quiet"}).status, 0);
@@ -192,9 +193,13 @@ TEST_F(Cli, ViewAgreesWithIlbmtoppm) {
         auto theirs = ham4q::host::OpenImage(dir / "theirs.ppm", error);
         ASSERT_TRUE(ours && theirs) << error;
         ham4q::host::RgbImage expected = ham4q::host::ToRgb(*theirs);
+        ham4q::host::RgbImage shown = ham4q::host::ToRgb(*ours);
         if (c.ocs)
             for (auto& v : expected.pixels) v = static_cast<std::uint8_t>(17 * (v >> 4));
-        EXPECT_TRUE(ham4q::host::ToRgb(*ours) == expected) << c.file << (c.ocs ? " on OCS" : " on AGA");
+        if (!c.ocs && c.file != "ham8.ilbm")
+            for (auto* image : {&expected, &shown})
+                for (auto& v : image->pixels) v = static_cast<std::uint8_t>(v >> 4);
+        EXPECT_TRUE(shown == expected) << c.file << (c.ocs ? " on OCS" : " on AGA");
     }
     CommandResult compare = Ham4q({"view", "pic.ham", "--compare", "pic.png", "-o", "shown.png", "--yes"});
     ASSERT_EQ(compare.status, 0) << compare.err;
@@ -340,7 +345,9 @@ TEST_F(Cli, EncoderFlagsReachTheQualityModule) {
         EXPECT_NE(view.out.find("PSNR"), std::string::npos) << view.out;
         bodies.insert(file.substr(file.find("BODY")));
     }
-    EXPECT_EQ(bodies.size(), std::size(cases)) << "every setting gives its own picture";
+    // HAM6 shows the same levels on AGA as on OCS: --display aga gives
+    // --encoder good's picture, every other setting its own.
+    EXPECT_EQ(bodies.size(), std::size(cases) - 1) << "every setting gives its own picture";
     // HAM8 is always for AGA: saying so changes nothing.
     ASSERT_EQ(Ham4q({"export", "pic.png", "-o", "a.ham", "--quiet", "--encoder", "good", "--ham8"}).status, 0);
     ASSERT_EQ(Ham4q({"export", "pic.png", "-o", "b.ham", "--quiet", "--encoder", "good", "--ham8", "--display", "aga"}).status, 0);

@@ -164,7 +164,7 @@ TEST(Bridge, TheQualityModulesChoicesReachIt) {
     };
     for (const Row& row : {Row{"the defaults: HAM6 for OCS", -1, -1, 6, true},
                            Row{"HAM6 for OCS", 0, 0, 6, true},
-                           Row{"HAM6 for AGA", 0, 1, 6, false},
+                           Row{"HAM6 for AGA", 0, 1, 6, true},  // HAM6's levels are the same on AGA
                            Row{"HAM8", 1, -1, 8, false}}) {
         TempDir dir;
         ScriptedAnswers answers;

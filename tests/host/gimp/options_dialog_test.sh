@@ -85,7 +85,8 @@ fail() {
 "$build/ham4q" export "$work/tall.png" -o "$work/ham8-reference.ham" --quiet --encoder good --ham8
 "$build/ham4q" export "$work/tall.png" -o "$work/aga-reference.ham" --quiet --encoder good --display aga
 "$build/ham4q" export "$work/tall.png" -o "$work/ocs.ham" --quiet --encoder good
-cmp -s "$work/aga-reference.ham" "$work/ocs.ham" && fail "the display list changes nothing here"
+# AGA shows a HAM6 modify as OCS does: HAM6 for AGA is the OCS file.
+cmp -s "$work/aga-reference.ham" "$work/ocs.ham" || fail "HAM6 for AGA differs from HAM6 for OCS"
 # The Interlace box matters: the file without it is another file.
 cmp -s "$work/classic-reference.ham" "$work/not-interlaced.ham" && fail "interlacing changes nothing here"
 for pair in classic:classic quality:aga remembered:aga ham8:ham8 last-values:ham8; do

@@ -329,7 +329,7 @@ TEST_F(QualityModule, PictureThatFitsThePaletteIsLossless) {
          display::ChipSet::Ocs, 16,
          [](int l) { return 17 * l; }},
         {"HAM6 AGA, 16 colours, good", {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kDitherList, 0)}, 16, display::ChipSet::Aga, 16,
-         [](int l) { return l << 4 | 8; }},
+         [](int l) { return 17 * l; }},
         {"HAM8 AGA, 64 colours, good, compressed",
          {win16::SetCheck(kHam8Box, true), win16::SetCheck(kCompressBox, true), win16::SelectItem(kDitherList, 0)}, 64,
          display::ChipSet::Aga, 64,
@@ -363,7 +363,7 @@ TEST_F(QualityModule, PictureThatFitsThePaletteIsLossless) {
         ASSERT_EQ(std::system(("ilbmtoppm " + (dir / "out.ham") + " > " + ppm + " 2>/dev/null").c_str()), 0);
         const std::string netpbm = FileText(ppm);
         std::string shown = netpbm.substr(netpbm.size() - rgb.size());
-        if (c.chips == display::ChipSet::Ocs)
+        if (c.levels == 16)  // HAM6 on either chip set: ilbmtoppm's top nibble, 17 times
             for (char& v : shown) v = static_cast<char>(17 * (static_cast<std::uint8_t>(v) >> 4));
         EXPECT_EQ(shown, std::string(rgb.begin(), rgb.end())) << c.what;
     }

@@ -163,7 +163,7 @@ TEST(HamxEncoder, PictureThePaletteHoldsIsLossless) {
 TEST(HamxEncoder, RowsThatNeedModifyCodesAreLossless) {
     for (const Target target : kTargets) {
         std::mt19937 random(11);
-        const GunLowBits low = target.mode == HamMode::Ham6 ? GunLowBits{3, 10, 0} : GunLowBits{1, 3, 0};
+        const GunLowBits low = GunLowBits{1, 3, 0};
         Palette palette{GridOf(target.mode, target.chips, low), {}};
         const int levels = palette.grid.format.MaxLevel() + 1;
         auto level = [&] { return static_cast<std::uint8_t>(random() % static_cast<unsigned>(levels)); };

@@ -26,9 +26,9 @@ constexpr Target kTargets[] = {{"HAM6 OCS", HamMode::Ham6, ChipSet::Ocs},
                                {"HAM6 AGA", HamMode::Ham6, ChipSet::Aga},
                                {"HAM8 AGA", HamMode::Ham8, ChipSet::Aga}};
 
-// A palette of scattered grid colours, with AGA low bits that differ per gun.
+// A palette of scattered grid colours, with HAM8 low bits that differ per gun.
 Palette ScatteredPalette(const Target& target, std::mt19937& random) {
-    const GunLowBits low = target.mode == HamMode::Ham6 ? GunLowBits{3, 10, 0} : GunLowBits{1, 3, 0};
+    const GunLowBits low = GunLowBits{1, 3, 0};
     Palette palette{GridOf(target.mode, target.chips, low), {}};
     const int levels = palette.grid.format.MaxLevel() + 1;
     for (int k = 0; k < palette.grid.format.baseColours; ++k)
