@@ -19,12 +19,13 @@ inline constexpr const char* kThreadsKey = "Threads";
 inline constexpr int kMostThreads = 32;
 
 // The quality module's own controls in its save dialog, beside Interlace:
-// two check boxes and four drop-down lists.
+// two check boxes and five drop-down lists.
 inline constexpr int idcHam8 = 1201;      // HAM8 when ticked, else HAM6
 inline constexpr int idcCompress = 1202;  // ByteRun1 when ticked
 inline constexpr int idcQuality = 1203;   // Fast, Good, Best
-inline constexpr int idcDither = 1204;    // None, Floyd-Steinberg, Ordered
+inline constexpr int idcDither = 1204;    // None, Floyd-Steinberg, Ordered, Sierra Lite, Atkinson, Jarvis-Judice-Ninke, Seen
 inline constexpr int idcDisplay = 1205;   // the chip set HAM6 is made for: OCS/ECS, AGA (HAM8 is always AGA)
 inline constexpr int idcScreen = 1206;    // the picture's own size, then the screen modes
+inline constexpr int idcStrength = 1207;  // how much of the error the diffusing dithers spread
 
 }  // namespace ham4q

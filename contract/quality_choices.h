@@ -13,7 +13,10 @@
 //   idcHam8        check   HAM&8         --ham8       off / on
 //   idcCompress    check   &Compress     --compress   off / on
 //   idcQuality     list    &Quality:     --encoder    fast: Fast, good: Good, best: Best
-//   idcDither      list    Dit&hering:   --dither     none: None, fs: Floyd-Steinberg, ordered: Ordered
+//   idcDither      list    Dit&hering:   --dither     none: None, fs: Floyd-Steinberg, ordered: Ordered,
+//                                                     sierra: Sierra Lite, atkinson: Atkinson,
+//                                                     jjn: Jarvis-Judice-Ninke, seen: Seen
+//   idcStrength    list    S&trength:    --dither-strength  100: 100 %, 75: 75 %, 50: 50 %, 25: 25 %
 //   idcDisplay     list    Dis&play:     --display    ocs: OCS/ECS, aga: AGA
 //   idcScreen      list    &Screen:      --mode       own: Picture's own size, then every screen mode
 #pragma once
@@ -79,7 +82,13 @@ namespace quality_choices {
 
 inline constexpr ChoiceEntry kOffOn[] = {{"off", "off", 0}, {"on", "on", 1}};
 inline constexpr ChoiceEntry kQualities[] = {{"fast", "Fast", 0}, {"good", "Good", 1}, {"best", "Best", 2}};
-inline constexpr ChoiceEntry kDithers[] = {{"none", "None", 0}, {"fs", "Floyd-Steinberg", 1}, {"ordered", "Ordered", 2}};
+// Values are the module's Dither: new kernels are added at the end.
+inline constexpr ChoiceEntry kDithers[] = {
+    {"none", "None", 0},         {"fs", "Floyd-Steinberg", 1},          {"ordered", "Ordered", 2},
+    {"sierra", "Sierra Lite", 3}, {"atkinson", "Atkinson", 4}, {"jjn", "Jarvis-Judice-Ninke", 5},
+    {"seen", "Seen", 6}};
+// The share of each pixel's error a diffusing dither spreads, in percent.
+inline constexpr ChoiceEntry kStrengths[] = {{"100", "100 %", 100}, {"75", "75 %", 75}, {"50", "50 %", 50}, {"25", "25 %", 25}};
 inline constexpr ChoiceEntry kDisplays[] = {{"ocs", "OCS/ECS", 0}, {"aga", "AGA", 1}};
 
 // Entry 0 the picture's own size, entry i the screen mode kScreenModes[i - 1].
@@ -104,14 +113,18 @@ inline constexpr DialogChoice kQualityChoices[] = {
      "how hard the codes are searched: fast, good or best", 21101, quality_choices::kQualities, 1,
      {6, 144, 92, 48}},
     {idcDither, ChoiceKind::List, "Dit&hering:", "--dither", "dither",
-     "none (bands in slow gradients such as skies), Floyd-Steinberg or ordered", 21111,
-     quality_choices::kDithers, 1, {110, 144, 92, 48}},
+     "none (bands in slow gradients such as skies), Floyd-Steinberg, ordered, Sierra Lite, Atkinson, "
+     "Jarvis-Judice-Ninke, or seen (the least error as a person sees it; Floyd-Steinberg for fast)",
+     21111, quality_choices::kDithers, 1, {110, 144, 92, 84}},
     {idcDisplay, ChoiceKind::List, "Dis&play:", "--display", "display",
      "the chip set a HAM6 picture is made for: OCS/ECS (12-bit colour) or AGA; HAM8 is always AGA", 21121,
      quality_choices::kDisplays, 0, {208, 102, 50, 36}},
     {idcScreen, ChoiceKind::List, "&Screen:", "--mode", "screen",
      "the screen whose pixel aspect and mode id the file names", 21131, quality_choices::kScreens, 0,
      {6, 168, 196, 96, 92}},
+    {idcStrength, ChoiceKind::List, "S&trength:", "--dither-strength", "strength",
+     "how much of each pixel's error a diffusing dither spreads: 100, 75, 50 or 25 %", 21151,
+     quality_choices::kStrengths, 0, {208, 144, 50, 60}},
 };
 
 // HAM8 is an AGA mode: OCS/ECS cannot show it.

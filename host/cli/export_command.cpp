@@ -70,6 +70,7 @@ std::vector<win16::UserAction> DialogPresets(const Job& job, const ExportArgumen
         presets.push_back(win16::SelectItem(kQualityList, *arguments.encoder));
         presets.push_back(win16::SetCheck(kHam8Box, arguments.ham8));
         if (arguments.dither) presets.push_back(win16::SelectItem(kDitherList, *arguments.dither));
+        if (arguments.strength) presets.push_back(win16::SelectItem(idcStrength, *arguments.strength));
         presets.push_back(win16::SetCheck(kCompressBox, arguments.compress));
         presets.push_back(win16::SelectItem(kDisplayList, arguments.ham8 ? kAgaEntry : arguments.display.value_or(0)));
         if (mode) presets.push_back(win16::SelectItem(kScreenList, ScreenListEntry(*mode)));

@@ -26,7 +26,8 @@ struct ExportArguments {
     // that module.  Each is an index into its list in the dialog.
     std::optional<int> encoder;  // 0 fast, 1 good, 2 best
     bool ham8 = false;
-    std::optional<int> dither;  // 0 none, 1 Floyd-Steinberg, 2 ordered
+    std::optional<int> dither;  // the Dithering list's entry (contract/quality_choices.h)
+    std::optional<int> strength;  // the Strength list's entry
     bool compress = false;
     std::optional<int> display;  // 0 OCS, 1 AGA; HAM6 defaults to OCS, HAM8 is always AGA
     // --mode / --size / --fit: the screen the picture is scaled to first.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "contract/module_settings.h"
+#include "contract/quality_choices.h"
 #include "host/cli/command_line.h"
 #include "host/cli/exit_status.h"
 #include "host/cli/export_command.h"
@@ -296,12 +297,23 @@ const Option kOptions[] = {
          return {};
      }},
     {"--dither", "", "D", kExport,
-     "(with --encoder) fs (Floyd-Steinberg, the default), ordered\n"
-     "or none (bands in slow gradients such as skies)",
+     "(with --encoder) fs (Floyd-Steinberg, the default), sierra\n"
+     "(Sierra Lite), atkinson, jjn (Jarvis-Judice-Ninke), seen (the\n"
+     "least error as a person sees it), ordered or none (bands in\n"
+     "slow gradients such as skies)",
      [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {
-         const auto index = IndexOf(value, {"none", "fs", "ordered"});
-         if (!index) return "--dither needs none, fs or ordered";
+         const auto index = value ? ham4q::QualityChoice(ham4q::idcDither).EntryOf(*value) : std::nullopt;
+         if (!index) return "--dither needs none, fs, ordered, sierra, atkinson, jjn or seen";
          o.exports.dither = *index;
+         return {};
+     }},
+    {"--dither-strength", "", "P", kExport,
+     "(with --encoder) the share of each pixel's error a diffusing\n"
+     "dither spreads: 100 (the default), 75, 50 or 25 percent",
+     [](ReadOptions& o, const std::string&, const OptionValue& value) -> Refusal {
+         const auto index = value ? ham4q::QualityChoice(ham4q::idcStrength).EntryOf(*value) : std::nullopt;
+         if (!index) return "--dither-strength needs 100, 75, 50 or 25";
+         o.exports.strength = *index;
          return {};
      }},
     {"--compress", "", "", kExport, "(with --encoder) ByteRun1-compressed rows",
@@ -420,7 +432,7 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
     });
     if (refused) return UsageError(*refused);
     ExportArguments& parsed = options.exports;
-    if (!parsed.encoder && (parsed.ham8 || parsed.dither || parsed.compress))
+    if (!parsed.encoder && (parsed.ham8 || parsed.dither || parsed.strength || parsed.compress))
         return UsageError("export: --ham8, --dither and --compress need --encoder");
     if (!parsed.encoder && parsed.display) return UsageError("export: --display needs --encoder");
     if (parsed.ham8 && parsed.display == static_cast<int>(ham4q::display::ChipSet::Ocs))

@@ -26,13 +26,17 @@ constexpr ModuleOption kQualityOptions[] = {
     {"ham8", "HAM8: 0 HAM6 (16 base colours), 1 HAM8 (64), -1 the module's default", idcHam8, 1, true},
     {"quality", "Quality: 0 fast, 1 good, 2 best, -1 the module's default", idcQuality, LastEntry(idcQuality),
      true},
-    {"dither", "Dithering: 0 none, 1 Floyd-Steinberg, 2 ordered, -1 the module's default", idcDither,
-     LastEntry(idcDither), true},
+    {"dither",
+     "Dithering: 0 none, 1 Floyd-Steinberg, 2 ordered, 3 Sierra Lite, 4 Atkinson, 5 Jarvis-Judice-Ninke, "
+     "6 seen, -1 the module's default",
+     idcDither, LastEntry(idcDither), true},
     {"compress", "Compress: 0 no, 1 ByteRun1 rows, -1 the module's default", idcCompress, 1, true},
     {"display",
      "Display: the chip set a HAM6 picture is made for: 0 OCS/ECS, 1 AGA, -1 the module's default "
      "(OCS); HAM8 is always AGA",
      idcDisplay, LastEntry(idcDisplay), true, &kHam8IsAga},
+    {"strength", "Dither strength: 0 100 %, 1 75 %, 2 50 %, 3 25 %, -1 the module's default", idcStrength,
+     LastEntry(idcStrength), true},
 };
 
 constexpr SaveProcedure kProcedures[] = {

@@ -36,6 +36,12 @@ int EntryShown(const QualityChoices& choices, int control) {
         case idcDither: return static_cast<int>(choices.dither);
         case idcDisplay: return static_cast<int>(choices.chips);
         case idcScreen: return choices.screen;
+        case idcStrength: {
+            const auto& entries = QualityChoice(idcStrength).entries;
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].value == choices.strength) return static_cast<int>(i);
+            return QualityChoice(idcStrength).defaultEntry;
+        }
         default: return 0;
     }
 }
@@ -49,6 +55,7 @@ void TakeValue(QualityChoices& choices, int control, int value) {
         case idcDither: choices.dither = static_cast<Dither>(value); break;
         case idcDisplay: choices.chips = static_cast<display::ChipSet>(value); break;
         case idcScreen: choices.screen = value; break;
+        case idcStrength: choices.strength = value; break;
         default: break;
     }
 }

@@ -30,6 +30,7 @@ EncoderSettings SettingsOf(const QualityChoices& choices, std::int32_t width, st
     settings.mode = choices.mode;
     settings.quality = choices.quality;
     settings.dither = choices.dither;
+    settings.strength = choices.strength;
     settings.chips = choices.chips;
     settings.threads = static_cast<int>(GetProfileInt(kThreadsSection, kThreadsKey, 0));
     if (settings.threads <= 0 && settings.quality == Quality::Fast &&

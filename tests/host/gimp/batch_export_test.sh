@@ -31,19 +31,20 @@ for picture in rgb palette palette-trns grey rgba tall layered; do
     [ "$interlace" = 0 ] && flag=(--no-interlace)
     [ "$interlace" = 1 ] && flag=(--interlace)
     rows+=("$picture|$picture.classic.$interlace|file-ham-save|$interlace|${flag[*]}")
-    rows+=("$picture|$picture.quality.$interlace|file-hamx-save|$interlace -1 -1 -1 -1 -1|--encoder good ${flag[*]}")
+    rows+=("$picture|$picture.quality.$interlace|file-hamx-save|$interlace -1 -1 -1 -1 -1 -1|--encoder good ${flag[*]}")
   done
 done
-rows+=("rgb|rgb.fast-ham8-fs-compress|file-hamx-save|0 1 0 1 1 -1|--no-interlace --encoder fast --ham8 --dither fs --compress")
-rows+=("palette-trns|palette-trns.best-ordered|file-hamx-save|1 -1 2 2 -1 -1|--interlace --encoder best --dither ordered")
-rows+=("grey|grey.good-ham8|file-hamx-save|-1 1 1 0 0 -1|--encoder good --ham8 --dither none")
+rows+=("rgb|rgb.fast-ham8-fs-compress|file-hamx-save|0 1 0 1 1 -1 -1|--no-interlace --encoder fast --ham8 --dither fs --compress")
+rows+=("palette-trns|palette-trns.best-ordered|file-hamx-save|1 -1 2 2 -1 -1 -1|--interlace --encoder best --dither ordered")
+rows+=("grey|grey.good-ham8|file-hamx-save|-1 1 1 0 0 -1 -1|--encoder good --ham8 --dither none")
 # The chip set a HAM6 picture is made for: OCS's palette is on the 4-bit
 # grid, AGA's uses all 8 bits.
-rows+=("rgb|rgb.good-ocs|file-hamx-save|-1 0 1 -1 -1 0|--encoder good --display ocs")
-rows+=("tall|tall.fast-aga-compress|file-hamx-save|-1 0 0 -1 1 1|--encoder fast --compress --display aga")
+rows+=("rgb|rgb.good-ocs|file-hamx-save|-1 0 1 -1 -1 0 -1|--encoder good --display ocs")
+rows+=("tall|tall.fast-aga-compress|file-hamx-save|-1 0 0 -1 1 1 -1|--encoder fast --compress --display aga")
 # 16 bits a sample: GIMP's rounding to 8 bits is the command's.
 rows+=("rgb16|rgb16.classic|file-ham-save|-1|")
-rows+=("rgb16|rgb16.quality|file-hamx-save|-1 -1 -1 -1 -1 -1|--encoder good")
+rows+=("rgb16|rgb16.quality|file-hamx-save|-1 -1 -1 -1 -1 -1 -1|--encoder good")
+rows+=("rgb|rgb.good-sierra-50|file-hamx-save|-1 0 1 3 -1 -1 2|--encoder good --dither sierra --dither-strength 50")
 # A name with spaces and UTF-8 is passed as it stands.
 rows+=("rgb|rgb, clé à molette|file-ham-save|-1|")
 
@@ -94,9 +95,9 @@ not_ham=$(scheme_string "$work/out/x.iff")
 out_of_range=$(scheme_string "$work/out/x.ham")
 ocs_ham8=$(scheme_string "$work/out/x-ocs-ham8.ham")
 for failing in "file-ham-save RUN-NONINTERACTIVE image drawable $missing $missing -1" \
-               "file-hamx-save RUN-NONINTERACTIVE image drawable $not_ham $not_ham -1 -1 -1 -1 -1 -1" \
-               "file-hamx-save RUN-NONINTERACTIVE image drawable $out_of_range $out_of_range -1 -1 3 -1 -1 -1" \
-               "file-hamx-save RUN-NONINTERACTIVE image drawable $ocs_ham8 $ocs_ham8 -1 1 -1 -1 -1 0"; do
+               "file-hamx-save RUN-NONINTERACTIVE image drawable $not_ham $not_ham -1 -1 -1 -1 -1 -1 -1" \
+               "file-hamx-save RUN-NONINTERACTIVE image drawable $out_of_range $out_of_range -1 -1 3 -1 -1 -1 -1" \
+               "file-hamx-save RUN-NONINTERACTIVE image drawable $ocs_ham8 $ocs_ham8 -1 1 -1 -1 -1 0 -1"; do
   commands+=("(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE $(pic rgb.png) \"rgb.png\")))
                      (drawable (car (gimp-image-get-active-drawable image))))
   ($failing))")

@@ -89,9 +89,10 @@ TEST(Bridge, TheOptionsComeUpAsTheModulesDialogHasThem) {
         {"interlace", "&Interlace", {}, 1},
         {"ham8", "HAM&8", {}, 0},
         {"quality", "&Quality:", {"Fast", "Good", "Best"}, 1},
-        {"dither", "Dit&hering:", {"None", "Floyd-Steinberg", "Ordered"}, 1},
+        {"dither", "Dit&hering:", {"None", "Floyd-Steinberg", "Ordered", "Sierra Lite", "Atkinson", "Jarvis-Judice-Ninke", "Seen"}, 1},
         {"compress", "&Compress", {}, 0},
         {"display", "Dis&play:", {"OCS/ECS", "AGA"}, 0},
+        {"strength", "S&trength:", {"100 %", "75 %", "50 %", "25 %"}, 0},
     };
     for (const char* procedure : {"file-ham-save", "file-hamx-save"}) {
         TempDir dir;

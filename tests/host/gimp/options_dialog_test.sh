@@ -65,10 +65,10 @@ last_values=$(scheme_string "$work/last-values.ham")
 export_both="(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE $tall $tall)))
                     (drawable (car (gimp-image-get-active-drawable image))))
   (file-ham-save RUN-INTERACTIVE image drawable $classic $classic -1)
-  (file-hamx-save RUN-INTERACTIVE image drawable $quality $quality -1 -1 -1 -1 -1 -1)
-  (file-hamx-save RUN-INTERACTIVE image drawable $remembered $remembered -1 -1 -1 -1 -1 -1)
-  (file-hamx-save RUN-INTERACTIVE image drawable $ham8 $ham8 -1 -1 -1 -1 -1 -1)
-  (file-hamx-save RUN-WITH-LAST-VALS image drawable $last_values $last_values -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $quality $quality -1 -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $remembered $remembered -1 -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $ham8 $ham8 -1 -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-WITH-LAST-VALS image drawable $last_values $last_values -1 -1 -1 -1 -1 -1 -1)
   (gimp-image-delete image))"
 started=$SECONDS
 GIMP2_DIRECTORY=$work/gimp timeout 480 xvfb-run -a -s '-screen 0 1024x768x24' \

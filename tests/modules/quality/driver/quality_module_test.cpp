@@ -161,8 +161,9 @@ TEST_F(QualityModule, DialogOpensWithItsControlsAtTheirDefaults) {
         {kHam8Box, false, {}, -1},
         {kCompressBox, false, {}, -1},
         {kQualityList, false, {"Fast", "Good", "Best"}, 1},
-        {kDitherList, false, {"None", "Floyd-Steinberg", "Ordered"}, 1},
+        {kDitherList, false, {"None", "Floyd-Steinberg", "Ordered", "Sierra Lite", "Atkinson", "Jarvis-Judice-Ninke", "Seen"}, 1},
         {kDisplayList, false, {"OCS/ECS", "AGA"}, 0},
+        {idcStrength, false, {"100 %", "75 %", "50 %", "25 %"}, 0},
     };
     for (const auto& c : cases) {
         const win16::ControlView* control = view.Control(c.id);
