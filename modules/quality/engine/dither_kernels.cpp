@@ -35,4 +35,13 @@ DitherKernel KernelOf(Dither dither, int strength) {
     return kernel;
 }
 
+DitherKernel SeenKernel(int strength) {
+    // kErrorScale / 5 = 960 per unit at full strength.
+    const std::int32_t unit = kErrorScale / 5 / kMostStrength * std::clamp(strength, kLeastStrength, kMostStrength);
+    DitherKernel kernel;
+    kernel.below = {0, 0, 4 * unit, 8 * unit, 4 * unit};
+    kernel.below2 = {0, 0, unit, 2 * unit, unit};
+    return kernel;
+}
+
 }  // namespace ham4q::hamx

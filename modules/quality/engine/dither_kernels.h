@@ -31,10 +31,15 @@ struct DitherKernel {
     int Rows() const;
 };
 
-// The kernel of an error-diffusing dither (the seen dither spreads as
-// Floyd-Steinberg does) at `strength` percent, 25 to 100; all zero for
-// none and ordered.
+// The kernel of an error-diffusing dither at `strength` percent, 25 to
+// 100 (for the seen dither, Floyd-Steinberg's: what the fast quality,
+// which has no beam, does for it); all zero for none and ordered.
 DitherKernel KernelOf(Dither dither, int strength);
+
+// What the seen dither's rows send down (see row_coder.cpp): each pixel's
+// error to the pixel below and the two to its right, 1 2 1, four fifths
+// of it to the next row and one fifth two rows down, at `strength` %.
+DitherKernel SeenKernel(int strength);
 
 // value / kErrorScale rounded down, for either sign.
 inline std::int32_t ScaledDown(std::int32_t value) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <cstdlib>
 
 #include "contract/module_settings.h"
 #include "modules/quality/engine/dither_kernels.h"
@@ -62,11 +63,13 @@ class DiffusedRow final : public RowStream {
         std::span<std::int32_t> incoming;               // their sum, per pixel
         std::span<std::int32_t> below, twoBelow;        // what this row sends to y + 1 and y + 2
     };
-    DiffusedRow(const CoderPalette& palette, const DitherKernel& kernel, std::span<const std::uint8_t> rgb,
+    // `seen`: the targets are the picture's pixels (what comes from above
+    // enters the beam's cost instead).
+    DiffusedRow(const CoderPalette& palette, const DitherKernel& kernel, bool seen, std::span<const std::uint8_t> rgb,
                 const Buffers& buffers, std::span<const std::uint8_t> codes, RowWavefront* wavefront,
                 std::size_t row)
-        : palette_(palette), kernel_(kernel), rgb_(rgb), buffers_(buffers), codes_(codes), wavefront_(wavefront),
-          row_(row) {}
+        : palette_(palette), kernel_(kernel), seen_(seen), rgb_(rgb), buffers_(buffers), codes_(codes),
+          wavefront_(wavefront), row_(row) {}
 
     // Entry 3 * (x + kGuard) + c of an error row belongs to pixel x.
     void Await(std::size_t x) override {
@@ -80,7 +83,9 @@ class DiffusedRow final : public RowStream {
         const LevelGrid& grid = palette_.grid;
         for (; replayed_ < count; ++replayed_) {
             const std::size_t x = replayed_;
-            const auto target = DiffusedTarget(rgb_.data() + 3 * x, buffers_.incoming.data() + 3 * x, ahead_[0].data());
+            const std::uint8_t* pixel = rgb_.data() + 3 * x;
+            const auto target = seen_ ? std::array<int, 3>{pixel[0], pixel[1], pixel[2]}
+                                      : DiffusedTarget(pixel, buffers_.incoming.data() + 3 * x, ahead_[0].data());
             ReplayCode(palette_, codes_[x], held_);
             for (std::size_t c = 0; c < 3; ++c) {
                 const int error = target[c] - grid.Value(static_cast<int>(c), held_[c]);
@@ -100,6 +105,7 @@ class DiffusedRow final : public RowStream {
   private:
     const CoderPalette& palette_;
     const DitherKernel& kernel_;
+    bool seen_;
     std::span<const std::uint8_t> rgb_;
     Buffers buffers_;
     std::span<const std::uint8_t> codes_;
@@ -172,7 +178,9 @@ RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, 
       spin_(SpinFor(crewThreads_)),
       crew_(std::make_unique<JobCrew>(workers, static_cast<std::size_t>(crewThreads_ - 1), spin_)),
       palette_(std::make_unique<CoderPalette>(palette)),
-      kernel_(KernelOf(settings.dither, settings.strength)) {
+      kernel_(settings.dither == Dither::Seen && settings.quality != Quality::Fast
+                  ? SeenKernel(settings.strength)
+                  : KernelOf(settings.dither, settings.strength)) {
     if (settings.quality != Quality::Fast) {
         const BeamShape shape = BeamOf(settings.quality);
         for (int t = 0; t < threads_; ++t)
@@ -252,8 +260,9 @@ void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& cod
     if (rows == 0) return;
     const std::size_t lanes = std::min(rows, crew_->Shares());
     const std::size_t slots = errorRing_.size();
+    const bool seen_ = settings_.dither == Dither::Seen;
     const BeamDiffusion diffusion{kernel_.right,
-                                  settings_.dither == Dither::Seen ? 4 * kSeenPixelPercent : -1};
+                                  seen_ ? 41 * (std::getenv("HAMX_SEEN_MU") ? std::atoi(std::getenv("HAMX_SEEN_MU")) : kSeenPixelPercent) : -1};
     RowWavefront wavefront;
     wavefront.Run(*crew_, rows, [&](std::size_t r, std::size_t lane) {
         const auto y = static_cast<std::size_t>(batch_[r].y);
@@ -265,8 +274,8 @@ void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& cod
         std::vector<std::int32_t>& incoming = incoming_[lane];
         BeamCoder& beam = *beams_[lane];
         RowWavefront* const streamed = lanes > 1 ? &wavefront : nullptr;
-        DiffusedRow row(*palette_, kernel_, batch_[r].target, {above, twoAbove, incoming, own.below, own.twoBelow},
-                        codes[r], streamed, r);
+        DiffusedRow row(*palette_, kernel_, seen_, batch_[r].target,
+                        {above, twoAbove, incoming, own.below, own.twoBelow}, codes[r], streamed, r);
         if (streamed) {
             beam.CodeRowDiffused(batch_[r].target, incoming, diffusion, codes[r], &row);
         } else {

@@ -8,9 +8,16 @@
 namespace ham4q::hamx {
 namespace {
 
-// The seen dither's cost, 400 times (f / 4)^2 + mu e^2 for the row's
-// blurred error f / 4 and pixel error e: 25 f^2 + 4 (100 mu) e^2.
-constexpr int kSeenBlurWeight = 25;
+// The seen dither's cost. With v the pixel error (the picture less what
+// is shown) and B the error blurred by the 3 x 3 kernel (1 2 1) x (1 2 1)
+// / 16, a row's choice changes B centred on the row above (whose other
+// rows are known) and, with the row below taken as exact, B centred on
+// this row. Their sum of squares is, up to a constant, 5 (f + C)^2 / 256
+// for f = v(x-2) + 2 v(x-1) + v(x) and C what the rows above send
+// (h(v two rows up) + 4 h(v one row up)) / 5, h the (1 2 1) sum. The cost
+// is 4096 times that plus mu v^2, in quarters: 5 F^2 + 4096 mu v^2 with
+// F = 4 f + 4 C.
+constexpr int kSeenBlurWeight = 5;
 
 // Component c (red, green, blue) is set by the control of this number.
 constexpr HamControl kControlOf[3] = {HamControl::Red, HamControl::Green, HamControl::Blue};
@@ -29,17 +36,17 @@ struct LevelErrors {
             nearest[c] = grid.Nearest(c, target[c]);
         }
     }
-    // For a beam state that diffuses its error: `target` its own target;
-    // with `seen`, the error counts blurred along the row with the state's
-    // last two errors (1 2 1 / 4) and, with the weight mu (`pixelWeight`
-    // is 4 times mu in percent), unblurred.
-    LevelErrors(const LevelGrid& grid, const std::array<int, 3>& target, const DiffusionState* seen, int pixelWeight) {
+    // For a beam state that diffuses its error: `target` its own target.
+    // With `seen`, the seen cost: `fromAbove` is 4 C per gun, and
+    // `pixelWeight` 4096 mu.
+    LevelErrors(const LevelGrid& grid, const std::array<int, 3>& target, const DiffusionState* seen,
+                const std::array<int, 3>& fromAbove, int pixelWeight) {
         for (int c = 0; c < 3; ++c) {
             const auto ci = static_cast<std::size_t>(c);
-            const int past = seen ? 2 * seen->error[0][ci] + seen->error[1][ci] : 0;
+            const int past = seen ? 4 * (2 * seen->error[0][ci] + seen->error[1][ci]) + fromAbove[ci] : 0;
             for (int level = 0; level <= grid.format.MaxLevel(); ++level) {
                 const int d = target[ci] - grid.Value(c, level);
-                const int blurred = past + d;
+                const int blurred = past + 4 * d;
                 of[ci][static_cast<std::size_t>(level)] =
                     seen ? kSeenBlurWeight * blurred * blurred + pixelWeight * d * d : d * d;
             }
@@ -206,7 +213,7 @@ std::int64_t BeamCoder::Code(std::span<const std::uint8_t> target, std::span<con
     auto ColourOf = [&](std::uint64_t rank) { return static_cast<std::int32_t>(rank & colourMask); };
     auto CostOf = [&](std::uint64_t rank) { return static_cast<std::int64_t>(rank >> colourBits); };
     std::vector<State> current = {{0, 0}}, next;
-    const DiffusionState* const seenOf = nullptr;
+    const bool seen = diffusion && diffusion->pixelWeight >= 0;
     if (diffusion) carried_.assign(1, DiffusionState{});
     std::vector<LevelErrors> stateErrors;
     stateErrors.reserve(diffusion ? keep : 1);
@@ -228,12 +235,18 @@ std::int64_t BeamCoder::Code(std::span<const std::uint8_t> target, std::span<con
         stateErrors.clear();
         if (diffusion) {
             targets_.clear();
+            std::array<int, 3> fromAbove{};
+            if (seen)
+                for (std::size_t c = 0; c < 3; ++c) fromAbove[c] = ScaledDown(4 * incoming[3 * x + c]);
             for (std::size_t i = 0; i < current.size(); ++i) {
                 const DiffusionState& carried = carried_[i];
-                targets_.push_back(DiffusedTarget(pixel, incoming.data() + 3 * x, carried.ahead[0].data()));
-                stateErrors.emplace_back(palette_.grid, targets_.back(),
-                                         diffusion->pixelWeight >= 0 ? &carried : seenOf,
-                                         diffusion->pixelWeight);
+                if (seen) {
+                    targets_.push_back({pixel[0], pixel[1], pixel[2]});
+                    stateErrors.emplace_back(palette_.grid, targets_.back(), &carried, fromAbove, diffusion->pixelWeight);
+                } else {
+                    targets_.push_back(DiffusedTarget(pixel, incoming.data() + 3 * x, carried.ahead[0].data()));
+                    stateErrors.emplace_back(palette_.grid, targets_.back(), nullptr, fromAbove, 0);
+                }
             }
         } else {
             stateErrors.emplace_back(palette_.grid, pixel);

@@ -58,8 +58,10 @@ struct DiffusionState {
 };
 
 // How a beam diffuses: the kernel's weights along the row, and for the
-// seen dither the weight of the pixel error (4 times mu in percent), or
-// -1 for plain error diffusion.
+// seen dither the weight of the pixel error beside the blurred one (4096
+// mu, see row_coder.cpp), or -1 for plain error diffusion. The seen
+// dither's targets are the picture's pixels, and what the rows above send
+// (SeenKernel) enters its blurred error instead.
 struct BeamDiffusion {
     std::array<std::int32_t, 2> right{};
     int pixelWeight = -1;
