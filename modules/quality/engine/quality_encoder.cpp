@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
-#include <cstdlib>
 
 #include "contract/module_settings.h"
 #include "modules/quality/engine/dither_kernels.h"
@@ -20,8 +19,9 @@ constexpr int kRowsPerThread = 8;  // rows a thread takes from each batch
 // Error rows hold two guard pixels each side, as kernels reach 2 pixels.
 constexpr std::size_t kGuard = 2;
 // The seen dither's weight of the pixel error beside the blurred one, in
-// percent (mu): lower shows a checkerboard in flat areas.
-constexpr int kSeenPixelPercent = 10;
+// percent (mu): at 0 flat areas show a regular pattern, at 1 single
+// pixels of other hues speckle them; from 2 none shows (docs/quality.md).
+constexpr int kSeenPixelPercent = 2;
 
 struct BeamShape {
     int states, reach;
@@ -262,7 +262,7 @@ void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& cod
     const std::size_t slots = errorRing_.size();
     const bool seen_ = settings_.dither == Dither::Seen;
     const BeamDiffusion diffusion{kernel_.right,
-                                  seen_ ? 41 * (std::getenv("HAMX_SEEN_MU") ? std::atoi(std::getenv("HAMX_SEEN_MU")) : kSeenPixelPercent) : -1};
+                                  seen_ ? 41 * kSeenPixelPercent : -1};  // 4096 mu
     RowWavefront wavefront;
     wavefront.Run(*crew_, rows, [&](std::size_t r, std::size_t lane) {
         const auto y = static_cast<std::size_t>(batch_[r].y);
