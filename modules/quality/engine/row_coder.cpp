@@ -204,7 +204,8 @@ std::int64_t BeamCoder::Code(std::span<const std::uint8_t> target, std::span<con
     parents_.resize(width * keep);
     stepCodes_.resize(width * keep);
     // A candidate's rank: its cost, then its colour, in one number.
-    // Costs are sums of squared errors, below 2^33 for the widest row.
+    // Costs are sums of squared errors, below 2^33 for the widest row (the
+    // seen dither's below 2^45: with 18 colour bits, below 2^63).
     const int colourBits = 3 * format.levelBits;
     const std::uint64_t colourMask = (std::uint64_t{1} << colourBits) - 1;
     auto RankOf = [&](std::int64_t cost, std::int32_t colour) {

@@ -74,7 +74,18 @@ std::vector<std::uint8_t> ModelDecode(const Encoded& encoded, int width) {
 }
 
 const char* Name(Quality q) { return q == Quality::Fast ? "fast" : q == Quality::Good ? "good" : "best"; }
-const char* Name(Dither d) { return d == Dither::None ? "none" : d == Dither::Ordered ? "ordered" : "fs"; }
+const char* Name(Dither d) {
+    switch (d) {
+    case Dither::None: return "none";
+    case Dither::FloydSteinberg: return "fs";
+    case Dither::Ordered: return "ordered";
+    case Dither::SierraLite: return "sierra";
+    case Dither::Atkinson: return "atkinson";
+    case Dither::JarvisJudiceNinke: return "jjn";
+    case Dither::Seen: return "seen";
+    }
+    return "?";
+}
 
 using display::ChipSet;
 
@@ -92,7 +103,8 @@ std::vector<EncoderSettings> EverySetting() {
     std::vector<EncoderSettings> all;
     for (const Target target : kTargets) {
         for (const Quality quality : {Quality::Fast, Quality::Good})
-            for (const Dither dither : {Dither::None, Dither::FloydSteinberg, Dither::Ordered})
+            for (const Dither dither : {Dither::None, Dither::FloydSteinberg, Dither::Ordered, Dither::SierraLite,
+                                        Dither::Atkinson, Dither::JarvisJudiceNinke, Dither::Seen})
                 all.push_back({target.mode, quality, dither, 0, target.chips});
         all.push_back({target.mode, Quality::Best, Dither::None, 0, target.chips});
     }
@@ -215,21 +227,24 @@ TEST(HamxEncoder, BestStartsOnlyTheThreadsItUses) {
 // The beams' error diffusion runs its rows on a wavefront, each row
 // starting once the first pixels of the row above have settled: the same
 // codes as one row after the other, for rows wider than the stretch a
-// beam needs to settle and batches that end mid-picture.
+// beam needs to settle and batches that end mid-picture, with kernels
+// that reach one row down and two (Jarvis-Judice-Ninke, seen).
 TEST(HamxEncoder, DiffusedBeamRowsOnAWavefrontAreTheSerialOnes) {
     const Picture picture = Photo(160, 37);
     for (const Target target : kTargets)
-        for (const Quality quality : {Quality::Good, Quality::Best}) {
-            // The same coder with a wider beam: on one target.
-            if (quality == Quality::Best && (target.mode != HamMode::Ham6 || target.chips != ChipSet::Ocs)) continue;
-            EncoderSettings settings{target.mode, quality, Dither::FloydSteinberg, 1, target.chips};
-            const Encoded serial = Encode(picture, settings);
-            for (const int threads : {2, 3, 8}) {
-                settings.threads = threads;
-                EXPECT_EQ(Encode(picture, settings).codes, serial.codes) << Describe(settings) << ", " << threads
-                                                                         << " threads";
+        for (const Quality quality : {Quality::Good, Quality::Best})
+            for (const Dither dither : {Dither::FloydSteinberg, Dither::JarvisJudiceNinke, Dither::Seen}) {
+                // The same coder with a wider beam: on one target.
+                if (quality == Quality::Best && (target.mode != HamMode::Ham6 || target.chips != ChipSet::Ocs))
+                    continue;
+                EncoderSettings settings{target.mode, quality, dither, 1, target.chips};
+                const Encoded serial = Encode(picture, settings);
+                for (const int threads : {2, 3, 8}) {
+                    settings.threads = threads;
+                    EXPECT_EQ(Encode(picture, settings).codes, serial.codes)
+                        << Describe(settings) << ", " << threads << " threads";
+                }
             }
-        }
 }
 
 TEST(HamxEncoder, RowOfTheWrongWidthIsRefused) {
