@@ -1,12 +1,15 @@
-// The quality encoder's benchmark on one picture: PSNR of what each mode
-// writes, decoded as the chip set it is made for shows it (HAM6 for OCS
-// and for AGA, HAM8 for AGA), and the CPU time per megapixel on one
-// thread; the all-core time of each mode; the rounding ceilings of each
-// grid; and the PSNR of other encoders' files given on the command line as
+// The quality encoder's benchmark on one picture: for each setting, the
+// PSNR of what it writes, decoded as the chip set it is made for shows it
+// (HAM6 for OCS, which AGA shows alike, HAM8 for AGA), plain and as a
+// person sees it (both pictures blurred by a Gaussian of sigma 1 pixel),
+// the CPU time per megapixel on one thread and the wall time per
+// megapixel on all cores; the rounding ceilings of each grid; and the
+// same for other encoders' files given on the command line as
 // LABEL=FILE, HAM6 ones decoded as OCS and as AGA show them, HAM8 ones as
 // AGA does.
 //   hamx_quality PICTURE [LABEL=FILE.ilbm ...]
-// prints tab-separated lines: picture, encoder, PSNR dB, CPU s/MP, wall s/MP.
+// prints tab-separated lines: picture, encoder, PSNR dB, seen PSNR dB,
+// CPU s/MP, wall s/MP.
 //   hamx_quality --repack FILE.ilbm
 // prints the file's BODY bytes and the bytes of the same plane rows packed
 // by the writer's ByteRun1, tab-separated.
@@ -23,6 +26,7 @@
 
 #include "format/display/ham_display.h"
 #include "modules/quality/engine/quality_encoder.h"
+#include "modules/quality/engine/seen_psnr.h"
 #include "format/ilbm/body_rows.h"
 #include "format/ilbm/ilbm_format.h"
 #include "format/ilbm/byterun1.h"
@@ -164,36 +168,60 @@ int main(int argc, char** argv) {
     const host::RgbImage picture = host::ToRgb(*source);
     const double megapixels = 1e-6 * picture.width * picture.height;
     const std::string name = path.substr(path.find_last_of('/') + 1);
-    auto print = [&](const std::string& encoder, double psnr, double cpu, double wall) {
-        std::printf("%s\t%s\t%.3f\t%.4f\t%.4f\n", name.c_str(), encoder.c_str(), psnr, cpu / megapixels, wall / megapixels);
+    auto print = [&](const std::string& encoder, const host::RgbImage& image, double cpu, double wall) {
+        const double psnr = host::Psnr(picture, image, error).value_or(0.0);
+        const double seen = hamx::SeenPsnr(picture.pixels, image.pixels, picture.width, picture.height);
+        std::printf("%s\t%s\t%.3f\t%.3f\t%.4f\t%.4f\n", name.c_str(), encoder.c_str(), psnr, seen, cpu / megapixels,
+                    wall / megapixels);
         std::fflush(stdout);
     };
-    auto psnrOf = [&](const host::RgbImage& image) { return host::Psnr(picture, image, error).value_or(0.0); };
 
     using display::ChipSet;
-    print("ceiling-12bit", psnrOf(Rounded(picture, hamx::GridOf(hamx::HamMode::Ham6, ChipSet::Ocs))), 0, 0);
-    print("ceiling-12bit-aga", psnrOf(Rounded(picture, AgaGridFor(picture, hamx::HamMode::Ham6))), 0, 0);
-    print("ceiling-18bit", psnrOf(Rounded(picture, AgaGridFor(picture, hamx::HamMode::Ham8))), 0, 0);
+    print("ceiling-12bit", Rounded(picture, hamx::GridOf(hamx::HamMode::Ham6, ChipSet::Ocs)), 0, 0);
+    print("ceiling-18bit", Rounded(picture, AgaGridFor(picture, hamx::HamMode::Ham8)), 0, 0);
     struct Target {
         hamx::HamMode mode;
         ChipSet chips;
         const char* label;
     };
-    const Target targets[] = {{hamx::HamMode::Ham6, ChipSet::Ocs, "ham6-ocs"},
-                              {hamx::HamMode::Ham6, ChipSet::Aga, "ham6-aga"},
-                              {hamx::HamMode::Ham8, ChipSet::Aga, "ham8"}};
+    // HAM6 for AGA is HAM6 for OCS (AGA shows a HAM6 modify as OCS does).
+    const Target targets[] = {{hamx::HamMode::Ham6, ChipSet::Ocs, "ham6-ocs"}, {hamx::HamMode::Ham8, ChipSet::Aga, "ham8"}};
     const char* qualities[] = {"fast", "good", "best"};
+    struct Dithering {
+        hamx::Dither dither;
+        const char* label;  // after the quality's; none has none
+    };
+    const Dithering main[] = {{hamx::Dither::None, ""}, {hamx::Dither::FloydSteinberg, "-fs"}, {hamx::Dither::Seen, "-seen"}};
+    const Dithering kernels[] = {{hamx::Dither::FloydSteinberg, "-fs"},
+                                 {hamx::Dither::SierraLite, "-sierra"},
+                                 {hamx::Dither::Atkinson, "-atkinson"},
+                                 {hamx::Dither::JarvisJudiceNinke, "-jjn"},
+                                 {hamx::Dither::Ordered, "-ordered"}};
     const char* threadsWanted = std::getenv("HAMX_BENCH_THREADS");
     const int allThreads = threadsWanted ? std::atoi(threadsWanted) : 0;
+    auto measure = [&](const std::string& label, hamx::EncoderSettings settings) {
+        if (const char* only = std::getenv("HAMX_BENCH_ONLY"); only && label.find(only) == std::string::npos) return;
+        settings.threads = 1;
+        const Run one = Encode(picture, settings);
+        settings.threads = allThreads;
+        const Run all = Encode(picture, settings);
+        if (one.decoded.pixels != all.decoded.pixels) std::cerr << label << ": threads changed the result\n";
+        print(label, one.decoded, one.cpu, all.wall);
+    };
     for (const Target& target : targets)
         for (const auto quality : {hamx::Quality::Fast, hamx::Quality::Good, hamx::Quality::Best}) {
-            const std::string label =
-                std::string("hamx-") + target.label + "-" + qualities[static_cast<int>(quality)];
-            if (const char* only = std::getenv("HAMX_BENCH_ONLY"); only && label.find(only) == std::string::npos) continue;
-            const Run one = Encode(picture, {target.mode, quality, hamx::Dither::None, 1, target.chips});
-            const Run all = Encode(picture, {target.mode, quality, hamx::Dither::None, allThreads, target.chips});
-            if (one.decoded.pixels != all.decoded.pixels) std::cerr << label << ": threads changed the result\n";
-            print(label, psnrOf(one.decoded), one.cpu, all.wall);
+            const std::string base = std::string("hamx-") + target.label + "-" + qualities[static_cast<int>(quality)];
+            for (const Dithering& d : main) measure(base + d.label, {target.mode, quality, d.dither, 1, target.chips});
+            if (target.mode != hamx::HamMode::Ham6) continue;
+            // Every kernel on HAM6, and at lower strengths with the good quality.
+            for (const Dithering& d : kernels) {
+                if (d.dither != hamx::Dither::FloydSteinberg)
+                    measure(base + d.label, {target.mode, quality, d.dither, 1, target.chips});
+                if (quality != hamx::Quality::Good || d.dither == hamx::Dither::Ordered) continue;
+                for (const int strength : {75, 50, 25})
+                    measure(base + d.label + "-" + std::to_string(strength),
+                            {target.mode, quality, d.dither, 1, target.chips, strength});
+            }
         }
     // Per-row palettes, undithered: a palette per row (SHAM), at most 4
     // changes a row (PCHG), and HAM8 with up to 16.
@@ -207,20 +235,9 @@ int main(int argc, char** argv) {
                                   {hamx::HamMode::Ham6, ChipSet::Ocs, 4, "hamx-ham6-ocs-best-rows4"},
                                   {hamx::HamMode::Ham8, ChipSet::Aga, 16, "hamx-ham8-best-rows16"}};
     for (const RowsMode& rows : rowsModes) {
-        if (const char* only = std::getenv("HAMX_BENCH_ONLY"); only && std::string(rows.label).find(only) == std::string::npos)
-            continue;
         hamx::EncoderSettings settings{rows.mode, hamx::Quality::Best, hamx::Dither::None, 1, rows.chips};
         settings.rowChanges = rows.changes;
-        const Run one = Encode(picture, settings);
-        settings.threads = allThreads;
-        const Run all = Encode(picture, settings);
-        if (one.decoded.pixels != all.decoded.pixels) std::cerr << rows.label << ": threads changed the result\n";
-        print(rows.label, psnrOf(one.decoded), one.cpu, all.wall);
-    }
-    for (const auto dither : {hamx::Dither::FloydSteinberg, hamx::Dither::Ordered}) {
-        const Run run = Encode(picture, {hamx::HamMode::Ham6, hamx::Quality::Fast, dither, 1, ChipSet::Ocs});
-        print(dither == hamx::Dither::Ordered ? "hamx-ham6-ocs-fast-ordered" : "hamx-ham6-ocs-fast-fs",
-              psnrOf(run.decoded), run.cpu, run.wall);
+        measure(rows.label, settings);
     }
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -229,7 +246,7 @@ int main(int argc, char** argv) {
             const auto decoded = host::ReadHamPicture(arg.substr(eq + 1), chips, error);
             if (!decoded) continue;  // OCS has no HAM8
             const bool ham6 = decoded->shownOn.planes == kHam6Planes;
-            print(arg.substr(0, eq) + (ham6 ? chips == ChipSet::Ocs ? "-ocs" : "-aga" : ""), psnrOf(decoded->image), 0, 0);
+            print(arg.substr(0, eq) + (ham6 ? chips == ChipSet::Ocs ? "-ocs" : "-aga" : ""), decoded->image, 0, 0);
         }
     }
     return 0;

@@ -13,7 +13,10 @@
 //   idcHam8        check   HAM&8         --ham8       off / on
 //   idcCompress    check   &Compress     --compress   off / on
 //   idcQuality     list    &Quality:     --encoder    fast: Fast, good: Good, best: Best
-//   idcDither      list    Dit&hering:   --dither     none: None, fs: Floyd-Steinberg, ordered: Ordered
+//   idcDither      list    Dit&hering:   --dither     none: None, fs: Floyd-Steinberg, ordered: Ordered,
+//                                                     sierra: Sierra Lite, atkinson: Atkinson,
+//                                                     jjn: Jarvis-Judice-Ninke, seen: Seen
+//   idcStrength    list    S&trength:    --dither-strength  100: 100 %, 75: 75 %, 50: 50 %, 25: 25 %
 //   idcDisplay     list    Dis&play:     --display    ocs: OCS/ECS, aga: AGA
 //   idcScreen      list    &Screen:      --mode       own: Picture's own size, then every screen mode
 //   idcPalette     list    P&alette:     --palette    one: One, rows: Per row, rows:K: Rows, K changes (K 1-16)
@@ -86,7 +89,13 @@ namespace quality_choices {
 
 inline constexpr ChoiceEntry kOffOn[] = {{"off", "off", 0}, {"on", "on", 1}};
 inline constexpr ChoiceEntry kQualities[] = {{"fast", "Fast", 0}, {"good", "Good", 1}, {"best", "Best", 2}};
-inline constexpr ChoiceEntry kDithers[] = {{"none", "None", 0}, {"fs", "Floyd-Steinberg", 1}, {"ordered", "Ordered", 2}};
+// Values are the module's Dither: new kernels are added at the end.
+inline constexpr ChoiceEntry kDithers[] = {
+    {"none", "None", 0},         {"fs", "Floyd-Steinberg", 1},          {"ordered", "Ordered", 2},
+    {"sierra", "Sierra Lite", 3}, {"atkinson", "Atkinson", 4}, {"jjn", "Jarvis-Judice-Ninke", 5},
+    {"seen", "Seen", 6}};
+// The share of each pixel's error a diffusing dither spreads, in percent.
+inline constexpr ChoiceEntry kStrengths[] = {{"100", "100 %", 100}, {"75", "75 %", 75}, {"50", "50 %", 50}, {"25", "25 %", 25}};
 inline constexpr ChoiceEntry kDisplays[] = {{"ocs", "OCS/ECS", 0}, {"aga", "AGA", 1}};
 
 // Entry 0 the picture's own size, entry i the screen mode kScreenModes[i - 1].
@@ -128,8 +137,10 @@ inline constexpr DialogChoice kQualityChoices[] = {
      "palette (much slower)",
      21101, quality_choices::kQualities, 1, {6, 144, 92, 48}},
     {idcDither, ChoiceKind::List, "Dit&hering:", "--dither", "dither", 2,
-     "Floyd-Steinberg or ordered dithering hides the bands of slow gradients such as skies, for a lower PSNR",
-     21111, quality_choices::kDithers, 1, {110, 144, 92, 48}},
+     "dithering hides the bands of slow gradients such as skies, for a lower PSNR: Floyd-Steinberg, ordered, "
+     "Sierra Lite, Atkinson, Jarvis-Judice-Ninke, or seen (the least error as a person sees it; "
+     "Floyd-Steinberg for fast)",
+     21111, quality_choices::kDithers, 1, {110, 144, 92, 84}},
     {idcDisplay, ChoiceKind::List, "Dis&play:", "--display", "display", 4,
      "the chip set a HAM6 picture is made for: OCS/ECS shows 4-bit levels (12-bit colour), AGA keeps 8 bits; "
      "HAM8 is always AGA",
@@ -142,6 +153,9 @@ inline constexpr DialogChoice kQualityChoices[] = {
      "one palette for the picture, a palette per row (SHAM for HAM6 on OCS, PCHG otherwise), or per-row "
      "palettes that change at most K colour registers from the row above (PCHG), as a copper list shows them",
      21201, quality_choices::kPalettes, 0, {208, 168, 50, 96}, "one, rows or rows:K (K from 1 to 16)"},
+    {idcStrength, ChoiceKind::List, "S&trength:", "--dither-strength", "strength", 7,
+     "how much of each pixel's error a diffusing dither spreads: 100, 75, 50 or 25 %", 21151,
+     quality_choices::kStrengths, 0, {208, 144, 50, 60}},
 };
 
 // HAM8 is an AGA mode: OCS/ECS cannot show it.

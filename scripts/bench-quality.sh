@@ -2,10 +2,12 @@
 # The quality encoder against netpbm's ppmtoilbm, the classic module and the
 # rounding ceilings, on photographs that Debian ships (scikit-image's sample
 # pictures, taken from the package without installing it), at full size and
-# at 320 x 256. Prints PSNR, each file decoded as the chip set it is made
-# for shows it (HAM6 as OCS and as AGA, HAM8 as AGA; see
-# display/ham_display.h), and CPU seconds per megapixel, per picture and
-# mean, and whether the targets are met.
+# at 320 x 256. Prints PSNR, plain and as a person sees it (Gaussian blur
+# of sigma 1 pixel first), each file decoded as the chip set it is made for
+# shows it (HAM6 as OCS and as AGA, HAM8 as AGA; see
+# display/ham_display.h), CPU seconds per megapixel on one thread and wall
+# seconds per megapixel on all cores, per picture and mean, and whether
+# the targets are met.
 #   scripts/bench-quality.sh [BUILD]
 # HAMX_BENCH_SIZES="320x256" runs only the small size (default: "full 320x256").
 # Writes docs/row-palettes.png: a crop of one photograph at 320 x 256,
@@ -95,28 +97,28 @@ rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[1]) if l.strip()]
 times = {(p, e): float(t) for p, e, t in (l.rstrip("\n").split("\t") for l in open(sys.argv[2]) if l.strip())}
 order, pictures = [], []
 table = collections.defaultdict(dict)
-for picture, encoder, psnr, cpu, wall in rows:
+for picture, encoder, psnr, seen, cpu, wall in rows:
     if encoder not in order: order.append(encoder)
     if picture not in pictures: pictures.append(picture)
     cpu = times.get((picture, encoder), times.get((picture, encoder.rsplit("-", 1)[0]), float(cpu)))
-    table[encoder][picture] = (float(psnr), cpu, float(wall))
+    table[encoder][picture] = (float(psnr), cpu, float(wall), float(seen))
 print()
 print("Quality encoders on %d photographs (PSNR over RGB, each file decoded as the chip set" % len(pictures))
-print("it is made for shows it: -ocs HAM6 on OCS, -aga HAM6 on AGA, ham8 on AGA)")
-print("%-24s %10s %14s %16s %14s" % ("encoder", "mean dB", "vs ceiling dB", "CPU s/MP 1 thr", "wall s/MP all"))
+print("it is made for shows it: -ocs HAM6 on OCS, -aga HAM6 on AGA, ham8 on AGA; seen: both")
+print("pictures blurred by a Gaussian of sigma 1 pixel first)")
+print("%-32s %8s %8s %14s %16s %14s" % ("encoder", "mean dB", "seen dB", "vs ceiling dB", "CPU s/MP 1 thr", "wall s/MP all"))
 def ceiling_of(encoder):
-    if "ham8" in encoder: return "ceiling-18bit"
-    return "ceiling-12bit-aga" if encoder.endswith("aga") or "-aga-" in encoder else "ceiling-12bit"
+    return "ceiling-18bit" if "ham8" in encoder else "ceiling-12bit"
 def mean(encoder, i):
     v = [table[encoder][p][i] for p in pictures if p in table[encoder]]
     return sum(v) / len(v)
 for encoder in order:
     ceiling = ceiling_of(encoder)
     gap = mean(encoder, 0) - mean(ceiling, 0)
-    print("%-24s %10.2f %14.2f %16.3f %14.3f" % (encoder, mean(encoder, 0), gap, mean(encoder, 1), mean(encoder, 2)))
+    print("%-32s %8.2f %8.2f %14.2f %16.3f %14.3f" % (encoder, mean(encoder, 0), mean(encoder, 3), gap, mean(encoder, 1), mean(encoder, 2)))
 print()
 print("Per picture, PSNR dB:")
-short = [e for e in order]
+short = [e for e in order if not any(k in e for k in ("sierra", "atkinson", "jjn", "ordered", "-75", "-50", "-25"))]
 print("%-26s" % "picture" + "".join("%9s" % e.replace("hamx-", "").replace("ceiling-", "c")[:8] for e in short))
 for p in pictures:
     print("%-26s" % p + "".join("%9.2f" % table[e][p][0] if p in table[e] else "%9s" % "-" for e in short))
@@ -157,10 +159,20 @@ if have("hamx-ham8-best", "ppmtoilbm-ham8"):
     gap, gain = c8 - mean("hamx-ham8-best", 0), mean("hamx-ham8-best", 0) - mean("ppmtoilbm-ham8", 0)
     check("AGA HAM8 best within 5 dB of the 18-bit ceiling (%.2f dB)" % gap, gap <= 5)
     check("AGA HAM8 best >= ppmtoilbm -ham8 + 6 dB (%+.2f dB)" % gain, gain >= 6)
-for q in ("fast", "good", "best"):
-    if have("hamx-ham6-aga-" + q, "hamx-ham6-ocs-" + q):
-        d = mean("hamx-ham6-aga-" + q, 0) - mean("hamx-ham6-ocs-" + q, 0)
-        check("AGA HAM6 %s at least as good as OCS HAM6 %s (%+.2f dB)" % (q, q, d), d >= 0)
+# Dithering, as a person sees it: the best quality's default (Floyd-Steinberg)
+# against the fast one's, and its pixel PSNR against the best quality's
+# before its beam carried the error along the row (30.16 dB on these
+# pictures at 320 x 256).
+if have("hamx-ham6-ocs-best-fs", "hamx-ham6-ocs-good-fs", "hamx-ham6-ocs-fast-fs"):
+    best, good, fast = (mean("hamx-ham6-ocs-%s-fs" % q, 3) for q in ("best", "good", "fast"))
+    check("seen: best fs >= fast fs + 2 dB (%+.2f dB)" % (best - fast), best >= fast + 2)
+    check("seen: good fs between fast fs and best fs (%.2f < %.2f < %.2f)" % (fast, good, best), fast < good < best)
+    check("pixel: best fs >= 30.16 dB (%.2f)" % mean("hamx-ham6-ocs-best-fs", 0), mean("hamx-ham6-ocs-best-fs", 0) >= 30.16)
+for d in ("seen", "sierra"):
+    if have("hamx-ham6-ocs-best-" + d, "hamx-ham6-ocs-fast-fs"):
+        gain = mean("hamx-ham6-ocs-best-" + d, 3) - mean("hamx-ham6-ocs-fast-fs", 3)
+        check("seen: best %s >= fast fs + 2 dB (%+.2f dB), pixel >= 30.16 dB (%.2f)" % (d, gain, mean("hamx-ham6-ocs-best-" + d, 0)),
+              gain >= 2 and mean("hamx-ham6-ocs-best-" + d, 0) >= 30.16)
 check("compressed never larger than ppmtoilbm's for the same rows", larger == 0)
 # Per-row palettes, on the photographs at 320 x 256.
 small = [p for p in pictures if "320x256" in p]

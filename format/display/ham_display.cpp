@@ -23,7 +23,9 @@ std::uint8_t RegisterValue(const HamDisplay& display, std::uint8_t cmapByte) {
 }
 
 std::uint8_t Modified(const HamDisplay& display, std::uint8_t held, int level) {
-    if (display.chips == ChipSet::Ocs) return static_cast<std::uint8_t>(kOcsLevelScale * level);
+    // A HAM6 modify puts its nibble in both halves of the gun, on AGA too.
+    if (display.chips == ChipSet::Ocs || display.planes == kHam6Planes)
+        return static_cast<std::uint8_t>(kOcsLevelScale * level);
     const int keptBits = 8 - display.DataBits();
     const int keptMask = (1 << keptBits) - 1;
     return static_cast<std::uint8_t>((level << keptBits) | (held & keptMask));

@@ -14,9 +14,11 @@
 // AGA, HAM6 and HAM8: guns hold 8 bits, and the CMAP is loaded with all 8
 // (0xF0 shows 240, 0xFF 255).
 //   - A base colour shows the CMAP bytes as they stand.
-//   - A HAM6 modify code replaces the top 4 bits of its gun and keeps the
-//     low 4 of the colour to the left; a HAM8 one replaces the top 6 and
-//     keeps the low 2.
+//   - A HAM6 modify code sets its gun to 17·data, as on OCS: the 4 bits
+//     go to both nibbles, nothing of the colour to the left stays (see
+//     docs/display.md for the evidence).
+//   - A HAM8 modify code replaces the top 6 bits of its gun and keeps the
+//     low 2 of the colour to the left.
 //
 // Row start, both chip sets: at the left edge the colour to the left is
 // the background, colour register 0. Decoders differ here (netpbm's

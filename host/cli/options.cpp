@@ -506,7 +506,9 @@ std::string OptionsHelp(Command command) {
         std::string label = "  " + std::string(option.name);
         if (option.alias.size() == 2) label += ", " + std::string(option.alias);  // -y, -q, -j
         if (option.TakesValue()) label += " " + std::string(option.argument);
-        text += label + std::string(kTextColumn - std::min(kTextColumn - 1, label.size()), ' ');
+        // A label as wide as the column puts its text on the next line.
+        text += label.size() < kTextColumn ? label + std::string(kTextColumn - label.size(), ' ')
+                                           : label + "\n" + std::string(kTextColumn, ' ');
         for (char c : option.help) text += c == '\n' ? "\n" + std::string(kTextColumn, ' ') : std::string(1, c);
         text += "\n";
     }
@@ -593,8 +595,9 @@ std::string ViewHelp() {
            "                  byte, a modify code sets its gun to its level\n" +
            line(aga) + " (always for HAM8; " + std::string(kQualityRules[0].why) +
            "): 8 bits a gun; a base\n"
-           "                  colour is the CMAP bytes as they stand, a modify code replaces\n"
-           "                  the top 4 (HAM6) or 6 (HAM8) bits and keeps the low ones\n"
+           "                  colour is the CMAP bytes as they stand; a HAM6 modify sets its\n"
+           "                  gun to 17*l, a HAM8 one replaces the top 6 bits and keeps the\n"
+           "                  low 2\n"
            "Each row starts from colour 0, the background.\n"
            "--aspect scales the preview by the file's pixel aspect, as a screen of its mode\n"
            "shows it.  The screen mode named by the file's CAMG is printed.  --quiet\n"

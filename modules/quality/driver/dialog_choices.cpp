@@ -37,6 +37,12 @@ int EntryShown(const QualityChoices& choices, int control) {
         case idcDisplay: return static_cast<int>(choices.chips);
         case idcScreen: return choices.screen;
         case idcPalette: return choices.palette;
+        case idcStrength: {
+            const auto& entries = QualityChoice(idcStrength).entries;
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].value == choices.strength) return static_cast<int>(i);
+            return QualityChoice(idcStrength).defaultEntry;
+        }
         default: return 0;
     }
 }
@@ -51,6 +57,7 @@ void TakeValue(QualityChoices& choices, int control, int value) {
         case idcDisplay: choices.chips = static_cast<display::ChipSet>(value); break;
         case idcScreen: choices.screen = value; break;
         case idcPalette: choices.palette = value; break;
+        case idcStrength: choices.strength = value; break;
         default: break;
     }
 }

@@ -32,6 +32,7 @@ EncoderSettings SettingsOf(const QualityChoices& choices, std::int32_t width, st
     settings.mode = choices.mode;
     settings.quality = choices.quality;
     settings.dither = choices.dither;
+    settings.strength = choices.strength;
     settings.chips = choices.chips;
     const ThreadRule rule = settings.quality == Quality::Fast ? ThreadRule::QualityFast : ThreadRule::QualityBeams;
     settings.threads = ThreadCount(rule, width, height, {UsableCores(), UsableCores()}, ConfiguredThreads());

@@ -25,6 +25,7 @@ struct QualityChoices {
     // Undithered, skies and other slow gradients show contour bands; error
     // diffusion removes them for some PSNR.
     Dither dither = Dither::FloydSteinberg;
+    int strength = kMostStrength;  // percent of the error a diffusing dither spreads
     bool compress = false;
     display::ChipSet chips = display::ChipSet::Ocs;  // for HAM6; HAM8 is always AGA
     int screen = 0;  // the Screen list's entry: 0 the picture's own size, else a screen mode

@@ -18,13 +18,16 @@ GunLowBits MiddleLowBits(HamMode mode) {
 LevelGrid GridOf(HamMode mode, display::ChipSet chips, GunLowBits lowBits) {
     const HamFormat format = FormatOf(mode);
     if (mode == HamMode::Ham8) chips = display::ChipSet::Aga;
-    if (chips == display::ChipSet::Ocs) lowBits = {0, 0, 0};
+    // A HAM6 modify shows 17·l on both chip sets, so HAM6's levels are
+    // those whatever the chip set, stored with the nibble repeated.
+    const bool nibbles = mode == HamMode::Ham6;
+    if (nibbles) lowBits = {0, 0, 0};
     LevelGrid grid{format, {chips, format.planes}, lowBits};
     const int shift = KeptBits(mode);
     for (std::size_t c = 0; c < 3; ++c) {
         for (int level = 0; level <= format.MaxLevel(); ++level) {
             const auto at = static_cast<std::size_t>(level);
-            const int byte = chips == display::ChipSet::Ocs ? level * 0x11 : (level << shift) | lowBits[c];
+            const int byte = nibbles ? level * 0x11 : (level << shift) | lowBits[c];
             grid.cmapByte[c][at] = static_cast<std::uint8_t>(byte);
             grid.value[c][at] = display::RegisterValue(grid.display, grid.cmapByte[c][at]);
         }
@@ -41,6 +44,7 @@ LevelGrid GridOf(HamMode mode, display::ChipSet chips, GunLowBits lowBits) {
 }
 
 GunLowBits ChooseLowBits(HamMode mode, const ChannelCounts& counts) {
+    if (mode == HamMode::Ham6) return {0, 0, 0};
     auto roundingError = [&](std::size_t c, int low) {
         const LevelGrid grid = GridOf(mode, display::ChipSet::Aga, {static_cast<std::uint8_t>(low), 0, 0});
         std::uint64_t error = 0;

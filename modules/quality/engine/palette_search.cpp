@@ -129,7 +129,7 @@ constexpr int kAgaBinBits = 6;
 Histogram::Histogram(HamMode mode, display::ChipSet chips)
     : mode_(mode), chips_(mode == HamMode::Ham8 ? display::ChipSet::Aga : chips) {
     const HamFormat format = FormatOf(mode);
-    if (chips_ == display::ChipSet::Ocs) {
+    if (mode == HamMode::Ham6) {  // its grid is the same on both chip sets
         const LevelGrid grid = GridOf(mode, chips_);
         binBits_ = format.levelBits;
         for (int v = 0; v < 256; ++v)
@@ -137,8 +137,8 @@ Histogram::Histogram(HamMode mode, display::ChipSet chips)
         for (int level = 0; level <= format.MaxLevel(); ++level)
             binMiddle_.push_back(static_cast<std::uint8_t>(grid.Value(0, level)));
     } else {
-        // 6 bits a gun: a quarter of a HAM6 level, one HAM8 level (a finer
-        // histogram would take 8 MB, and HAM8's levels are only 4 apart).
+        // 6 bits a gun, one HAM8 level (a finer histogram would take 8 MB,
+        // and HAM8's levels are only 4 apart).
         binBits_ = kAgaBinBits;
         const int shift = 8 - binBits_;
         for (int v = 0; v < 256; ++v) binOf_[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(v >> shift);
@@ -149,7 +149,7 @@ Histogram::Histogram(HamMode mode, display::ChipSet chips)
 }
 
 LevelGrid Histogram::PaletteGrid() const {
-    if (chips_ == display::ChipSet::Ocs) return GridOf(mode_, chips_);
+    if (mode_ == HamMode::Ham6) return GridOf(mode_, chips_);
     if (HasBlackBar()) return GridOf(mode_, chips_, GunLowBits{0, 0, 0});
     return GridOf(mode_, chips_, ChooseLowBits(mode_, channels_));
 }

@@ -29,15 +29,15 @@ inline int PackGrid(const HamFormat& format, int red, int green, int blue) {
 
 // Pixel weights per colour bin: each pixel counts 1, more at edges that
 // modify codes cannot follow (see AddRow); and the plain count of each
-// gun's 8-bit values. On OCS the bins are the grid's levels. On AGA the
-// grid's low bits are chosen only once the whole picture is seen, so the
+// gun's 8-bit values. For HAM6 the bins are the grid's levels. For HAM8
+// the grid's low bits are chosen only once the whole picture is seen, so the
 // bins are fixed slices of the 8-bit range, 64 a gun, and each goes to the
 // level nearest its middle when the palette is made.
 class Histogram {
   public:
     Histogram(HamMode mode, display::ChipSet chips);
     void AddRow(std::span<const std::uint8_t> rgb);
-    // The grid the palette is made on: OCS's, or AGA's with the low bits
+    // The grid the palette is made on: HAM6's, or HAM8's with the low bits
     // that suit the picture (ChooseLowBits), 0 for a picture with a black
     // bar, which must show as black.
     LevelGrid PaletteGrid() const;
@@ -79,7 +79,7 @@ void Histogram::ForEachBin(const LevelGrid& grid, Visit visit) const {
 
 // Median cut into as many boxes as there are base colours (fewer when the
 // picture has fewer grid colours), then weighted k-means. Entries left
-// over repeat the first one. On AGA the palette's grid gets the low bits
+// over repeat the first one. For HAM8 the palette's grid gets the low bits
 // that suit the picture's values best (ChooseLowBits); its levels are
 // those of the histogram's grid.
 Palette BuildPalette(const Histogram& histogram);

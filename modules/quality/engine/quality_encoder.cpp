@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "contract/module_settings.h"
+#include "modules/quality/engine/dither_kernels.h"
 #include "modules/quality/engine/palette_refiner.h"
 #include "modules/quality/engine/row_palettes.h"
 #include "modules/threads/row_wavefront.h"
@@ -17,6 +18,12 @@ namespace {
 constexpr int kSampleRows = 32;         // rows palettes are scored on
 constexpr int kCandidateColours = 64;  // colours it tries in place of each HAM6 entry
 constexpr int kRowsPerThread = 8;  // rows a thread takes from each batch
+// Error rows hold two guard pixels each side, as kernels reach 2 pixels.
+constexpr std::size_t kGuard = 2;
+// The seen dither's weight of the pixel error beside the blurred one, in
+// percent (mu): at 0 flat areas show a regular pattern, at 1 single
+// pixels of other hues speckle them; from 2 none shows (docs/quality.md).
+constexpr int kSeenPixelPercent = 2;
 
 struct BeamShape {
     int states, reach;
@@ -53,56 +60,71 @@ std::vector<std::uint8_t> OrderedTarget(const LevelGrid& grid, std::span<const s
     return target;
 }
 
-// One row of the beam's error diffusion. A beam chooses a whole row at
-// once, so its error goes only to the row below (3/16 below left, 12/16
-// below, 1/16 below right). The row's target, the picture's row with the
-// error the row above left, is made pixel by pixel as the beam reads it,
-// and the error it leaves is added as its codes settle; on a wavefront,
-// each pixel waits until the row above has settled the error it needs,
-// and the row publishes the error it has settled for the row below.
+// One row of the beam's error diffusion. Each beam state carries its own
+// error along the row (see BeamCoder::CodeRowDiffused); the rows below get
+// the errors of the path the beam chose, replayed here as its codes
+// settle with the targets the beam gave them. What the rows above sent a
+// pixel is summed as the beam reads it; on a wavefront, each pixel waits
+// until the row above has settled the error it needs, and the row
+// publishes the error it has settled for the rows below.
 class DiffusedRow final : public RowStream {
   public:
-    DiffusedRow(const CoderPalette& palette, std::span<const std::uint8_t> rgb, std::span<const std::int32_t> above,
-                std::span<std::int32_t> below, std::span<std::uint8_t> target, std::span<const std::uint8_t> codes,
-                RowWavefront* wavefront, std::size_t row)
-        : palette_(palette), rgb_(rgb), above_(above), below_(below), target_(target), codes_(codes),
+    struct Buffers {
+        std::span<const std::int32_t> above, twoAbove;  // what rows y - 1 and y - 2 sent down
+        std::span<std::int32_t> incoming;               // their sum, per pixel
+        std::span<std::int32_t> below, twoBelow;        // what this row sends to y + 1 and y + 2
+    };
+    // `seen`: the targets are the picture's pixels (what comes from above
+    // enters the beam's cost instead).
+    DiffusedRow(const CoderPalette& palette, const DitherKernel& kernel, bool seen, std::span<const std::uint8_t> rgb,
+                const Buffers& buffers, std::span<const std::uint8_t> codes, RowWavefront* wavefront,
+                std::size_t row)
+        : palette_(palette), kernel_(kernel), seen_(seen), rgb_(rgb), buffers_(buffers), codes_(codes),
           wavefront_(wavefront), row_(row) {}
 
-    // Entry 3 * (x + 1) + c of an error row belongs to pixel x: one guard
-    // pixel each side.
+    // Entry 3 * (x + kGuard) + c of an error row belongs to pixel x.
     void Await(std::size_t x) override {
         if (wavefront_ && row_ > 0) wavefront_->AwaitAbove(row_ - 1, x);
-        const bool black = IsBlack(&rgb_[3 * x]);
-        for (std::size_t c = 0; c < 3; ++c)
-            target_[3 * x + c] = black ? 0 : Clamp(rgb_[3 * x + c] + (above_[3 * (x + 1) + c] >> 4));
+        for (std::size_t c = 0; c < 3; ++c) {
+            const std::size_t at = 3 * (x + kGuard) + c;
+            buffers_.incoming[3 * x + c] = buffers_.above[at] + buffers_.twoAbove[at];
+        }
     }
     void Settled(std::size_t count) override {
         const LevelGrid& grid = palette_.grid;
         for (; replayed_ < count; ++replayed_) {
             const std::size_t x = replayed_;
+            const std::uint8_t* pixel = rgb_.data() + 3 * x;
+            const auto target = seen_ ? std::array<int, 3>{pixel[0], pixel[1], pixel[2]}
+                                      : DiffusedTarget(pixel, buffers_.incoming.data() + 3 * x, ahead_[0].data());
             ReplayCode(palette_, codes_[x], held_);
             for (std::size_t c = 0; c < 3; ++c) {
-                const int error = target_[3 * x + c] - grid.Value(static_cast<int>(c), held_[c]);
-                below_[3 * x + c] += 3 * error;
-                below_[3 * (x + 1) + c] += 12 * error;
-                below_[3 * (x + 2) + c] += error;
+                const int error = target[c] - grid.Value(static_cast<int>(c), held_[c]);
+                ahead_[0][c] = ahead_[1][c] + kernel_.right[0] * error;
+                ahead_[1][c] = kernel_.right[1] * error;
+                for (std::size_t k = 0; k < 5; ++k) {
+                    buffers_.below[3 * (x + k) + c] += kernel_.below[k] * error;
+                    buffers_.twoBelow[3 * (x + k) + c] += kernel_.below2[k] * error;
+                }
             }
         }
-        // The error below a pixel is whole once the pixel to its right is.
-        if (wavefront_) wavefront_->Publish(row_, count == codes_.size() ? count : count - 1);
+        // The error below a pixel is whole once the two pixels to its right are.
+        const std::size_t whole = count == codes_.size() ? count : count > kGuard ? count - kGuard : 0;
+        if (wavefront_) wavefront_->Publish(row_, whole);
     }
 
   private:
     const CoderPalette& palette_;
+    const DitherKernel& kernel_;
+    bool seen_;
     std::span<const std::uint8_t> rgb_;
-    std::span<const std::int32_t> above_;
-    std::span<std::int32_t> below_;
-    std::span<std::uint8_t> target_;
+    Buffers buffers_;
     std::span<const std::uint8_t> codes_;
     RowWavefront* wavefront_;
     std::size_t row_;
     std::size_t replayed_ = 0;
     Levels held_{0, 0, 0};
+    std::array<std::array<std::int32_t, 3>, 2> ahead_{};
 };
 
 }  // namespace
@@ -116,11 +138,13 @@ namespace {
 // wait since each then has a core of its own. Rows coded independently
 // take every thread.
 int CrewThreads(const EncoderSettings& settings, int threads) {
-    const bool wavefront = settings.dither == Dither::FloydSteinberg && settings.quality != Quality::Fast;
+    const bool wavefront = Diffuses(settings.dither) && settings.quality != Quality::Fast;
     return wavefront ? WavefrontThreads(threads, FreeUsableCores()) : threads;
 }
 
 }  // namespace
+
+bool Diffuses(Dither dither) { return dither != Dither::None && dither != Dither::Ordered; }
 
 int ThreadCount(const EncoderSettings& settings) {
     return ham4q::ThreadCount(ThreadRule::QualityBeams, 0, 0, {UsableCores(), UsableCores()}, settings.threads);
@@ -188,20 +212,30 @@ RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, 
     : settings_(settings),
       width_(width),
       // The fast quality diffuses its error pixel by pixel, one row after the other.
-      threads_(settings.dither == Dither::FloydSteinberg && settings.quality == Quality::Fast ? 1
-                                                                                            : ThreadCount(settings)),
+      threads_(Diffuses(settings.dither) && settings.quality == Quality::Fast ? 1 : ThreadCount(settings)),
       crewThreads_(CrewThreads(settings, threads_)),
       spin_(SpinFor(crewThreads_)),
       crew_(std::make_unique<JobCrew>(workers, static_cast<std::size_t>(crewThreads_ - 1), spin_)),
-      palette_(std::make_unique<CoderPalette>(palette)) {
+      palette_(std::make_unique<CoderPalette>(palette)),
+      kernel_(settings.dither == Dither::Seen && settings.quality != Quality::Fast
+                  ? SeenKernel(settings.strength)
+                  : KernelOf(settings.dither, settings.strength)) {
     if (settings.quality != Quality::Fast) {
         const BeamShape shape = BeamOf(settings);
         for (int t = 0; t < threads_; ++t)
             beams_.push_back(std::make_unique<BeamCoder>(*palette_, shape.states, shape.reach));
     }
-    if (settings.dither == Dither::FloydSteinberg) {
-        errorHere_.assign(3 * static_cast<std::size_t>(width) + 6, 0);
-        errorBelow_.assign(errorHere_.size(), 0);
+    if (Diffuses(settings.dither)) {
+        const std::size_t size = 3 * (static_cast<std::size_t>(width) + 2 * kGuard);
+        if (beams_.empty()) {
+            errorHere_.assign(size, 0);
+            errorBelow_.assign(size, 0);
+            errorTwoBelow_.assign(size, 0);
+        } else {
+            errorRing_.assign(crew_->Shares() + 2, ErrorRows{std::vector<std::int32_t>(size), std::vector<std::int32_t>(size)});
+            noError_.assign(size, 0);
+            incoming_.assign(crew_->Shares(), std::vector<std::int32_t>(3 * static_cast<std::size_t>(width)));
+        }
     }
 }
 
@@ -221,14 +255,11 @@ void RowEncoder::CodeRow(std::size_t thread, int y, std::span<const std::uint8_t
 void RowEncoder::PushRow(std::span<const std::uint8_t> rgb) {
     if (rgb.size() != 3 * static_cast<std::size_t>(width_)) throw std::invalid_argument("row of the wrong width");
     const int y = row_++;
-    switch (settings_.dither) {
-    case Dither::FloydSteinberg:
-        if (beams_.empty()) return EncodeDiffused(rgb);
+    if (Diffuses(settings_.dither) && beams_.empty()) return EncodeDiffused(rgb);
+    if (settings_.dither == Dither::Ordered)
+        batch_.push_back({y, OrderedTarget(palette_->grid, rgb, y)});
+    else
         batch_.push_back({y, std::vector<std::uint8_t>(rgb.begin(), rgb.end())});
-        break;
-    case Dither::Ordered: batch_.push_back({y, OrderedTarget(palette_->grid, rgb, y)}); break;
-    case Dither::None: batch_.push_back({y, std::vector<std::uint8_t>(rgb.begin(), rgb.end())}); break;
-    }
     if (static_cast<int>(batch_.size()) >= threads_ * kRowsPerThread) EncodeBatch();
 }
 
@@ -243,7 +274,7 @@ std::optional<std::vector<std::uint8_t>> RowEncoder::PopCodes() {
 
 void RowEncoder::EncodeBatch() {
     std::vector<std::vector<std::uint8_t>> codes(batch_.size(), std::vector<std::uint8_t>(static_cast<std::size_t>(width_)));
-    if (settings_.dither == Dither::FloydSteinberg)
+    if (Diffuses(settings_.dither))
         EncodeDiffusedBatch(codes);
     else
         EncodeIndependent(codes);
@@ -264,62 +295,70 @@ void RowEncoder::EncodeIndependent(std::vector<std::vector<std::uint8_t>>& codes
 
 // The batch's rows on a wavefront, a lane a thread: each row starts as
 // soon as the first pixels of the row above have settled. With one lane
-// the rows go one after the other, each coded whole.
+// the rows go one after the other, each coded whole. Row y's error rows
+// are ring slot y % slots: a slot is next written by row y + lanes + 2,
+// which starts only once the rows that read it are done.
 void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& codes) {
     const std::size_t rows = batch_.size();
     if (rows == 0) return;
     const std::size_t lanes = std::min(rows, crew_->Shares());
-    const std::size_t ring = lanes + 1;  // a row's error is read by the next row, on the next lane
-    errorRing_.resize(std::max(errorRing_.size(), ring), std::vector<std::int32_t>(errorHere_.size()));
-    laneTargets_.resize(std::max(laneTargets_.size(), lanes),
-                        std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width_)));
+    const std::size_t slots = errorRing_.size();
+    const bool seen_ = settings_.dither == Dither::Seen;
+    const BeamDiffusion diffusion{kernel_.right,
+                                  seen_ ? 41 * kSeenPixelPercent : -1};  // 4096 mu
     RowWavefront wavefront;
     wavefront.Run(*crew_, rows, [&](std::size_t r, std::size_t lane) {
-        std::vector<std::int32_t>& below = errorRing_[r % ring];
-        std::fill(below.begin(), below.end(), 0);
-        const std::vector<std::int32_t>& above = r == 0 ? errorHere_ : errorRing_[(r - 1) % ring];
-        std::vector<std::uint8_t>& target = laneTargets_[lane];
+        const auto y = static_cast<std::size_t>(batch_[r].y);
+        ErrorRows& own = errorRing_[y % slots];
+        std::fill(own.below.begin(), own.below.end(), 0);
+        std::fill(own.twoBelow.begin(), own.twoBelow.end(), 0);
+        const std::vector<std::int32_t>& above = y >= 1 ? errorRing_[(y - 1) % slots].below : noError_;
+        const std::vector<std::int32_t>& twoAbove = y >= 2 ? errorRing_[(y - 2) % slots].twoBelow : noError_;
+        std::vector<std::int32_t>& incoming = incoming_[lane];
         BeamCoder& beam = *beams_[lane];
         const CoderPalette& palette = PaletteOf(batch_[r].y);
         beam.UsePalette(palette);
         RowWavefront* const streamed = lanes > 1 ? &wavefront : nullptr;
-        DiffusedRow row(palette, batch_[r].target, above, below, target, codes[r], streamed, r);
+        DiffusedRow row(palette, kernel_, seen_, batch_[r].target,
+                        {above, twoAbove, incoming, own.below, own.twoBelow}, codes[r], streamed, r);
         if (streamed) {
-            beam.CodeRow(target, codes[r], &row);
+            beam.CodeRowDiffused(batch_[r].target, incoming, diffusion, codes[r], &row);
         } else {
             for (std::size_t x = 0; x < codes[r].size(); ++x) row.Await(x);
-            beam.CodeRow(target, codes[r]);
+            beam.CodeRowDiffused(batch_[r].target, incoming, diffusion, codes[r]);
             row.Settled(codes[r].size());
         }
     }, spin_);
-    errorHere_.swap(errorRing_[(rows - 1) % ring]);
 }
 
-// The fast quality's Floyd-Steinberg error diffusion, pixel by pixel
-// (7/16 right, 3/16, 5/16 and 1/16 below), one row after the other.
+// The fast quality's error diffusion, pixel by pixel by the kernel, one
+// row after the other.
 void RowEncoder::EncodeDiffused(std::span<const std::uint8_t> rgb) {
     const CoderPalette& palette = PaletteOf(row_ - 1);
     const LevelGrid& grid = palette.grid;
     const auto width = static_cast<std::size_t>(width_);
     std::swap(errorHere_, errorBelow_);
-    std::fill(errorBelow_.begin(), errorBelow_.end(), 0);
-    // Entry 3 * (x + 1) + c belongs to pixel x: one guard pixel each side.
-    auto here = [&](std::size_t x, int c) -> std::int32_t& { return errorHere_[3 * (x + 1) + static_cast<std::size_t>(c)]; };
-    auto below = [&](std::size_t x, int c) -> std::int32_t& { return errorBelow_[3 * (x + 1) + static_cast<std::size_t>(c)]; };
+    std::swap(errorBelow_, errorTwoBelow_);
+    std::fill(errorTwoBelow_.begin(), errorTwoBelow_.end(), 0);
+    // Entry 3 * (x + kGuard) + c belongs to pixel x: two guard pixels each side.
+    auto at = [](std::size_t x, std::size_t c) { return 3 * (x + kGuard) + c; };
     std::vector<std::uint8_t> codes(width);
     Levels held{0, 0, 0};
     for (std::size_t x = 0; x < width; ++x) {
         std::uint8_t want[3];
         const bool black = IsBlack(&rgb[3 * x]);
-        for (int c = 0; c < 3; ++c)
-            want[c] = black ? 0 : Clamp(rgb[3 * x + static_cast<std::size_t>(c)] + (here(x, c) >> 4));
+        for (std::size_t c = 0; c < 3; ++c)
+            want[c] = black ? 0 : Clamp(rgb[3 * x + c] + ScaledDown(errorHere_[at(x, c)]));
         codes[x] = CodePixelGreedy(palette, want, held, x == 0);
-        for (int c = 0; c < 3; ++c) {
-            const int error = want[c] - grid.Value(c, held[static_cast<std::size_t>(c)]);
-            here(x + 1, c) += 7 * error;
-            below(x - 1, c) += 3 * error;  // x - 1 wraps to the guard pixel for x = 0
-            below(x, c) += 5 * error;
-            below(x + 1, c) += error;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const int error = want[c] - grid.Value(static_cast<int>(c), held[c]);
+            errorHere_[at(x + 1, c)] += kernel_.right[0] * error;
+            errorHere_[at(x + 2, c)] += kernel_.right[1] * error;
+            // x - 2 and x - 1 fall on the guard pixels at the row's start.
+            for (std::size_t k = 0; k < 5; ++k) {
+                errorBelow_[at(x + k, c) - 3 * kGuard] += kernel_.below[k] * error;
+                errorTwoBelow_[at(x + k, c) - 3 * kGuard] += kernel_.below2[k] * error;
+            }
         }
     }
     ready_.push_back(std::move(codes));

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "modules/threads/job_crew.h"
+#include "modules/quality/engine/dither_kernels.h"
 #include "modules/quality/engine/palette_search.h"
 #include "modules/quality/engine/row_coder.h"
 #include "modules/threads/worker_threads.h"
@@ -42,7 +43,15 @@ enum class Quality {
     Best,  // a beam of 64, and the palette refined against the HAM error
 };
 
-enum class Dither { None, FloydSteinberg, Ordered };
+// The error-diffusing ones spread each pixel's error by their kernel
+// (dither_kernels.h). `Seen` is Floyd-Steinberg's spread with a beam that
+// minimises the error as a person sees it, blurred, beside the pixel
+// error; the fast quality, which has no beam, takes plain Floyd-Steinberg
+// for it.
+enum class Dither { None, FloydSteinberg, Ordered, SierraLite, Atkinson, JarvisJudiceNinke, Seen };
+
+inline constexpr int kLeastStrength = 25;  // percent of the error diffused
+inline constexpr int kMostStrength = 100;
 
 struct EncoderSettings {
     HamMode mode = HamMode::Ham6;
@@ -50,12 +59,16 @@ struct EncoderSettings {
     Dither dither = Dither::None;
     int threads = 0;  // 0: one per usable core, at most kMostThreads
     display::ChipSet chips = display::ChipSet::Ocs;  // HAM8 is always AGA
+    int strength = kMostStrength;  // of an error-diffusing dither, in percent
     // 0: one palette for the picture. Else a palette for each row, with at
     // most this many entries changed from the row above (the base colours:
     // any number), and rowsPerPalette rows (1 or 2) sharing each.
     int rowChanges = 0;
     int rowsPerPalette = 1;
 };
+
+// Whether the dither spreads each pixel's error to its neighbours.
+bool Diffuses(Dither dither);
 
 // Each palette's entries, for rowsPerPalette rows each (row_palettes.h).
 using RowPalettes = std::vector<std::vector<Levels>>;
@@ -127,11 +140,19 @@ class RowEncoder {
     std::vector<std::unique_ptr<BeamCoder>> beams_;  // one per thread; none for the fast quality
     std::vector<Pending> batch_;
     std::deque<std::vector<std::uint8_t>> ready_;
-    std::vector<std::int32_t> errorHere_, errorBelow_;  // Floyd-Steinberg, 16 times the error, 3 per pixel
-    // The beam's error diffusion: the error each row of a batch leaves
-    // (a ring, one more than the lanes) and each lane's target row.
-    std::vector<std::vector<std::int32_t>> errorRing_;
-    std::vector<std::vector<std::uint8_t>> laneTargets_;
+    DitherKernel kernel_;
+    // The fast quality's diffusion: what the rows at and below the row coded
+    // get, kErrorScale times the error, 3 per pixel.
+    std::vector<std::int32_t> errorHere_, errorBelow_, errorTwoBelow_;
+    // The beams' diffusion: what each row sends one and two rows down (a
+    // ring, two more than the lanes), none for the picture's first rows,
+    // and each lane's sum of what its row gets from above.
+    struct ErrorRows {
+        std::vector<std::int32_t> below, twoBelow;
+    };
+    std::vector<ErrorRows> errorRing_;
+    std::vector<std::int32_t> noError_;
+    std::vector<std::vector<std::int32_t>> incoming_;
 };
 
 }  // namespace ham4q::hamx

@@ -1,10 +1,23 @@
 #include "modules/quality/engine/row_coder.h"
 
 #include <algorithm>
+
+#include "modules/quality/engine/dither_kernels.h"
 #include <limits>
 
 namespace ham4q::hamx {
 namespace {
+
+// The seen dither's cost. With v the pixel error (the picture less what
+// is shown) and B the error blurred by the 3 x 3 kernel (1 2 1) x (1 2 1)
+// / 16, a row's choice changes B centred on the row above (whose other
+// rows are known) and, with the row below taken as exact, B centred on
+// this row. Their sum of squares is, up to a constant, 5 (f + C)^2 / 256
+// for f = v(x-2) + 2 v(x-1) + v(x) and C what the rows above send
+// (h(v two rows up) + 4 h(v one row up)) / 5, h the (1 2 1) sum. The cost
+// is 4096 times that plus mu v^2, in quarters: 5 F^2 + 4096 mu v^2 with
+// F = 4 f + 4 C.
+constexpr int kSeenBlurWeight = 5;
 
 // Component c (red, green, blue) is set by the control of this number.
 constexpr HamControl kControlOf[3] = {HamControl::Red, HamControl::Green, HamControl::Blue};
@@ -21,6 +34,23 @@ struct LevelErrors {
                 of[c][static_cast<std::size_t>(level)] = d * d;
             }
             nearest[c] = grid.Nearest(c, target[c]);
+        }
+    }
+    // For a beam state that diffuses its error: `target` its own target.
+    // With `seen`, the seen cost: `fromAbove` is 4 C per gun, and
+    // `pixelWeight` 4096 mu.
+    LevelErrors(const LevelGrid& grid, const std::array<int, 3>& target, const DiffusionState* seen,
+                const std::array<int, 3>& fromAbove, int pixelWeight) {
+        for (int c = 0; c < 3; ++c) {
+            const auto ci = static_cast<std::size_t>(c);
+            const int past = seen ? 4 * (2 * seen->error[0][ci] + seen->error[1][ci]) + fromAbove[ci] : 0;
+            for (int level = 0; level <= grid.format.MaxLevel(); ++level) {
+                const int d = target[ci] - grid.Value(c, level);
+                const int blurred = past + 4 * d;
+                of[ci][static_cast<std::size_t>(level)] =
+                    seen ? kSeenBlurWeight * blurred * blurred + pixelWeight * d * d : d * d;
+            }
+            nearest[ci] = grid.Nearest(c, target[ci]);
         }
     }
     std::int32_t Of(const Levels& levels) const { return of[0][levels[0]] + of[1][levels[1]] + of[2][levels[2]]; }
@@ -149,15 +179,33 @@ void BeamCoder::FollowMarks(std::size_t x, std::size_t kept, std::span<std::uint
     }
 }
 
+std::array<int, 3> DiffusedTarget(const std::uint8_t* rgb, const std::int32_t* incoming, const std::int32_t* ahead) {
+    std::array<int, 3> target;
+    for (std::size_t c = 0; c < 3; ++c) target[c] = std::clamp(rgb[c] + ScaledDown(incoming[c] + ahead[c]), 0, 255);
+    return target;
+}
+
 std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<std::uint8_t> codes,
                                 RowStream* stream) {
+    return Code(target, {}, nullptr, codes, stream);
+}
+
+std::int64_t BeamCoder::CodeRowDiffused(std::span<const std::uint8_t> rgb, std::span<const std::int32_t> incoming,
+                                        const BeamDiffusion& diffusion, std::span<std::uint8_t> codes,
+                                        RowStream* stream) {
+    return Code(rgb, incoming, &diffusion, codes, stream);
+}
+
+std::int64_t BeamCoder::Code(std::span<const std::uint8_t> target, std::span<const std::int32_t> incoming,
+                             const BeamDiffusion* diffusion, std::span<std::uint8_t> codes, RowStream* stream) {
     const HamFormat& format = palette_->format;
     const std::size_t width = codes.size();
     const auto keep = static_cast<std::size_t>(states_);
     parents_.resize(width * keep);
     stepCodes_.resize(width * keep);
     // A candidate's rank: its cost, then its colour, in one number.
-    // Costs are sums of squared errors, below 2^33 for the widest row.
+    // Costs are sums of squared errors, below 2^33 for the widest row (the
+    // seen dither's below 2^45: with 18 colour bits, below 2^63).
     const int colourBits = 3 * format.levelBits;
     const std::uint64_t colourMask = (std::uint64_t{1} << colourBits) - 1;
     auto RankOf = [&](std::int64_t cost, std::int32_t colour) {
@@ -166,6 +214,10 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
     auto ColourOf = [&](std::uint64_t rank) { return static_cast<std::int32_t>(rank & colourMask); };
     auto CostOf = [&](std::uint64_t rank) { return static_cast<std::int64_t>(rank >> colourBits); };
     std::vector<State> current = {{0, 0}}, next;
+    const bool seenDither = diffusion && diffusion->pixelWeight >= 0;
+    if (diffusion) carried_.assign(1, DiffusionState{});
+    std::vector<LevelErrors> stateErrors;
+    stateErrors.reserve(diffusion ? keep : 1);
     std::vector<std::int32_t> paletteColours;
     for (const Levels& entry : palette_->entries) paletteColours.push_back(Pack(format, entry));
 
@@ -178,7 +230,35 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
 
     for (std::size_t x = 0; x < width; ++x) {
         if (stream) stream->Await(x);
-        const LevelErrors errors(palette_->grid, target.data() + 3 * x);
+        // Without diffusion every state has the same target; with it each
+        // state has its own.
+        const std::uint8_t* pixel = target.data() + 3 * x;
+        stateErrors.clear();
+        if (diffusion) {
+            targets_.clear();
+            // Exact black takes no diffused error: the bars of a picture
+            // padded to a screen stay black beside any picture.
+            const bool black = pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0;
+            std::array<int, 3> fromAbove{};
+            if (seenDither && !black)
+                for (std::size_t c = 0; c < 3; ++c) fromAbove[c] = ScaledDown(4 * incoming[3 * x + c]);
+            for (std::size_t i = 0; i < current.size(); ++i) {
+                const DiffusionState& carried = carried_[i];
+                if (black) {
+                    targets_.push_back({0, 0, 0});
+                    stateErrors.emplace_back(palette_->grid, targets_.back(), nullptr, fromAbove, 0);
+                } else if (seenDither) {
+                    targets_.push_back({pixel[0], pixel[1], pixel[2]});
+                    stateErrors.emplace_back(palette_->grid, targets_.back(), &carried, fromAbove, diffusion->pixelWeight);
+                } else {
+                    targets_.push_back(DiffusedTarget(pixel, incoming.data() + 3 * x, carried.ahead[0].data()));
+                    stateErrors.emplace_back(palette_->grid, targets_.back(), nullptr, fromAbove, 0);
+                }
+            }
+        } else {
+            stateErrors.emplace_back(palette_->grid, pixel);
+        }
+        auto errorsOf = [&](std::size_t i) -> const LevelErrors& { return stateErrors[diffusion ? i : 0]; };
         if (++step_ == 0) {
             std::fill(seen_.begin(), seen_.end(), Seen{0, 0});
             step_ = 1;
@@ -190,7 +270,8 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
         // this pixel cost: a dearer offer cannot be kept, whatever else is
         // offered, and is not recorded.
         heldCosts_.clear();
-        for (const State& state : current) heldCosts_.push_back(state.cost + errors.Of(Unpack(format, state.colour)));
+        for (std::size_t i = 0; i < current.size(); ++i)
+            heldCosts_.push_back(current[i].cost + errorsOf(i).Of(Unpack(format, current[i].colour)));
         std::int64_t bound = std::numeric_limits<std::int64_t>::max();
         if (x > 0 && current.size() >= keep) bound = *std::max_element(heldCosts_.begin(), heldCosts_.end());
         // Of offers of one colour the cheapest is kept, the first among equals.
@@ -213,12 +294,13 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
             if (current[i].cost < current[cheapest].cost) cheapest = i;
         for (std::size_t k = 0; k < palette_->entries.size(); ++k)
             offer(paletteColours[k], static_cast<std::int32_t>(cheapest),
-                  current[cheapest].cost + errors.Of(palette_->entries[k]), static_cast<std::uint8_t>(k));
+                  current[cheapest].cost + errorsOf(cheapest).Of(palette_->entries[k]), static_cast<std::uint8_t>(k));
 
         for (std::size_t i = 0; i < current.size() && x > 0; ++i) {
             const std::int32_t colour = current[i].colour;
             const Levels held = Unpack(format, colour);
             const std::int64_t heldCost = heldCosts_[i];
+            const LevelErrors& errors = errorsOf(i);
             const auto parent = static_cast<std::int32_t>(i);
             for (int c = 0; c < 3; ++c) {
                 const auto ci = static_cast<std::size_t>(c);
@@ -251,6 +333,27 @@ std::int64_t BeamCoder::CodeRow(std::span<const std::uint8_t> target, std::span<
             next.push_back({ColourOf(candidates_[j].rank), CostOf(candidates_[j].rank)});
             parents_[x * keep + j] = candidates_[j].parent;
             stepCodes_[x * keep + j] = candidates_[j].code;
+        }
+        if (diffusion) {
+            // Each kept state's error at this pixel, against its parent's
+            // target, goes on to the next two pixels.
+            nextCarried_.clear();
+            for (const State& state : next) {
+                const std::size_t j = nextCarried_.size();
+                const auto parent = static_cast<std::size_t>(candidates_[j].parent);
+                const DiffusionState& from = carried_[parent];
+                const Levels shown = Unpack(format, state.colour);
+                DiffusionState to;
+                for (std::size_t c = 0; c < 3; ++c) {
+                    const int error = targets_[parent][c] - palette_->grid.Value(static_cast<int>(c), shown[c]);
+                    to.ahead[0][c] = from.ahead[1][c] + diffusion->right[0] * error;
+                    to.ahead[1][c] = diffusion->right[1] * error;
+                    to.error[0][c] = error;
+                    to.error[1][c] = from.error[0][c];
+                }
+                nextCarried_.push_back(to);
+            }
+            carried_.swap(nextCarried_);
         }
         current.swap(next);
         if (stream) FollowMarks(x, current.size(), codes, settled, *stream);

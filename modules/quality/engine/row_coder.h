@@ -5,6 +5,7 @@
 // edge never matters and every decoder shows the row alike.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -48,6 +49,28 @@ class RowStream {
     virtual void Settled(std::size_t count) = 0;
 };
 
+// What a beam state that diffuses its error carries along the row: the
+// error it sends to the next two pixels (in units of 1/kErrorScale) and,
+// for the seen dither, its last two errors.
+struct DiffusionState {
+    std::array<std::array<std::int32_t, 3>, 2> ahead{};  // to x+1, x+2
+    std::array<std::array<std::int32_t, 3>, 2> error{};  // of x-1, x-2
+};
+
+// How a beam diffuses: the kernel's weights along the row, and for the
+// seen dither the weight of the pixel error beside the blurred one (4096
+// mu, see row_coder.cpp), or -1 for plain error diffusion. The seen
+// dither's targets are the picture's pixels, and what the rows above send
+// (SeenKernel) enters its blurred error instead.
+struct BeamDiffusion {
+    std::array<std::int32_t, 2> right{};
+    int pixelWeight = -1;
+};
+
+// The target of a pixel whose rows above sent `incoming` and whose left
+// neighbours `ahead` (both in units of 1/kErrorScale).
+std::array<int, 3> DiffusedTarget(const std::uint8_t* rgb, const std::int32_t* incoming, const std::int32_t* ahead);
+
 // A beam search over the held colour: after each pixel it keeps the
 // `states` cheapest distinct held colours; each grows by every base colour
 // and by setting one component to a level within `reach` of the target's
@@ -63,6 +86,14 @@ class BeamCoder {
     // are reported as they settle; they are the same as without one.
     std::int64_t CodeRow(std::span<const std::uint8_t> target, std::span<std::uint8_t> codes,
                          RowStream* stream = nullptr);
+    // With error diffusion inside the beam: every state carries its own
+    // error to the right, and pixel x's target is DiffusedTarget of rgb,
+    // `incoming` (filled in for x once the stream has awaited it) and what
+    // the state carries. The cost is what the state's targets leave (for
+    // the seen dither, its blurred cost).
+    std::int64_t CodeRowDiffused(std::span<const std::uint8_t> rgb, std::span<const std::int32_t> incoming,
+                                 const BeamDiffusion& diffusion, std::span<std::uint8_t> codes,
+                                 RowStream* stream = nullptr);
 
   private:
     struct State {
@@ -79,6 +110,9 @@ class BeamCoder {
     void FollowMarks(std::size_t x, std::size_t kept, std::span<std::uint8_t> codes, std::size_t& settled,
                      RowStream& stream);
 
+    std::int64_t Code(std::span<const std::uint8_t> target, std::span<const std::int32_t> incoming,
+                      const BeamDiffusion* diffusion, std::span<std::uint8_t> codes, RowStream* stream);
+
     const CoderPalette* palette_;
     int states_;
     int reach_;
@@ -92,6 +126,8 @@ class BeamCoder {
     std::uint32_t step_ = 0;
     std::vector<Candidate> candidates_;
     std::vector<std::int64_t> heldCosts_;  // per kept state, at the pixel coded
+    std::vector<DiffusionState> carried_, nextCarried_;  // per kept state, when diffusing
+    std::vector<std::array<int, 3>> targets_;           // per kept state, when diffusing
     std::vector<std::int32_t> parents_;   // per pixel and kept state
     std::vector<std::uint8_t> stepCodes_;  // per pixel and kept state
     // Streaming: pixels whose states are followed to see when all kept

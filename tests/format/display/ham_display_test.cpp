@@ -1,12 +1,14 @@
 // The display model: every rule against values worked out by hand, and
 // whole rows, through the model and through the file decoder built on it,
 // against values worked out by hand and against netpbm's ilbmtoppm, which
-// shows an 8-bit CMAP as it stands and modifies the high bits of a gun
-// (AGA's rules, from black).
+// shows an 8-bit CMAP as it stands and modifies the high bits of a gun,
+// keeping the low ones, from black (AGA's HAM8 rules; AGA's HAM6 differs in
+// the modified guns).
 #include "format/display/ham_display.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "host/imaging/ham_file_builder.h"
@@ -48,8 +50,8 @@ TEST(HamDisplayRules, ModifyCodeOnOneGun) {
     const Case cases[] = {
         {kOcs6, 0x37, 8, 136},   // 17 * 8: nothing of the held colour stays
         {kOcs6, 0xFF, 0, 0},     {kOcs6, 0x00, 15, 255},
-        {kAga6, 0x37, 8, 0x87},  // the top nibble replaced, the low one kept
-        {kAga6, 0xFF, 0, 0x0F},  {kAga6, 0x00, 15, 0xF0},
+        {kAga6, 0x37, 8, 0x88},  // the nibble in both halves, as on OCS
+        {kAga6, 0xFF, 0, 0x00},  {kAga6, 0x00, 15, 0xFF},
         {kAga8, 0x01, 63, 0xFD},  // the top six bits replaced, the low two kept
         {kAga8, 0x02, 21, 0x56}, {kAga8, 0xFF, 0, 0x03},
     };
@@ -94,7 +96,8 @@ host::testing::HamFileSpec FileOf(const HamDisplay& display, std::optional<std::
 
 // Every row starts from colour 0; a level and a CMAP byte show as the chip
 // set shows them (OCS: 17 times a nibble; AGA: the CMAP as it stands, a
-// modify keeping the gun's low bits).
+// HAM6 modify putting its level in both nibbles, a HAM8 one keeping the
+// gun's low two bits).
 TEST(HamRowsOnBothLayers, RowsStartFromColourZero) {
     // Colour 0 is 0x12 0x34 0x56, colour 1 0xF0 0x0F 0x88. Codes: red 5,
     // green 10, base colour 1, blue 0.
@@ -122,16 +125,16 @@ TEST(HamRowsOnBothLayers, RowsStartFromColourZero) {
         {"OCS HAM6", kOcs6, ChipSet::Ocs, oneRowMap, ham6Row,
          {85, 51, 85, /**/ 85, 170, 85, /**/ 255, 0, 136, /**/ 255, 0, 0}},
         {"AGA HAM6", kAga6, ChipSet::Aga, oneRowMap, ham6Row,
-         {0x52, 0x34, 0x56, /**/ 0x52, 0xA4, 0x56, /**/ 0xF0, 0x0F, 0x88, /**/ 0xF0, 0x0F, 0x08}},
+         {0x55, 0x34, 0x56, /**/ 0x55, 0xAA, 0x56, /**/ 0xF0, 0x0F, 0x88, /**/ 0xF0, 0x0F, 0x00}},
         {"AGA HAM8", kAga8, ChipSet::Aga, oneRowMap, ham8Row,
          {0x16, 0x34, 0x56, /**/ 0x16, 0x28, 0x56, /**/ 0xF0, 0x0F, 0x88, /**/ 0xF0, 0x0F, 0x00}},
         {"OCS HAM6, three rows", kOcs6, ChipSet::Ocs, threeRowMap, threeRows, threeRowsOcs},
         {"HAM6 on the file's own chip set (OCS), three rows", kOcs6, std::nullopt, threeRowMap, threeRows,
          threeRowsOcs},
         {"AGA HAM6, three rows", kAga6, ChipSet::Aga, threeRowMap, threeRows,
-         {0x52, 0x34, 0x56, 0x52, 0x74, 0x56, 0x52, 0x74, 0xF6,  //
-          3,    19,   35,   3,    19,   35,   243,  19,   35,    //
-          0x12, 0x34, 0x56, 0x12, 0x84, 0x56, 0x12, 0x84, 0x96}},
+         {0x55, 0x34, 0x56, 0x55, 0x77, 0x56, 0x55, 0x77, 0xFF,  //
+          3,    19,   35,   0,    19,   35,   255,  19,   35,    //
+          0x12, 0x34, 0x56, 0x12, 0x88, 0x56, 0x12, 0x88, 0x99}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ModelPixels(c.display, c.colourMap, c.rows), c.expected) << c.what << ", display model";
@@ -196,9 +199,27 @@ TEST_F(HamRowsAgainstIlbmtoppm, RandomCodeStreams) {
         ASSERT_TRUE(Run("ilbmtoppm in.ilbm > out.ppm 2>/dev/null"));
         const auto reference = host::testing::ParsePpm(Read("out.ppm"));
         ASSERT_TRUE(reference);
+        // AGA HAM6: a gun set by a modify code since the last base colour
+        // is 17 times ilbmtoppm's top nibble (ilbmtoppm keeps the base
+        // colour's low nibble there); the other guns are ilbmtoppm's.
         std::vector<std::uint8_t> expected;
-        for (const std::uint8_t v : reference->pixels)
-            expected.push_back(c.display.chips == ChipSet::Ocs ? static_cast<std::uint8_t>(17 * (v >> 4)) : v);
+        std::size_t at = 0;
+        for (const auto& codes : rows) {
+            std::array<bool, 3> modified{};
+            for (const std::uint8_t code : codes) {
+                const auto control = ControlOf(code, c.display.DataBits());
+                if (control == HamControl::Base) modified = {};
+                if (control == HamControl::Red) modified[0] = true;
+                if (control == HamControl::Green) modified[1] = true;
+                if (control == HamControl::Blue) modified[2] = true;
+                for (std::size_t channel = 0; channel < 3; ++channel) {
+                    const std::uint8_t v = reference->pixels[at++];
+                    const bool nibble =
+                        c.display.chips == ChipSet::Ocs || (c.display.planes == 6 && modified[channel]);
+                    expected.push_back(nibble ? static_cast<std::uint8_t>(17 * (v >> 4)) : v);
+                }
+            }
+        }
 
         if (colourMap) {
             EXPECT_EQ(ModelPixels(c.display, *colourMap, rows), expected) << "display model";

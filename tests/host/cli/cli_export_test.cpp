@@ -169,7 +169,9 @@ TEST_F(Cli, EncoderFlagsReachTheQualityModule) {
         EXPECT_NE(view.out.find("PSNR"), std::string::npos) << view.out;
         bodies.insert(file.substr(file.find("BODY")));
     }
-    EXPECT_EQ(bodies.size(), std::size(cases)) << "every setting gives its own picture";
+    // HAM6 shows the same levels on AGA as on OCS: --display aga gives
+    // --encoder good's picture, every other setting its own.
+    EXPECT_EQ(bodies.size(), std::size(cases) - 1) << "every setting gives its own picture";
     // HAM8 is always for AGA: saying so changes nothing.
     ASSERT_EQ(Ham4q({"export", "pic.png", "-o", "a.ham", "--quiet", "--encoder", "good", "--ham8"}).status, 0);
     ASSERT_EQ(Ham4q({"export", "pic.png", "-o", "b.ham", "--quiet", "--encoder", "good", "--ham8", "--display", "aga"}).status, 0);

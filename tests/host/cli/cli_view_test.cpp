@@ -7,8 +7,9 @@ namespace {
 using namespace cli_testing;
 
 // view shows HAM6 as OCS does by default (17 times the top nibble of what
-// ilbmtoppm gives) and, with --display aga, as ilbmtoppm does; HAM8 only
-// as AGA does.
+// ilbmtoppm gives) and, with --display aga, with ilbmtoppm's top nibbles
+// (ilbmtoppm keeps a gun's low nibble where AGA repeats a HAM6 modify's);
+// HAM8 only as AGA does, as ilbmtoppm does.
 TEST_F(Cli, ViewAgreesWithIlbmtoppm) {
     WritePicture("pic.png", 96, 40);
     ASSERT_EQ(Ham4q({"export", "pic.png", "--quiet"}).status, 0);
@@ -39,9 +40,13 @@ TEST_F(Cli, ViewAgreesWithIlbmtoppm) {
         auto theirs = ham4q::host::OpenImage(dir / "theirs.ppm", error);
         ASSERT_TRUE(ours && theirs) << error;
         ham4q::host::RgbImage expected = ham4q::host::ToRgb(*theirs);
+        ham4q::host::RgbImage shown = ham4q::host::ToRgb(*ours);
         if (c.ocs)
             for (auto& v : expected.pixels) v = static_cast<std::uint8_t>(17 * (v >> 4));
-        EXPECT_TRUE(ham4q::host::ToRgb(*ours) == expected) << c.file << (c.ocs ? " on OCS" : " on AGA");
+        if (!c.ocs && c.file != "ham8.ilbm")
+            for (auto* image : {&expected, &shown})
+                for (auto& v : image->pixels) v = static_cast<std::uint8_t>(v >> 4);
+        EXPECT_TRUE(shown == expected) << c.file << (c.ocs ? " on OCS" : " on AGA");
     }
     CommandResult compare = Ham4q({"view", "pic.ham", "--compare", "pic.png", "-o", "shown.png", "--yes"});
     ASSERT_EQ(compare.status, 0) << compare.err;

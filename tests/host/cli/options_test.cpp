@@ -71,7 +71,7 @@ TEST(QualityOptions, RefusalsAndRules) {
         {{"a.png", "--compress", "--display", "aga"}, "--compress needs --encoder", {}},
         {{"a.png", "--encoder", "perfect"}, "--encoder needs fast, good or best", {}},
         {{"a.png", "--encoder"}, "--encoder needs fast, good or best", {}},
-        {{"a.png", "--encoder", "good", "--dither", "FS"}, "--dither needs none, fs or ordered", {}},
+        {{"a.png", "--encoder", "good", "--dither", "FS"}, "--dither needs none, fs, ordered, sierra, atkinson, jjn or seen", {}},
         {{"a.png", "--encoder", "good", "--display", "ecs"}, "--display needs ocs or aga", {}},
         {{"a.png", "--encoder", "good", "--ham8=on"}, "--ham8 takes no value", {}},
         // HAM8 is AGA: OCS refused, AGA taken, and AGA when none is given.

@@ -32,31 +32,32 @@ for picture in rgb palette palette-trns grey rgba tall layered; do
     [ "$interlace" = 0 ] && flag=(--no-interlace)
     [ "$interlace" = 1 ] && flag=(--interlace)
     rows+=("$picture|$picture.classic.$interlace|file-ham-save|$interlace|${flag[*]}")
-    rows+=("$picture|$picture.quality.$interlace|file-hamx-save|$interlace -1 -1 -1 -1 -1 -1 -1|--encoder good ${flag[*]}")
+    rows+=("$picture|$picture.quality.$interlace|file-hamx-save|$interlace -1 -1 -1 -1 -1 -1 -1 -1|--encoder good ${flag[*]}")
   done
 done
-rows+=("rgb|rgb.fast-ham8-fs-compress|file-hamx-save|0 1 0 1 1 -1 -1 -1|--no-interlace --encoder fast --ham8 --dither fs --compress")
-rows+=("palette-trns|palette-trns.best-ordered|file-hamx-save|1 -1 2 2 -1 -1 0 -1|--interlace --encoder best --dither ordered")
-rows+=("grey|grey.good-ham8|file-hamx-save|-1 1 1 0 0 -1 -1 -1|--encoder good --ham8 --dither none")
+rows+=("rgb|rgb.fast-ham8-fs-compress|file-hamx-save|0 1 0 1 1 -1 -1 -1 -1|--no-interlace --encoder fast --ham8 --dither fs --compress")
+rows+=("palette-trns|palette-trns.best-ordered|file-hamx-save|1 -1 2 2 -1 -1 0 -1 -1|--interlace --encoder best --dither ordered")
+rows+=("grey|grey.good-ham8|file-hamx-save|-1 1 1 0 0 -1 -1 -1 -1|--encoder good --ham8 --dither none")
 # The chip set a HAM6 picture is made for: OCS's palette is on the 4-bit
 # grid, AGA's uses all 8 bits.
-rows+=("rgb|rgb.good-ocs|file-hamx-save|-1 0 1 -1 -1 0 -1 -1|--encoder good --display ocs")
-rows+=("tall|tall.fast-aga-compress|file-hamx-save|-1 0 0 -1 1 1 -1 -1|--encoder fast --compress --display aga")
+rows+=("rgb|rgb.good-ocs|file-hamx-save|-1 0 1 -1 -1 0 -1 -1 -1|--encoder good --display ocs")
+rows+=("tall|tall.fast-aga-compress|file-hamx-save|-1 0 0 -1 1 1 -1 -1 -1|--encoder fast --compress --display aga")
 # Per-row palettes: a SHAM chunk, and PCHG's changes of at most 4 registers.
-rows+=("rgb|rgb.good-rows|file-hamx-save|-1 0 1 0 -1 0 -1 1|--encoder good --dither none --display ocs --palette rows")
-rows+=("tall|tall.fast-rows4|file-hamx-save|-1 -1 0 -1 -1 -1 -1 5|--encoder fast --palette rows:4")
+rows+=("rgb|rgb.good-rows|file-hamx-save|-1 0 1 0 -1 0 -1 1 -1|--encoder good --dither none --display ocs --palette rows")
+rows+=("tall|tall.fast-rows4|file-hamx-save|-1 -1 0 -1 -1 -1 -1 5 -1|--encoder fast --palette rows:4")
 # 16 bits a sample: GIMP's rounding to 8 bits is the command's.
 rows+=("rgb16|rgb16.classic|file-ham-save|-1|")
-rows+=("rgb16|rgb16.quality|file-hamx-save|-1 -1 -1 -1 -1 -1 -1 -1|--encoder good")
+rows+=("rgb16|rgb16.quality|file-hamx-save|-1 -1 -1 -1 -1 -1 -1 -1 -1|--encoder good")
 # A screen: the picture scaled and padded as ham4q export --mode makes it,
 # interlaced as its mode is unless told otherwise; one of the screen's
 # size already is taken as it is; a HAM8 screen with HAM8.
-rows+=("rgb|rgb.pal|file-hamx-save|-1 -1 -1 -1 -1 -1 1 -1|--encoder good --mode pal")
-rows+=("rgb|rgb.pal-lace|file-hamx-save|-1 -1 -1 -1 -1 -1 2 -1|--encoder good --mode pal-lace")
-rows+=("rgb|rgb.ntsc-lace|file-hamx-save|1 -1 0 0 1 -1 4 -1|--encoder fast --dither none --compress --mode ntsc-lace --interlace")
-rows+=("grey|grey.ntsc|file-hamx-save|-1 -1 -1 -1 -1 1 3 -1|--encoder good --display aga --mode ntsc")
-rows+=("tall|tall.ntsc-lace|file-hamx-save|-1 -1 -1 -1 -1 -1 4 -1|--encoder good --mode ntsc-lace")
-rows+=("palette|palette.pal-hires|file-hamx-save|-1 1 -1 -1 -1 -1 9 -1|--encoder good --ham8 --mode pal-hires")
+rows+=("rgb|rgb.pal|file-hamx-save|-1 -1 -1 -1 -1 -1 1 -1 -1|--encoder good --mode pal")
+rows+=("rgb|rgb.pal-lace|file-hamx-save|-1 -1 -1 -1 -1 -1 2 -1 -1|--encoder good --mode pal-lace")
+rows+=("rgb|rgb.ntsc-lace|file-hamx-save|1 -1 0 0 1 -1 4 -1 -1|--encoder fast --dither none --compress --mode ntsc-lace --interlace")
+rows+=("grey|grey.ntsc|file-hamx-save|-1 -1 -1 -1 -1 1 3 -1 -1|--encoder good --display aga --mode ntsc")
+rows+=("tall|tall.ntsc-lace|file-hamx-save|-1 -1 -1 -1 -1 -1 4 -1 -1|--encoder good --mode ntsc-lace")
+rows+=("palette|palette.pal-hires|file-hamx-save|-1 1 -1 -1 -1 -1 9 -1 -1|--encoder good --ham8 --mode pal-hires")
+rows+=("rgb|rgb.good-sierra-50|file-hamx-save|-1 0 1 3 -1 -1 -1 -1 2|--encoder good --dither sierra --dither-strength 50")
 # A name with spaces and UTF-8 is passed as it stands.
 rows+=("rgb|rgb, clé à molette|file-ham-save|-1|")
 
@@ -109,12 +110,12 @@ out_of_range=$(scheme_string "$work/out/x.ham")
 ocs_ham8=$(scheme_string "$work/out/x-ocs-ham8.ham")
 ham6_hires=$(scheme_string "$work/out/x-ham6-hires.ham")
 for failing in "file-ham-save RUN-NONINTERACTIVE image drawable $missing $missing -1" \
-               "file-hamx-save RUN-NONINTERACTIVE image drawable $not_ham $not_ham -1 -1 -1 -1 -1 -1 -1 -1" \
-               "file-hamx-save RUN-NONINTERACTIVE image drawable $out_of_range $out_of_range -1 -1 3 -1 -1 -1 -1 -1" \
-               "file-hamx-save RUN-NONINTERACTIVE image drawable $ocs_ham8 $ocs_ham8 -1 1 -1 -1 -1 0 -1 -1" \
-               "file-hamx-save RUN-NONINTERACTIVE image drawable $out_of_range $out_of_range -1 -1 -1 -1 -1 -1 17 -1" \
-               "file-hamx-save RUN-NONINTERACTIVE image drawable $ham6_hires $ham6_hires -1 -1 -1 -1 -1 -1 9 -1" \
-               "file-hamx-save RUN-NONINTERACTIVE image drawable $out_of_range $out_of_range 0 -1 -1 -1 -1 -1 2 -1"; do
+               "file-hamx-save RUN-NONINTERACTIVE image drawable $not_ham $not_ham -1 -1 -1 -1 -1 -1 -1 -1 -1" \
+               "file-hamx-save RUN-NONINTERACTIVE image drawable $out_of_range $out_of_range -1 -1 3 -1 -1 -1 -1 -1 -1" \
+               "file-hamx-save RUN-NONINTERACTIVE image drawable $ocs_ham8 $ocs_ham8 -1 1 -1 -1 -1 0 -1 -1 -1" \
+               "file-hamx-save RUN-NONINTERACTIVE image drawable $out_of_range $out_of_range -1 -1 -1 -1 -1 -1 17 -1 -1" \
+               "file-hamx-save RUN-NONINTERACTIVE image drawable $ham6_hires $ham6_hires -1 -1 -1 -1 -1 -1 9 -1 -1" \
+               "file-hamx-save RUN-NONINTERACTIVE image drawable $out_of_range $out_of_range 0 -1 -1 -1 -1 -1 2 -1 -1"; do
   commands+=("(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE $(pic rgb.png) \"rgb.png\")))
                      (drawable (car (gimp-image-get-active-drawable image))))
   ($failing))")

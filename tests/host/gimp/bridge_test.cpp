@@ -104,11 +104,12 @@ TEST(Bridge, TheOptionsComeUpAsTheModulesDialogHasThem) {
         {"interlace", "&Interlace", {}, 1},
         {"ham8", "HAM&8", {}, 0},
         {"quality", "&Quality:", {"Fast", "Good", "Best"}, 1},
-        {"dither", "Dit&hering:", {"None", "Floyd-Steinberg", "Ordered"}, 1},
+        {"dither", "Dit&hering:", {"None", "Floyd-Steinberg", "Ordered", "Sierra Lite", "Atkinson", "Jarvis-Judice-Ninke", "Seen"}, 1},
         {"compress", "&Compress", {}, 0},
         {"display", "Dis&play:", {"OCS/ECS", "AGA"}, 0},
         {"screen", "&Screen:", ScreenItems(), 0},
         {"palette", "P&alette:", PaletteItems(), 0},
+        {"strength", "S&trength:", {"100 %", "75 %", "50 %", "25 %"}, 0},
     };
     for (const char* procedure : {"file-ham-save", "file-hamx-save"}) {
         TempDir dir;
@@ -181,7 +182,7 @@ TEST(Bridge, TheQualityModulesChoicesReachIt) {
     };
     for (const Row& row : {Row{"the defaults: HAM6 for OCS", -1, -1, 6, true},
                            Row{"HAM6 for OCS", 0, 0, 6, true},
-                           Row{"HAM6 for AGA", 0, 1, 6, false},
+                           Row{"HAM6 for AGA", 0, 1, 6, true},  // HAM6's levels are the same on AGA
                            Row{"HAM8", 1, -1, 8, false}}) {
         TempDir dir;
         ScriptedAnswers answers;
@@ -216,11 +217,12 @@ TEST(Bridge, TheQualityParametersKeepTheirPlacesAndNameTheirValues) {
         {"interlace", 1, {"0 no", "1 yes"}},
         {"ham8", 1, {"0 off", "1 on"}},
         {"quality", 2, {"0 Fast", "1 Good", "2 Best"}},
-        {"dither", 2, {"0 None", "1 Floyd-Steinberg", "2 Ordered"}},
+        {"dither", 6, {"0 None", "1 Floyd-Steinberg", "2 Ordered", "3 Sierra Lite", "6 Seen"}},
         {"compress", 1, {"0 off", "1 on"}},
         {"display", 1, {"0 OCS/ECS", "1 AGA"}},
         {"screen", 16, {"0 Picture's own size", "1 pal", "9 pal-hires"}},
         {"palette", 17, {"0 One", "1 Per row", "2 Rows, 1 change", "17 Rows, 16 changes"}},
+        {"strength", 3, {"0 100 %", "1 75 %", "3 25 %"}},
     };
     const auto options = Procedure("file-hamx-save").options;
     ASSERT_EQ(options.size(), expected.size());

@@ -69,11 +69,11 @@ screen=$(scheme_string "$work/screen.ham")
 export_both="(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE $tall $tall)))
                     (drawable (car (gimp-image-get-active-drawable image))))
   (file-ham-save RUN-INTERACTIVE image drawable $classic $classic -1)
-  (file-hamx-save RUN-INTERACTIVE image drawable $quality $quality -1 -1 -1 -1 -1 -1 -1 -1)
-  (file-hamx-save RUN-INTERACTIVE image drawable $remembered $remembered -1 -1 -1 -1 -1 -1 -1 -1)
-  (file-hamx-save RUN-INTERACTIVE image drawable $ham8 $ham8 -1 -1 -1 -1 -1 -1 -1 -1)
-  (file-hamx-save RUN-WITH-LAST-VALS image drawable $last_values $last_values -1 -1 -1 -1 -1 -1 -1 -1)
-  (file-hamx-save RUN-INTERACTIVE image drawable $screen $screen -1 -1 -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $quality $quality -1 -1 -1 -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $remembered $remembered -1 -1 -1 -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $ham8 $ham8 -1 -1 -1 -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-WITH-LAST-VALS image drawable $last_values $last_values -1 -1 -1 -1 -1 -1 -1 -1 -1)
+  (file-hamx-save RUN-INTERACTIVE image drawable $screen $screen -1 -1 -1 -1 -1 -1 -1 -1 -1)
   (gimp-image-delete image))"
 started=$SECONDS
 GIMP2_DIRECTORY=$work/gimp timeout 480 xvfb-run -a -s '-screen 0 1024x768x24' \
@@ -91,7 +91,8 @@ fail() {
 "$build/ham4q" export "$work/tall.png" -o "$work/aga-reference.ham" --quiet --encoder good --display aga
 "$build/ham4q" export "$work/tall.png" -o "$work/ocs.ham" --quiet --encoder good
 "$build/ham4q" export "$work/tall.png" -o "$work/screen-reference.ham" --quiet --encoder good --ham8 --mode pal
-cmp -s "$work/aga-reference.ham" "$work/ocs.ham" && fail "the display list changes nothing here"
+# AGA shows a HAM6 modify as OCS does: HAM6 for AGA is the OCS file.
+cmp -s "$work/aga-reference.ham" "$work/ocs.ham" || fail "HAM6 for AGA differs from HAM6 for OCS"
 # The Interlace box matters: the file without it is another file.
 cmp -s "$work/classic-reference.ham" "$work/not-interlaced.ham" && fail "interlacing changes nothing here"
 for pair in classic:classic quality:aga remembered:aga ham8:ham8 last-values:ham8 screen:screen; do

@@ -169,9 +169,10 @@ TEST_F(QualityModule, DialogOpensWithItsControlsAtTheirDefaults) {
         {kHam8Box, false, {}, -1},
         {kCompressBox, false, {}, -1},
         {kQualityList, false, {"Fast", "Good", "Best"}, 1},
-        {kDitherList, false, {"None", "Floyd-Steinberg", "Ordered"}, 1},
+        {kDitherList, false, {"None", "Floyd-Steinberg", "Ordered", "Sierra Lite", "Atkinson", "Jarvis-Judice-Ninke", "Seen"}, 1},
         {kDisplayList, false, {"OCS/ECS", "AGA"}, 0},
         {kPaletteList, false, PaletteItems(), 0},
+        {idcStrength, false, {"100 %", "75 %", "50 %", "25 %"}, 0},
     };
     for (const auto& c : cases) {
         const win16::ControlView* control = view.Control(c.id);
@@ -428,7 +429,7 @@ TEST_F(QualityModule, PictureThatFitsThePaletteIsLossless) {
          display::ChipSet::Ocs, 16,
          [](int l) { return 17 * l; }},
         {"HAM6 AGA, 16 colours, good", {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kDitherList, 0)}, 16, display::ChipSet::Aga, 16,
-         [](int l) { return l << 4 | 8; }},
+         [](int l) { return 17 * l; }},
         {"HAM8 AGA, 64 colours, good, compressed",
          {win16::SetCheck(kHam8Box, true), win16::SetCheck(kCompressBox, true), win16::SelectItem(kDitherList, 0)}, 64,
          display::ChipSet::Aga, 64,
@@ -462,7 +463,7 @@ TEST_F(QualityModule, PictureThatFitsThePaletteIsLossless) {
         ASSERT_EQ(std::system(("ilbmtoppm " + (dir / "out.ham") + " > " + ppm + " 2>/dev/null").c_str()), 0);
         const std::string netpbm = FileText(ppm);
         std::string shown = netpbm.substr(netpbm.size() - rgb.size());
-        if (c.chips == display::ChipSet::Ocs)
+        if (c.levels == 16)  // HAM6 on either chip set: ilbmtoppm's top nibble, 17 times
             for (char& v : shown) v = static_cast<char>(17 * (static_cast<std::uint8_t>(v) >> 4));
         EXPECT_EQ(shown, std::string(rgb.begin(), rgb.end())) << c.what;
     }
@@ -564,7 +565,7 @@ TEST_F(QualityModule, BlackColourZeroOnlyWhereItCostsNothingWithoutBars) {
         {"HAM6 OCS best, 16 without black", {win16::SelectItem(kQualityList, 2), win16::SelectItem(kDitherList, 0)},
          false, 16, display::ChipSet::Ocs, [](int l) { return 17 * l; }, 16},
         {"HAM6 AGA, black among 16", {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kDitherList, 0)}, true,
-         16, display::ChipSet::Aga, [](int l) { return l << 4; }, 16},
+         16, display::ChipSet::Aga, [](int l) { return 17 * l; }, 16},  // AGA shows a HAM6 level as OCS does
         {"HAM8, 64 without black", {win16::SetCheck(kHam8Box, true), win16::SelectItem(kDitherList, 0)}, false, 64,
          display::ChipSet::Aga, [](int l) { return l << 2 | 2; }, 64},
     };

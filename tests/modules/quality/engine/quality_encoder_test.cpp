@@ -74,7 +74,18 @@ std::vector<std::uint8_t> ModelDecode(const Encoded& encoded, int width) {
 }
 
 const char* Name(Quality q) { return q == Quality::Fast ? "fast" : q == Quality::Good ? "good" : "best"; }
-const char* Name(Dither d) { return d == Dither::None ? "none" : d == Dither::Ordered ? "ordered" : "fs"; }
+const char* Name(Dither d) {
+    switch (d) {
+    case Dither::None: return "none";
+    case Dither::FloydSteinberg: return "fs";
+    case Dither::Ordered: return "ordered";
+    case Dither::SierraLite: return "sierra";
+    case Dither::Atkinson: return "atkinson";
+    case Dither::JarvisJudiceNinke: return "jjn";
+    case Dither::Seen: return "seen";
+    }
+    return "?";
+}
 
 using display::ChipSet;
 
@@ -92,7 +103,8 @@ std::vector<EncoderSettings> EverySetting() {
     std::vector<EncoderSettings> all;
     for (const Target target : kTargets) {
         for (const Quality quality : {Quality::Fast, Quality::Good})
-            for (const Dither dither : {Dither::None, Dither::FloydSteinberg, Dither::Ordered})
+            for (const Dither dither : {Dither::None, Dither::FloydSteinberg, Dither::Ordered, Dither::SierraLite,
+                                        Dither::Atkinson, Dither::JarvisJudiceNinke, Dither::Seen})
                 all.push_back({target.mode, quality, dither, 0, target.chips});
         all.push_back({target.mode, Quality::Best, Dither::None, 0, target.chips});
     }
@@ -157,6 +169,41 @@ TEST(HamxEncoder, PictureThePaletteHoldsIsLossless) {
         }
 }
 
+// Rows that start on a base colour and change one gun a pixel to a level
+// of the grid: only modify codes of every gun show them, and every
+// quality shows them exactly, on any number of threads.
+TEST(HamxEncoder, RowsThatNeedModifyCodesAreLossless) {
+    for (const Target target : kTargets) {
+        std::mt19937 random(11);
+        const GunLowBits low = GunLowBits{1, 3, 0};
+        Palette palette{GridOf(target.mode, target.chips, low), {}};
+        const int levels = palette.grid.format.MaxLevel() + 1;
+        auto level = [&] { return static_cast<std::uint8_t>(random() % static_cast<unsigned>(levels)); };
+        for (int k = 0; k < palette.grid.format.baseColours; ++k) palette.entries.push_back({level(), level(), level()});
+        Picture picture{41, 19, {}};
+        for (int y = 0; y < picture.height; ++y) {
+            Levels held = palette.entries[random() % palette.entries.size()];
+            for (int x = 0; x < picture.width; ++x) {
+                if (x > 0) held[static_cast<std::size_t>((x + y) % 3)] = level();
+                for (int c = 0; c < 3; ++c)
+                    picture.rgb.push_back(static_cast<std::uint8_t>(palette.grid.Value(c, held[static_cast<std::size_t>(c)])));
+            }
+        }
+        for (const Quality quality : {Quality::Fast, Quality::Good, Quality::Best})
+            for (const int threads : {1, 3}) {
+                const EncoderSettings settings{target.mode, quality, Dither::None, threads, target.chips};
+                WorkerGroup workers;
+                Encoded encoded{palette.grid.display, palette.ColourMap(), {}};
+                RowEncoder encoder(settings, palette, picture.width, workers);
+                for (int y = 0; y < picture.height; ++y) encoder.PushRow(picture.Row(y));
+                encoder.Finish();
+                while (auto codes = encoder.PopCodes()) encoded.codes.push_back(std::move(*codes));
+                EXPECT_EQ(ModelDecode(encoded, picture.width), picture.rgb)
+                    << Describe(settings) << ", " << threads << " threads";
+            }
+    }
+}
+
 // A best export on N threads starts N - 1 workers in all, for the palette's
 // refinement and every batch of rows (independent or on a wavefront),
 // however many steps it takes.
@@ -180,21 +227,24 @@ TEST(HamxEncoder, BestStartsOnlyTheThreadsItUses) {
 // The beams' error diffusion runs its rows on a wavefront, each row
 // starting once the first pixels of the row above have settled: the same
 // codes as one row after the other, for rows wider than the stretch a
-// beam needs to settle and batches that end mid-picture.
+// beam needs to settle and batches that end mid-picture, with kernels
+// that reach one row down and two (Jarvis-Judice-Ninke, seen).
 TEST(HamxEncoder, DiffusedBeamRowsOnAWavefrontAreTheSerialOnes) {
     const Picture picture = Photo(160, 37);
     for (const Target target : kTargets)
-        for (const Quality quality : {Quality::Good, Quality::Best}) {
-            // The same coder with a wider beam: on one target.
-            if (quality == Quality::Best && (target.mode != HamMode::Ham6 || target.chips != ChipSet::Ocs)) continue;
-            EncoderSettings settings{target.mode, quality, Dither::FloydSteinberg, 1, target.chips};
-            const Encoded serial = Encode(picture, settings);
-            for (const int threads : {2, 3, 8}) {
-                settings.threads = threads;
-                EXPECT_EQ(Encode(picture, settings).codes, serial.codes) << Describe(settings) << ", " << threads
-                                                                         << " threads";
+        for (const Quality quality : {Quality::Good, Quality::Best})
+            for (const Dither dither : {Dither::FloydSteinberg, Dither::JarvisJudiceNinke, Dither::Seen}) {
+                // The same coder with a wider beam: on one target.
+                if (quality == Quality::Best && (target.mode != HamMode::Ham6 || target.chips != ChipSet::Ocs))
+                    continue;
+                EncoderSettings settings{target.mode, quality, dither, 1, target.chips};
+                const Encoded serial = Encode(picture, settings);
+                for (const int threads : {2, 3, 8}) {
+                    settings.threads = threads;
+                    EXPECT_EQ(Encode(picture, settings).codes, serial.codes)
+                        << Describe(settings) << ", " << threads << " threads";
+                }
             }
-        }
 }
 
 TEST(HamxEncoder, RowOfTheWrongWidthIsRefused) {
