@@ -52,6 +52,7 @@ struct RequestHeader {
     std::int32_t fit = 0;             // ScreenFit
     std::int32_t sourceWidth = 0, sourceHeight = 0;  // Fit's picture
     std::int32_t keepOrientation = 0;  // Screen: the pixels as stored
+    std::int32_t unused = 0;           // no padding: every byte sent is set
     double pixelAspect = 1.0;         // Screen's target, and Aspect's
     std::uint64_t addressSpace = 0;   // the helper's RLIMIT_AS in bytes
     std::uint64_t pathBytes = 0;
@@ -59,6 +60,8 @@ struct RequestHeader {
 };
 
 enum class Failure : std::uint32_t { None = 0, Unreadable = 1, OutOfMemory = 2 };
+
+static_assert(sizeof(RequestHeader) == 80, "RequestHeader has no padding bytes");
 
 struct ResultHeader {
     Failure failure = Failure::None;
@@ -68,6 +71,7 @@ struct ResultHeader {
     std::uint8_t red[256] = {}, green[256] = {}, blue[256] = {};
     std::int32_t orientation = 1;  // the EXIF orientation a screen's picture was turned upright from
 };
+static_assert(sizeof(ResultHeader) == 792, "ResultHeader has no padding bytes");
 
 // The address space the helper may take for a picture of at most
 // `maxPixels` pixels: room for libvips, its threads and a few copies of

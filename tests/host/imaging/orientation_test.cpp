@@ -89,8 +89,9 @@ Bytes Webp(const Bytes& tiff, bool prefixed) {
 
 TEST(ExifOrientation, IsFoundInEachContainer) {
     TempDir dir;
-    Bytes cut = Jpeg(Tiff(6, false));
-    cut.resize(cut.size() - 20);  // the segment claims more than the file holds
+    const Bytes whole = Jpeg(Tiff(6, false));
+    // The segment claims more than the file holds.
+    const Bytes cut(whole.begin(), whole.end() - 20);
     struct Case {
         const char* name;
         Bytes file;
