@@ -97,7 +97,7 @@ for input in "$work/truncated.jpg" "$work/truncated.png" "$work/truncated.webp";
   start export_run 2 "$input" --mode pal
 done
 # A document name of 256 bytes without its NUL, into the Save dialog.
-start gtest_run tests/plugin/export_flow_test 'StartTest.AnUnterminatedDocumentNameIsCutAt255Bytes'
+start gtest_run tests/modules/classic/driver/export_flow_test 'StartTest.AnUnterminatedDocumentNameIsCutAt255Bytes'
 # The regression corpora through the targets' entries, built with gcc.
 for replay in "$build"/fuzz/*_replay; do start replay_run "$(basename "$replay" _replay)"; done
 wait
