@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace ham4q::hamx {
+namespace ham4q {
 
 // What a helper reads of a job (share_, stopping_) is written before the
 // job's count and read after it, and the counts are sequentially
@@ -28,12 +28,7 @@ void JobCrew::AwaitChange(SleepWord& word, std::uint32_t seen) const {
 }
 
 void JobCrew::Guarded(std::size_t share) noexcept {
-    try {
-        (*share_)(share);
-    } catch (...) {
-        const std::lock_guard guard(failureLock_);
-        if (!failure_) failure_ = std::current_exception();
-    }
+    failures_.Run([&] { (*share_)(share); });
 }
 
 void JobCrew::Help(std::size_t helper) {
@@ -53,7 +48,7 @@ void JobCrew::Run(const Share& share) {
     Guarded(0);
     for (std::uint32_t now; (now = ended_.Load()) != ended;) AwaitChange(ended_, now);
     share_ = nullptr;
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    failures_.Rethrow();
 }
 
-}  // namespace ham4q::hamx
+}  // namespace ham4q

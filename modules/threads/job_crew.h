@@ -20,10 +20,11 @@
 #include <functional>
 #include <mutex>
 
+#include "modules/threads/first_failure.h"
 #include "modules/threads/sleep_word.h"
 #include "modules/threads/worker_threads.h"
 
-namespace ham4q::hamx {
+namespace ham4q {
 
 class JobCrew {
   public:
@@ -54,8 +55,7 @@ class JobCrew {
     bool stopping_ = false;         // set before the last count of `jobs_`
     SleepWord jobs_;                // jobs handed out (and one more to stop)
     SleepWord ended_;               // shares ended on the helpers, over all jobs
-    std::mutex failureLock_;
-    std::exception_ptr failure_;
+    FirstFailure failures_;
 };
 
-}  // namespace ham4q::hamx
+}  // namespace ham4q

@@ -5,7 +5,7 @@
 
 #include "modules/threads/usable_cores.h"
 
-namespace ham4q::hamx {
+namespace ham4q {
 
 std::chrono::nanoseconds SpinFor(int threads) { return SpinBeforeSleeping(threads, FreeUsableCores()); }
 
@@ -65,4 +65,4 @@ void RowWavefront::Run(JobCrew& crew, std::size_t rows, const CodeRow& code, std
     });
 }
 
-}  // namespace ham4q::hamx
+}  // namespace ham4q

@@ -18,7 +18,7 @@
 #include "modules/threads/sleep_word.h"
 #include "modules/threads/worker_threads.h"
 
-namespace ham4q::hamx {
+namespace ham4q {
 
 // The spin for waits among `threads` threads: long when the machine has a
 // free core for each of them now, short otherwise.
@@ -67,4 +67,4 @@ class RowWavefront {
     std::chrono::nanoseconds spin_ = kShortSpin;
 };
 
-}  // namespace ham4q::hamx
+}  // namespace ham4q

@@ -17,12 +17,7 @@ WorkerGroup::~WorkerGroup() {
 }
 
 void WorkerGroup::Guarded(std::size_t share) noexcept {
-    try {
-        (*share_)(share);
-    } catch (...) {
-        const std::lock_guard guard(lock_);
-        if (!failure_) failure_ = std::current_exception();
-    }
+    failures_.Run([&] { (*share_)(share); });
 }
 
 void WorkerGroup::Work(std::size_t worker) noexcept {
@@ -60,7 +55,7 @@ void WorkerGroup::Begin(const Share& share, std::size_t first, std::size_t onWor
         firstShare_ = first;
         onWorkers_ = onWorkers;
         running_ = onWorkers;
-        failure_ = nullptr;
+        failures_.Clear();
         ++generation_;
     }
     if (onWorkers > 0) wake_.notify_all();
@@ -81,7 +76,7 @@ void WorkerGroup::Run(std::size_t shares, const Share& share) {
     Guarded(0);
     for (std::size_t t = onWorkers + 1; t < shares; ++t) Guarded(t);
     WaitForWorkers();
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    failures_.Rethrow();
 }
 
 bool WorkerGroup::Launch(std::size_t workers, Share share) {
@@ -100,7 +95,7 @@ void WorkerGroup::Join() {
     WaitForWorkers();
     launched_ = false;
     launchedShare_ = nullptr;
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    failures_.Rethrow();
 }
 
 }  // namespace ham4q

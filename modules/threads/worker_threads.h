@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "contract/module_settings.h"
+#include "modules/threads/first_failure.h"
 
 namespace ham4q {
 
@@ -80,7 +81,7 @@ class WorkerGroup {
     std::size_t firstShare_ = 0;  // the share worker 0 runs
     std::size_t onWorkers_ = 0;   // workers wanted in this job
     std::size_t running_ = 0;     // workers still in this job's shares
-    std::exception_ptr failure_;
+    FirstFailure failures_;
 };
 
 }  // namespace ham4q
