@@ -129,7 +129,7 @@ TEST_F(FinishTest, FailedFlushCloseOrRenameIsADiskErrorAndKeepsTheTarget) {
         win16::testing::ClearFaults();
         EXPECT_EQ(Messages(), std::vector<std::string>{Text(idsDiskError)});
         EXPECT_EQ(host_.block().modifiedFlag, 1) << "modifiedFlag keeps its value";
-        EXPECT_EQ(state.output.handle, 0);
+        EXPECT_EQ(state.file.output.handle, 0);
         EXPECT_EQ(TargetBytes(), OldTarget());
         EXPECT_TRUE(StrayFiles().empty());
         std::filesystem::remove_all(target_);
