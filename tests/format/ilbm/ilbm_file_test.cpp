@@ -134,7 +134,7 @@ TEST_F(IlbmFileTest, FinishPutsTheLengthsWhereTheHeaderHasThem) {
 // write is made, and nothing is claimed done.
 TEST_F(IlbmFileTest, FinishWithoutAHeaderWritesNothing) {
     win16::testing::ResetCounters();
-    EXPECT_FALSE(ham4q::FinishIlbmBody(file, 10));
+    EXPECT_FALSE(ham4q::FinishIlbmBody(file, 9));  // odd: a pad byte would come first
     EXPECT_EQ(win16::testing::GetCounters().lwrite, 0);
 }
 
