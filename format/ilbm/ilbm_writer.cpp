@@ -42,8 +42,8 @@
 // a chosen screen, that screen's aspect, page size and mode id in place of
 // the values above; and a per-row palette chunk between CMAP and BODY.
 //
-// The header goes into a new temporary file beside outputPath, never into
-// outputPath itself: the module renames it over the target only once the
+// The header goes into a new temporary file beside the target, never into
+// the target itself: the module renames it over the target only once the
 // last row is in, so a failed or cancelled export leaves the target as it
 // was.
 //
@@ -82,18 +82,19 @@ std::uint32_t RowPaletteBytes(const IlbmHeader& header) {
     return 8 + length + (length & 1);
 }
 
-std::uint32_t FormLength(const IlbmHeader& header, std::uint32_t bodyLength) {
+// Everything before the rows, up to and including the BODY length.
+std::uint32_t HeaderBytes(const IlbmHeader& header) {
     const auto colours = static_cast<std::uint32_t>(header.paletteRed.size());
-    return bodyLength + (bodyLength & 1) + kHeaderWithoutColoursAndText + AnnotationBytes(header) + 3 * colours +
-           RowPaletteBytes(header);
+    return 8 + kHeaderWithoutColoursAndText + AnnotationBytes(header) + 3 * colours + RowPaletteBytes(header);
 }
 
 }  // namespace
 
-bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> tempPath,
-                     const IlbmHeader& header) {
-    const HFILE opened = OpenTempFileBeside(outputPath, tempPath.data(), static_cast<UINT>(tempPath.size()));
+bool WriteIlbmHeader(IlbmFile& ilbm, const IlbmHeader& header) {
+    const HFILE opened = OpenTempFileBeside(ilbm.target, ilbm.tempPath, static_cast<UINT>(sizeof ilbm.tempPath));
     if (opened == HFILE_ERROR) return false;
+    ilbm.headerBytes = HeaderBytes(header);
+    OutputFile& file = ilbm.output;
     file.handle = opened;
     file.shortWrite = false;
     const auto GroupFailed = [&file] { return file.shortWrite; };
@@ -112,7 +113,7 @@ bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> t
 
     WriteLong(file, ChunkIdWord(kChunkForm));
     if (GroupFailed()) return false;
-    WriteLong(file, FormLength(header, bodyLength));
+    WriteLong(file, ilbm.FormLength(bodyLength));
     if (GroupFailed()) return false;
     WriteLong(file, ChunkIdWord(kFormTypeIlbm));
     WriteLong(file, ChunkIdWord(kChunkBmhd));
@@ -179,16 +180,15 @@ bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> t
     return !GroupFailed();
 }
 
-bool FinishIlbmBody(OutputFile& file, const IlbmHeader& header, std::uint32_t bodyBytes) {
+bool FinishIlbmBody(IlbmFile& ilbm, std::uint32_t bodyBytes) {
+    OutputFile& file = ilbm.output;
+    if (file.handle == 0 || ilbm.headerBytes == 0) return false;
     file.shortWrite = false;
     if (bodyBytes & 1) WriteByte(file, 0);
-    // The BODY length is the header's last field.
-    const auto colours = static_cast<std::uint32_t>(header.paletteRed.size());
-    const std::uint32_t bodyLengthAt =
-        8 + kHeaderWithoutColoursAndText + AnnotationBytes(header) + 3 * colours + RowPaletteBytes(header) - 4;
     if (_llseek(file.handle, 4, 0) != 4) return false;
-    WriteLong(file, FormLength(header, bodyBytes));
-    if (_llseek(file.handle, static_cast<LONG>(bodyLengthAt), 0) != static_cast<LONG>(bodyLengthAt)) return false;
+    WriteLong(file, ilbm.FormLength(bodyBytes));
+    const auto bodyLengthAt = static_cast<LONG>(ilbm.BodyLengthAt());
+    if (_llseek(file.handle, bodyLengthAt, 0) != bodyLengthAt) return false;
     WriteLong(file, bodyBytes);
     return !file.shortWrite;
 }

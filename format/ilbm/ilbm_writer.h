@@ -1,5 +1,6 @@
-// The ILBM header writer.  Its context is the OutputFile (output_file.h):
-// the open file and the latch of its short writes.
+// The ILBM header writer.  Its context is the export's IlbmFile
+// (ilbm_file.h): the file, its names, and the header's layout, which the
+// writer records there for FinishIlbmBody.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <string_view>
 
 #include "format/ilbm/ilbm_format.h"
-#include "format/ilbm/output_file.h"
+#include "format/ilbm/ilbm_file.h"
 
 namespace ham4q {
 
@@ -47,17 +48,17 @@ struct IlbmHeader {
 inline constexpr std::uint32_t kHeaderBytes = 168;
 inline constexpr int kHeaderWrites = 76;
 
-// Creates a new temporary file beside outputPath, its name in tempPath,
-// and writes the header.  False when the file cannot be created (handle
-// untouched) or a write fell short (the file stays open in handle and
-// keeps what was written).
-bool WriteIlbmHeader(OutputFile& file, const char* outputPath, std::span<char> tempPath,
-                     const IlbmHeader& header);
+// Creates a new temporary file beside file.target, its name in
+// file.tempPath, records the header's size in file.headerBytes and writes
+// the header.  False when the file cannot be created (handle untouched) or
+// a write fell short (the file stays open and keeps what was written).
+bool WriteIlbmHeader(IlbmFile& file, const IlbmHeader& header);
 
 // After the last row of a picture whose BODY length was not known when the
 // header was written: the pad byte an odd BODY needs, then the FORM and
 // BODY lengths of the header rewritten for bodyBytes bytes of rows.  False
-// on a short write or when the file cannot be repositioned.
-bool FinishIlbmBody(OutputFile& file, const IlbmHeader& header, std::uint32_t bodyBytes);
+// on a short write, when the file cannot be repositioned, or when no header
+// was written into it.
+bool FinishIlbmBody(IlbmFile& file, std::uint32_t bodyBytes);
 
 }  // namespace ham4q

@@ -1,11 +1,10 @@
-// The output file: its context, the big-endian writes into it, and the
-// close that puts a complete file in place.  The context is the open file
-// and a latch that any short write sets, so that a run of writes is tested
-// once at its end.
+// The output file and the big-endian writes into it.  The file is the open
+// handle and a latch that any short write sets, so that a run of writes is
+// tested once at its end; the export's whole file, with its names and
+// header layout, is the IlbmFile (ilbm_file.h).
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "win16/windows.h"
 
@@ -20,11 +19,5 @@ void WriteByte(OutputFile& file, std::uint16_t value);
 void WriteWord(OutputFile& file, std::uint16_t value);
 void WriteLong(OutputFile& file, std::uint32_t value);
 void WriteBytes(OutputFile& file, const void* bytes, std::uint16_t count);
-
-// Closes the file WriteIlbmHeader made.  A complete file is flushed and put
-// in target's place; any other is removed, so the target is either
-// untouched or the whole new picture.  True when that worked (a partial
-// file removed counts as done); the handle and tempPath are cleared.
-bool CloseOutputFile(OutputFile& file, std::span<char> tempPath, const char* target, bool complete);
 
 }  // namespace ham4q

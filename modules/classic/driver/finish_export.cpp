@@ -9,7 +9,8 @@ namespace ham4q {
 namespace {
 
 void ReleaseBuffers(ExportState& state) {
-    state.exportPhase = phaseNoRows;
+    // No row is wanted any more; a Written file stays so for FinishOutput.
+    if (WantsRows(state.phase)) state.phase = ExportPhase::Idle;
     ++state.exportSerial;
     // The workers read the engine, its candidates and the error rows: they
     // stop first.

@@ -1,5 +1,5 @@
 // The two-pass row driver: one Continue call per delivered row, first the
-// census pass (pass 0), then the encoding pass (pass 1), each over the
+// census pass (FirstPass), then the encoding pass (SecondPass), each over the
 // rows top to bottom.
 #include "modules/classic/driver/row_driver.h"
 
@@ -17,7 +17,7 @@
 namespace ham4q {
 namespace {
 
-void StopRows(ExportState& state) { state.exportPhase = phaseNoRows; }
+void StopRows(ExportState& state) { state.phase = ExportPhase::Idle; }
 void StartParallelEncoding(ExportState& state);
 
 // The delivered row, exactly width pixels long: the far address is
@@ -97,7 +97,7 @@ IlbmHeader HeaderDescription(const ExportState& state) {
 void SwitchToEncodingPass(ExportState& state) {
     state.engineSteps->buildBasePalette(state.engine);
     state.engineSteps->buildNearestTable(state.engine);
-    if (!WriteIlbmHeader(state.output, state.outputPath, state.tempPath, HeaderDescription(state))) {
+    if (!WriteIlbmHeader(state.file, HeaderDescription(state))) {
         state.result = resultReported;
         ShowErrorMessage(BlockUi(state), idsDiskError);
         // No row is wanted any more: the request is the empty one.
@@ -105,7 +105,7 @@ void SwitchToEncodingPass(ExportState& state) {
         StopRows(state);
         return;
     }
-    state.pass = 1;
+    state.phase = ExportPhase::SecondPass;
     StartParallelEncoding(state);
     RequestRow(state, 0);
 }
@@ -145,9 +145,10 @@ void StartParallelEncoding(ExportState& state) {
 }
 
 bool WritePlanarRow(ExportState& state, const std::uint8_t* planarRow) {
-    state.output.shortWrite = false;
-    WriteBytes(state.output, planarRow, static_cast<std::uint16_t>(state.rowBytes));
-    return !state.output.shortWrite;
+    OutputFile& output = state.file.output;
+    output.shortWrite = false;
+    WriteBytes(output, planarRow, static_cast<std::uint16_t>(state.rowBytes));
+    return !output.shortWrite;
 }
 
 // Hands the row to the workers and writes what they have finished; the
@@ -191,7 +192,7 @@ void ContinueExport(ExportState& state) {
     }
     const std::int32_t row = state.requestedRow;
     const auto next = static_cast<std::int16_t>(row + 1);
-    if (state.pass == 0) {
+    if (state.phase == ExportPhase::FirstPass) {
         TakeCensusRow(state, row);
         if (next >= state.height)
             SwitchToEncodingPass(state);
@@ -210,8 +211,7 @@ void ContinueExport(ExportState& state) {
     RequestRow(state, next);  // after the last row: the empty request
     if (next >= state.height) {
         state.encoder.Stop();
-        state.fileComplete = true;
-        StopRows(state);
+        state.phase = ExportPhase::Written;
     }
 }
 

@@ -1,5 +1,5 @@
 // The two-pass row driver: one Continue call per delivered row, first the
-// census pass (pass 0), then the encoding pass (pass 1), each over the
+// census pass (FirstPass), then the encoding pass (SecondPass), each over the
 // rows top to bottom.
 #pragma once
 

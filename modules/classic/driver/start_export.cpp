@@ -82,7 +82,6 @@ void StartExport(ExportState& state) {
     DiscardExport(state);
     if (!AcceptPicture(state) || !AskOutputPath(state)) return;
 
-    state.pass = 0;
     if (!AllocRowBuffers(state)) {
         state.result = errOutOfMemory;
         return;
@@ -97,14 +96,13 @@ void StartExport(ExportState& state) {
         state.result = errOutOfMemory;
         return;  // the row buffers stay held until Finish
     }
-    state.fileComplete = false;
     RequestRow(state, 0);
     if (!state.engineSteps->allocCandidateTable(state.engine)) {
         state.result = errOutOfMemory;
         return;  // the row buffers stay held until Finish
     }
     // A picture without rows is done already: the request is empty.
-    if (state.height > 0) state.exportPhase = phaseRows;
+    if (state.height > 0) state.phase = ExportPhase::FirstPass;
 }
 
 // 5000 bytes of candidate table, and per column 12 bytes of error rows

@@ -4,7 +4,6 @@
 // handlers get it passed, and only the module's entry holds the instance.
 #pragma once
 
-#include <climits>
 #include <cstdint>
 
 #include "contract/param_block.h"
@@ -15,9 +14,16 @@
 
 namespace ham4q {
 
-// Export phases.
-inline constexpr std::uint16_t phaseNoRows = 0;  // no export, or it has ended
-inline constexpr std::uint16_t phaseRows = 1;    // between Start and the last row
+// Where an export stands.  Continue processes rows only in the two passes;
+// Finish puts the file in the target's place only when it is Written.
+enum class ExportPhase : std::uint8_t {
+    Idle,        // no export, or it ended before its last row was written
+    FirstPass,   // the rows wanted for the census or the palette
+    SecondPass,  // the rows wanted for the encoding, after the header
+    Written,     // every row is in the file; Finish is to come
+};
+
+inline bool WantsRows(ExportPhase phase) { return phase == ExportPhase::FirstPass || phase == ExportPhase::SecondPass; }
 
 struct ModuleState {
     // Host link and result.
@@ -26,29 +32,27 @@ struct ModuleState {
     std::int16_t result = 0;
 
     // Export settings.
-    char* outputPath = nullptr;  // the save dialog's own buffer
     std::uint16_t interlace = 0;
     // The colour mode accepted at Start: rows are read by it until the
     // export ends, whatever the host writes into its block meanwhile.
     std::int16_t colorMode = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::uint16_t pass = 0;  // 0 the first pass over the rows, 1 the encoding pass
 
     // Where the export stands: Continue processes a row only while rows are
     // wanted, and only the row the module itself asked for last.
-    std::uint16_t exportPhase = phaseNoRows;
+    ExportPhase phase = ExportPhase::Idle;
     std::int16_t requestedRow = 0;
     // Counts every Start and Finish, so that a Continue can tell when a host
     // function it called has started or ended an export meanwhile.
     std::uint32_t exportSerial = 0;
-    bool inContinue = false;  // a Continue is waiting for a host function
+    // A Continue is waiting for a host function, which may call the module
+    // back: in any phase, such a call is refused.
+    bool inContinue = false;
 
-    // The output is written to a temporary file beside outputPath and
-    // renamed over it only when the export is complete.
-    OutputFile output;
-    char tempPath[PATH_MAX] = {};
-    bool fileComplete = false;  // the last encoding row has been written
+    // The output, written to a temporary file beside the target (the save
+    // dialog's own buffer) and renamed over it only once Written.
+    IlbmFile file;
 };
 
 // The current call's block (params).

@@ -10,21 +10,23 @@ namespace {
 // Closes the output file; true when the target now holds the new picture
 // or the export never meant it to (a partial file is removed quietly).
 bool CloseOutput(ModuleState& state) {
-    const bool complete = state.fileComplete;
-    state.fileComplete = false;
-    return CloseOutputFile(state.output, state.tempPath, state.outputPath, complete);
+    const bool complete = state.phase == ExportPhase::Written;
+    state.phase = ExportPhase::Idle;
+    return CloseOutputFile(state.file, complete);
 }
 
 }  // namespace
 
 void DiscardOutput(ModuleState& state) {
-    if (state.output.handle == 0) return;
-    state.fileComplete = false;
+    state.phase = ExportPhase::Idle;  // even a Written file: it was never finished
+    if (state.file.output.handle == 0) return;
     CloseOutput(state);
 }
 
 void FinishOutput(ModuleState& state) {
-    if (state.output.handle != 0 && !CloseOutput(state)) {
+    const bool closed = state.file.output.handle == 0 || CloseOutput(state);
+    state.phase = ExportPhase::Idle;
+    if (!closed) {
         state.result = resultReported;
         ShowErrorMessage(BlockUi(state), idsDiskError);
         return;  // modifiedFlag keeps its value

@@ -19,7 +19,7 @@ void RequestRow(ModuleState& state, std::int16_t row) {
 }
 
 ContinueOpening OpenContinue(ModuleState& state) {
-    if (state.exportPhase != phaseRows || state.inContinue) {
+    if (!WantsRows(state.phase) || state.inContinue) {
         state.result = resultReported;
         return ContinueOpening::leave;
     }
@@ -31,10 +31,10 @@ ContinueOpening OpenContinue(ModuleState& state) {
     }
     if (abort != 0) {
         state.result = resultReported;
-        state.exportPhase = phaseNoRows;
+        state.phase = ExportPhase::Idle;
         return ContinueOpening::aborted;
     }
-    const std::int32_t done = (state.pass == 0 ? 0 : state.height) + state.requestedRow + 1;
+    const std::int32_t done = (state.phase == ExportPhase::FirstPass ? 0 : state.height) + state.requestedRow + 1;
     if (!CallHost(state,
                   [&] { win16::ResolveProc<ProgressReportProc>(block.progressReport)(done, 2 * state.height); })) {
         state.result = resultReported;

@@ -26,7 +26,7 @@ bool CallHost(ModuleState& state, Call call) {
     state.inContinue = false;
     state.params = params;
     state.result = resultOk;
-    return state.exportSerial == serial && state.exportPhase == phaseRows;
+    return state.exportSerial == serial && WantsRows(state.phase);
 }
 
 enum class ContinueOpening {

@@ -18,7 +18,7 @@ std::uint8_t VerifyHost(const ModuleState& state) { return VerifyHostOf(Block(st
 
 bool AcceptPicture(ModuleState& state) {
     ++state.exportSerial;
-    state.exportPhase = phaseNoRows;
+    state.phase = ExportPhase::Idle;
     if (!VerifyHost(state)) {
         state.result = resultReported;
         return false;
@@ -51,9 +51,9 @@ bool AskOutputPath(ModuleState& state, const ExtraDialogControls* extra) {
     defaultName[sizeof defaultName - 1] = '\0';
     CutExtension(defaultName);
 
-    state.outputPath =
+    state.file.target =
         RunFileDialog(state.instance, OwnerWindow(block.ownerInfo), defaultName, state.interlace, extra);
-    if (state.outputPath != nullptr) return true;
+    if (state.file.target != nullptr) return true;
     state.result = resultReported;
     return false;
 }

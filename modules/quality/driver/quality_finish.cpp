@@ -10,7 +10,8 @@ namespace ham4q::hamx {
 namespace {
 
 void ReleaseState(QualityExport& quality) {
-    quality.exportPhase = phaseNoRows;
+    // No row is wanted any more; a Written file stays so for FinishOutput.
+    if (WantsRows(quality.phase)) quality.phase = ExportPhase::Idle;
     ++quality.exportSerial;
     quality.builder.reset();
     quality.encoder.reset();

@@ -20,7 +20,7 @@ namespace ham4q::hamx {
 
 namespace {
 
-void StopRows(QualityExport& quality) { quality.exportPhase = phaseNoRows; }
+void StopRows(QualityExport& quality) { quality.phase = ExportPhase::Idle; }
 
 constexpr char kAnnotation[] = "Written by ham4q HAMX quality export (V1.0)";
 
@@ -109,8 +109,8 @@ bool SwitchToEncodingPass(QualityExport& quality) {
     quality.encoder = rows.empty()
                           ? std::make_unique<RowEncoder>(settings, palette, quality.width, *quality.workers)
                           : std::make_unique<RowEncoder>(settings, palette, rows, quality.width, *quality.workers);
-    if (!WriteIlbmHeader(quality.output, quality.outputPath, quality.tempPath, QualityHeader(quality))) return false;
-    quality.pass = passEncode;
+    if (!WriteIlbmHeader(quality.file, QualityHeader(quality))) return false;
+    quality.phase = ExportPhase::SecondPass;
     RequestRow(quality, 0);
     return true;
 }
@@ -123,9 +123,10 @@ bool WriteReadyRows(QualityExport& quality) {
     while (auto codes = quality.encoder->PopCodes()) {
         std::vector<std::uint8_t> row = PackPlanes(format.planes, *codes);
         if (quality.choices.compress) row = PackRowByteRun1(row, planeRowBytes);
-        quality.output.shortWrite = false;
-        WriteBytes(quality.output, row.data(), static_cast<std::uint16_t>(row.size()));
-        if (quality.output.shortWrite) return false;
+        OutputFile& output = quality.file.output;
+        output.shortWrite = false;
+        WriteBytes(output, row.data(), static_cast<std::uint16_t>(row.size()));
+        if (output.shortWrite) return false;
         quality.bodyBytes += static_cast<std::uint32_t>(row.size());
         ++quality.rowsWritten;
     }
@@ -133,11 +134,11 @@ bool WriteReadyRows(QualityExport& quality) {
 }
 
 // After the last row: the rows still held, and the lengths of a packed
-// BODY.
+// BODY, put where the header writer recorded them.
 bool FinishBody(QualityExport& quality) {
     quality.encoder->Finish();
     if (!WriteReadyRows(quality)) return false;
-    if (quality.choices.compress && !FinishIlbmBody(quality.output, QualityHeader(quality), quality.bodyBytes))
+    if (quality.choices.compress && !FinishIlbmBody(quality.file, quality.bodyBytes))
         return false;
     return quality.rowsWritten == quality.height;
 }
@@ -153,7 +154,7 @@ void ProcessRow(QualityExport& quality) {
     const std::int32_t row = quality.requestedRow;
     const auto next = static_cast<std::int16_t>(row + 1);
     ReadDeliveredRow(quality);
-    if (quality.pass == passPalette) {
+    if (quality.phase == ExportPhase::FirstPass) {
         quality.builder->AddRow(quality.rgbRow);
         if (next < quality.height) return RequestRow(quality, next);
         if (!SwitchToEncodingPass(quality)) DiskError(quality);
@@ -164,8 +165,7 @@ void ProcessRow(QualityExport& quality) {
     if (next < quality.height) return RequestRow(quality, next);
     if (!FinishBody(quality)) return DiskError(quality);
     RequestRow(quality, next);  // the empty request
-    quality.fileComplete = true;
-    StopRows(quality);
+    quality.phase = ExportPhase::Written;
 }
 
 }  // namespace

@@ -51,15 +51,13 @@ void StartQualityExport(QualityExport& quality) {
     quality.builder = std::make_unique<PaletteBuilder>(SettingsOf(quality.choices, quality.width, quality.height, quality.interlace == 1),
                                                        quality.height);
     quality.rgbRow.assign(3 * static_cast<std::size_t>(quality.width), 0);
-    quality.pass = passPalette;
     quality.rowsWritten = 0;
     quality.bodyBytes = 0;
     quality.rowPaletteChunk = {};
     quality.rowPaletteData.clear();
-    quality.fileComplete = false;
     RequestRow(quality, 0);
     // A picture without rows is done already: the request is empty.
-    if (quality.height > 0) quality.exportPhase = phaseRows;
+    if (quality.height > 0) quality.phase = ExportPhase::FirstPass;
 }
 
 // The histogram of the 18-bit grid, and for each column the rows the

@@ -34,10 +34,6 @@ struct QualityChoices {
     int palette = 0;
 };
 
-// The passes over the picture.
-inline constexpr std::uint16_t passPalette = 0;
-inline constexpr std::uint16_t passEncode = 1;
-
 struct QualityExport : ModuleState {
     QualityChoices choices;
 

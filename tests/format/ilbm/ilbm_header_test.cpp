@@ -1,6 +1,5 @@
 // The 168-byte ILBM header: its fields, its temporary file beside the
 // target, and the groups of writes that stop at a short write.
-#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -79,11 +78,9 @@ std::uint32_t ReadBe32(const Bytes& b, std::size_t at) {
 
 // What the tests hand the writer and what it leaves them.
 struct WriterState {
-    const char* outputPath = nullptr;
     std::uint16_t paletteRed[16], paletteGreen[16], paletteBlue[16];
     ham4q::IlbmHeader header;
-    ham4q::OutputFile output;
-    char tempPath[PATH_MAX] = {};
+    ham4q::IlbmFile file;
     bool written = false;
 };
 
@@ -91,7 +88,7 @@ class IlbmHeaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         state = WriterState{};
-        state.outputPath = target_.data();
+        state.file.target = target_.data();
         // A palette whose every byte differs, so a misplaced colour shows.
         for (int i = 0; i < 16; ++i) {
             state.paletteRed[i] = std::uint16_t(16 * i);
@@ -103,7 +100,7 @@ class IlbmHeaderTest : public ::testing::Test {
         state.header.paletteBlue = state.paletteBlue;
     }
     void WriteHeader() {
-        state.written = ham4q::WriteIlbmHeader(state.output, state.outputPath, state.tempPath, state.header);
+        state.written = ham4q::WriteIlbmHeader(state.file, state.header);
     }
     void TearDown() override {
         win16::testing::ClearFaults();
@@ -116,8 +113,8 @@ class IlbmHeaderTest : public ::testing::Test {
         state.header.interlaced = g.interlace == 1;
     }
     void CloseOutput() {
-        if (state.output.handle != 0) _lclose(state.output.handle);
-        state.output.handle = 0;
+        if (state.file.output.handle != 0) _lclose(state.file.output.handle);
+        state.file.output.handle = 0;
     }
     std::vector<Group> Expected(const Geometry& g) {
         return ExpectedGroups(g, state.paletteRed, state.paletteGreen, state.paletteBlue);
@@ -148,9 +145,9 @@ TEST_F(IlbmHeaderTest, HeaderFieldsFollowSizeAndInterlace) {
         Use(g);
         WriteHeader();
         ASSERT_TRUE(state.written);
-        ASSERT_NE(state.output.handle, 0);
+        ASSERT_NE(state.file.output.handle, 0);
         CloseOutput();
-        Bytes file = FileBytes(state.tempPath);
+        Bytes file = FileBytes(state.file.tempPath);
         ASSERT_EQ(file.size(), 168u) << "expected 168 header bytes, got " << file.size();
         EXPECT_EQ(file, Flatten(Expected(g)));
         EXPECT_EQ(ReadBe32(file, 4), c.formLength);
@@ -159,7 +156,7 @@ TEST_F(IlbmHeaderTest, HeaderFieldsFollowSizeAndInterlace) {
                                        << int(file[34]);
         EXPECT_EQ(file[35], 11);
         EXPECT_EQ(ReadBe32(file, 100), c.camg);
-        std::filesystem::remove(state.tempPath);
+        std::filesystem::remove(state.file.tempPath);
     }
 }
 
@@ -171,7 +168,7 @@ TEST_F(IlbmHeaderTest, AnnotationAndPaletteSitAtTheirOffsets) {
     EXPECT_EQ(win16::testing::GetCounters().lwrite, ham4q::kHeaderWrites) << "one unbuffered write per field";
     EXPECT_EQ(ham4q::kHeaderWrites, 76);
     CloseOutput();
-    Bytes file = FileBytes(state.tempPath);
+    Bytes file = FileBytes(state.file.tempPath);
     ASSERT_EQ(file.size(), 168u);
     EXPECT_EQ(Bytes(file.begin() + 48, file.begin() + 92), Text(kAnnotation));
     EXPECT_EQ(file[92], 'C') << "no NUL may follow the annotation";
@@ -188,12 +185,12 @@ TEST_F(IlbmHeaderTest, WritesANewFileBesideTheTargetAndLeavesTheTargetAlone) {
     Use({16, 1, 12, 0});
     WriteHeader();
     ASSERT_TRUE(state.written);
-    const std::filesystem::path temp(state.tempPath);
+    const std::filesystem::path temp(state.file.tempPath);
     EXPECT_EQ(temp.parent_path(), directory_.path());
     EXPECT_NE(temp, std::filesystem::path(target_));
     CloseOutput();
     EXPECT_EQ(FileBytes(target_), Text("old contents"));
-    EXPECT_EQ(FileBytes(state.tempPath).size(), 168u);
+    EXPECT_EQ(FileBytes(state.file.tempPath).size(), 168u);
 }
 
 // The file cannot be made: an injected open failure, or a directory that
@@ -202,7 +199,7 @@ TEST_F(IlbmHeaderTest, FileThatCannotBeCreatedWritesNothing) {
     const std::string missing = directory_ / "no/such/dir/picture.ham";
     for (const bool injected : {true, false}) {
         SCOPED_TRACE(injected ? "open fails" : "no such directory");
-        state.outputPath = injected ? target_.data() : missing.data();
+        state.file.target = injected ? target_.data() : missing.data();
         Use({320, 200, 240, 0});
         win16::testing::Faults faults;
         faults.failOpenFile = injected ? 1 : 0;
@@ -211,7 +208,7 @@ TEST_F(IlbmHeaderTest, FileThatCannotBeCreatedWritesNothing) {
         WriteHeader();
         win16::testing::ClearFaults();
         EXPECT_FALSE(state.written);
-        EXPECT_EQ(state.output.handle, 0);
+        EXPECT_EQ(state.file.output.handle, 0);
         EXPECT_EQ(win16::testing::GetCounters().lwrite, 0);
         EXPECT_TRUE(std::filesystem::is_empty(directory_.path()));
     }
@@ -236,8 +233,8 @@ TEST_F(IlbmHeaderTest, ShortWriteStopsBeforeTheNextGroup) {
             WriteHeader();
             win16::testing::ClearFaults();
             EXPECT_FALSE(state.written);
-            EXPECT_TRUE(state.output.shortWrite);
-            ASSERT_NE(state.output.handle, 0) << "the partial file stays open";
+            EXPECT_TRUE(state.file.output.shortWrite);
+            ASSERT_NE(state.file.output.handle, 0) << "the partial file stays open";
             CloseOutput();
 
             Bytes expected;
@@ -246,10 +243,10 @@ TEST_F(IlbmHeaderTest, ShortWriteStopsBeforeTheNextGroup) {
                     if (!(gi == group && wi == write))
                         expected.insert(expected.end(), groups[gi][wi].begin(),
                                         groups[gi][wi].end());
-            Bytes file = FileBytes(state.tempPath);
+            Bytes file = FileBytes(state.file.tempPath);
             EXPECT_EQ(file, expected) << "expected " << expected.size() << " bytes, got "
                                       << file.size();
-            std::filesystem::remove(state.tempPath);
+            std::filesystem::remove(state.file.tempPath);
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/export_phase_print.h"
 #include "common/temp_dir.h"
 #include "fake_engine.h"
 #include "modules/common/core/row_protocol.h"
@@ -48,14 +49,13 @@ class DriverTest : public ::testing::Test {
         image_ = image;
         host_.Use(image_);
         host_.Enter();
-        state.outputPath = target_.data();
+        state.file.target = target_.data();
         state.width = image_.width;
         state.height = image_.height;
         state.colorMode = image_.colorMode;
-        state.pass = 0;
         ASSERT_TRUE(AllocRowBuffers(state));
         RequestRow(state, 0);
-        state.exportPhase = image_.height > 0 ? phaseRows : phaseNoRows;
+        state.phase = image_.height > 0 ? ExportPhase::FirstPass : ExportPhase::Idle;
     }
     // One Continue call with the requested row delivered.
     std::int16_t Continue() {

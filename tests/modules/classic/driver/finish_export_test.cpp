@@ -64,6 +64,26 @@ TEST_F(FinishTest, CompleteExportReplacesTheTargetAndLeavesNoTemporaryFile) {
     EXPECT_EQ(win16::testing::LiveFiles(), 0u);
 }
 
+// Every row written, but the host never finished: Continue has nothing
+// more to do, and the export thrown away (as the next Start does) keeps
+// the old target even though the new file was complete.
+TEST_F(FinishTest, CompleteExportThatIsDiscardedLeavesTheTargetAsItWas) {
+    WriteOldTarget();
+    Begin(SolidRgb(4, 3, 1, 2, 3));
+    ASSERT_EQ(RunRows(), 0);
+    ASSERT_EQ(state.phase, ExportPhase::Written);
+    win16::testing::ResetCounters();
+    EXPECT_EQ(Continue(), resultReported);
+    EXPECT_EQ(win16::testing::GetCounters().lwrite, 0) << "no write after the last row";
+    host_.Enter();
+    DiscardExport(state);
+    EXPECT_EQ(state.phase, ExportPhase::Idle);
+    EXPECT_EQ(state.file.output.handle, 0);
+    EXPECT_EQ(TargetBytes(), OldTarget());
+    EXPECT_TRUE(StrayFiles().empty());
+    EXPECT_EQ(win16::testing::LiveFiles(), 0u);
+}
+
 TEST_F(FinishTest, ExportThatDidNotCompleteLeavesTheTargetAsItWas) {
     struct Case {
         const char* name;
@@ -129,7 +149,7 @@ TEST_F(FinishTest, FailedFlushCloseOrRenameIsADiskErrorAndKeepsTheTarget) {
         win16::testing::ClearFaults();
         EXPECT_EQ(Messages(), std::vector<std::string>{Text(idsDiskError)});
         EXPECT_EQ(host_.block().modifiedFlag, 1) << "modifiedFlag keeps its value";
-        EXPECT_EQ(state.output.handle, 0);
+        EXPECT_EQ(state.file.output.handle, 0);
         EXPECT_EQ(TargetBytes(), OldTarget());
         EXPECT_TRUE(StrayFiles().empty());
         std::filesystem::remove_all(target_);

@@ -30,7 +30,7 @@ TEST_F(DriverTest, TwoHundredRowsReportProgressAgainstTwiceTheRows) {
     EXPECT_EQ(Engine().nearestTables, 1);
     EXPECT_EQ(host_.block().requestTop, 200);
     EXPECT_EQ(host_.block().requestBottom, 200);
-    EXPECT_TRUE(state.fileComplete);
+    EXPECT_EQ(state.phase, ExportPhase::Written);
 }
 
 TEST_F(DriverTest, AbortInTheFirstCallProcessesNothing) {
@@ -39,7 +39,7 @@ TEST_F(DriverTest, AbortInTheFirstCallProcessesNothing) {
     EXPECT_EQ(Continue(), resultReported);
     EXPECT_TRUE(Engine().census.empty());
     EXPECT_TRUE(Record().progress.empty());
-    EXPECT_EQ(state.output.handle, 0);
+    EXPECT_EQ(state.file.output.handle, 0);
 }
 
 TEST_F(DriverTest, AbortInTheEncodingPassStopsBeforeTheRow) {
@@ -48,7 +48,7 @@ TEST_F(DriverTest, AbortInTheEncodingPassStopsBeforeTheRow) {
     Record().abortAnswer = 0x80;  // any non-zero answer, not only 1
     EXPECT_EQ(RunRows(), resultReported);
     EXPECT_EQ(Engine().encoded.size(), 4u);
-    EXPECT_FALSE(state.fileComplete);
+    EXPECT_EQ(state.phase, ExportPhase::Idle);
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -59,7 +59,7 @@ TEST_F(DriverTest, HeaderThatCannotBeWrittenShowsDiskErrorOnceAndStaysInTheCensu
     win16::testing::SetFaults(faults);
     EXPECT_EQ(RunRows(), resultReported);
     EXPECT_EQ(Messages(), std::vector<std::string>{Text(idsDiskError)});
-    EXPECT_EQ(state.pass, 0);
+    EXPECT_EQ(state.phase, ExportPhase::Idle) << "the encoding pass never began";
     EXPECT_TRUE(Engine().encoded.empty());
     EXPECT_EQ(host_.block().requestTop, host_.block().requestBottom) << "no row is wanted any more";
     EXPECT_EQ(host_.block().requestTop, 2);
@@ -74,7 +74,7 @@ TEST_F(DriverTest, ShortRowWriteShowsDiskErrorAndEndsTheRows) {
     EXPECT_EQ(RunRows(), resultReported);
     EXPECT_EQ(Messages(), std::vector<std::string>{Text(idsDiskError)});
     EXPECT_EQ(Engine().encoded.size(), 8u);
-    EXPECT_FALSE(state.fileComplete);
+    EXPECT_EQ(state.phase, ExportPhase::Idle);
     win16::testing::ClearFaults();
     EXPECT_EQ(Continue(), resultReported) << "no row after the failed one";
     EXPECT_EQ(Engine().encoded.size(), 8u);

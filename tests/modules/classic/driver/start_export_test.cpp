@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/export_phase_print.h"
 #include "common/failing_allocator.h"
 #include "modules/classic/driver/row_driver.h"
 #include "modules/classic/driver/start_export.h"
@@ -171,7 +172,7 @@ TEST_F(StartTest, SizesTheRowBuffersFromTheWidth) {
         EXPECT_EQ(GlobalSize(handle), 4u * c.width + 2);
         EXPECT_EQ(host_.block().requestTop, 0);
         EXPECT_EQ(host_.block().requestBottom, 1);
-        EXPECT_EQ(state.pass, 0);
+        EXPECT_EQ(state.phase, ExportPhase::FirstPass);
         host_.Enter();
         FinishExport(state);
         EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/export_phase_print.h"
 #include "common/affinity_mask.h"
 #include "common/file_contents.h"
 #include "common/process_threads.h"
@@ -323,11 +324,11 @@ TEST_F(ThreadedExportTest, DefaultThreadsFollowTheAffinityMask) {
         const HostImage image = Pixels(3, c.width, c.height, 4);
         StartOn(image);
         // Up to the first row of the encoding pass.
-        while (state.result == resultOk && state.pass == 0 && host_.DeliverRequestedRow()) {
+        while (state.result == resultOk && state.phase == ExportPhase::FirstPass && host_.DeliverRequestedRow()) {
             host_.Enter();
             ContinueExport(state);
         }
-        ASSERT_EQ(state.pass, 1);
+        ASSERT_EQ(state.phase, ExportPhase::SecondPass);
         // Other work on the machine may take cores from the default at any
         // moment, so only the bound is certain: never past the mask.
         const int threads = state.encoder.Running() ? (state.encoder.RingLength() - 2) / 2 : 1;
