@@ -418,7 +418,8 @@ TEST_F(ScreenModes, ExifOrientationIsAppliedWithAScreen) {
         ASSERT_EQ(Ham4q({"export", "turned.jpg", "-o", "k.ham", "--yes", "--keep-orientation"}).status, 0);
         EXPECT_EQ(ReadHeader(dir / "k.ham").width, 48) << "--keep-orientation exports the stored pixels";
         ASSERT_EQ(Ham4q({"export", "turned.jpg", "-o", "ks.ham", "--yes", "--size", "96x96", "--keep-orientation"}).status, 0);
-        const std::uint8_t* storedTopLeft = At(Preview("ks.ham", false), 6, 30);
+        const auto keptPreview = Preview("ks.ham", false);  // held: At points into it
+        const std::uint8_t* storedTopLeft = At(keptPreview, 6, 30);
         EXPECT_TRUE(storedTopLeft[0] > 150 && storedTopLeft[1] < 100) << "--keep-orientation with --size: the stored top left stays";
     }
 }

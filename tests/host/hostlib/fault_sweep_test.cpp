@@ -223,6 +223,9 @@ struct ReaderCase {
     const char* faultName;
 };
 
+// Named by what it is, so that the tests' names are the same in every build.
+void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.extension << ", failing " << c.faultName; }
+
 std::string MakeFixture(const TempDir& dir, const std::string& extension) {
     const std::string png = dir / "base.png", out = dir / ("p." + extension);
     const std::string command = "convert-im6.q16 -size 40x12 gradient:red-blue -fill yellow -draw 'rectangle 3,2 20,9' " +
@@ -314,6 +317,10 @@ struct HelperCase {
     const char* kind;  // HAM4Q_FAIL_KIND
     bool screen;       // --mode pal's path
 };
+
+void PrintTo(const HelperCase& c, std::ostream* out) {
+    *out << c.extension << ", failing " << c.kind << (c.screen ? ", for a screen" : "");
+}
 
 class HelperFaultSweep : public ::testing::TestWithParam<HelperCase> {};
 
