@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$1
 for target in picture_reader_fuzz ham_ilbm_fuzz module_entry_fuzz save_name_fuzz \
-              fixmath_paths_fuzz whole_export_fuzz quality_export_fuzz; do
+              fixmath_paths_fuzz whole_export_fuzz quality_export_fuzz vips_decode_fuzz; do
   mkdir -p "$out/$target"
 done
 
@@ -62,6 +62,25 @@ pamditherbw "$p/seed.pgm" 2>/dev/null | pamtopam > "$p/blackandwhite.pam"
 # libvips's formats, those its loaders call untrusted (JPEG 2000, JPEG XL)
 # among them.
 for format in tif webp jxl heic avif jp2; do vips copy "$pictures/seed.ppm" "$pictures/seed.$format"; done
+
+# libvips's side in process: its formats, and their variants its reader
+# converts (CMYK, CIELAB, 16-bit, alpha, grey, tiled and compressed TIFF),
+# and a picture of each other format for the screen path.
+v=$out/vips_decode_fuzz
+for format in tif webp jxl heic avif jp2; do cp "$pictures/seed.$format" "$v/"; done
+cp "$p/cmyk.jpg" "$p/seed.jpg" "$p/seed.png" "$p/palette.png" "$p/seed.gif" "$p/seed.pgm" "$v/"
+vips colourspace "$p/seed.ppm" "$v/lab.tif" lab
+vips colourspace "$p/seed.ppm" "$v/cmyk.v" cmyk
+vips copy "$v/cmyk.v" "$v/cmyk.tif[strip]" && rm "$v/cmyk.v"
+vips copy "$p/16-bit.png" "$v/16-bit.tif"
+vips copy "$p/rgba.png" "$v/rgba.tif"
+vips copy "$p/rgba.png" "$v/rgba.webp"
+vips copy "$p/seed.pgm" "$v/gray.tif"
+vips copy "$p/seed.pgm" "$v/gray.jp2"
+vips copy "$p/seed.ppm" "$v/tiled-deflate.tif[tile,tile-width=16,tile-height=16,compression=deflate]"
+vips copy "$p/seed.ppm" "$v/jpeg.tif[compression=jpeg]"
+vips copy "$p/seed.ppm" "$v/lossless.webp[lossless]"
+vips copy "$p/seed.ppm" "$v/lossless.jxl[lossless]"
 
 ham=$out/ham_ilbm_fuzz
 ppmtoilbm -ham6 "$pictures/seed.ppm" > "$ham/packed.ilbm" 2>/dev/null

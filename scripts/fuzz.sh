@@ -14,7 +14,7 @@ jobs=${2:-$(nproc)}
 shift $(( $# < 2 ? $# : 2 ))
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(picture_reader_fuzz ham_ilbm_fuzz module_entry_fuzz save_name_fuzz
-                                    fixmath_paths_fuzz whole_export_fuzz quality_export_fuzz)
+                                    fixmath_paths_fuzz whole_export_fuzz quality_export_fuzz vips_decode_fuzz)
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: needs clang++ and libFuzzer (Debian: clang libclang-rt-14-dev)" >&2
   exit 2
@@ -37,13 +37,23 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # input is a finding, so a decompression bomb the readers let through is
 # one too.  A quality export is two whole exports of up to 32 x 32 pixels;
 # in this instrumented build a HAM8 `best` one refines its palette for
-# 15-40 s, so that target's limit is 90 s.
+# 15-40 s, so that target's limit is 90 s.  libvips's decoders, in
+# process, get 256 KiB inputs (their seeds are small; a larger one only
+# slows each run) and 30 s: a picture of up to the default 256 megapixels
+# claimed by a small file is decoded row by row until its data runs out,
+# and a resize of one to a screen takes a while in this build.  Their
+# memory limit is 3 GiB: such a picture's rows take up to 768 MB, and
+# the first 256 MB of them are reserved at once.  The decoders under
+# libvips (libjxl, libtiff) write their complaints to stderr themselves:
+# the target's stderr is closed (libFuzzer's and the sanitizers' reports
+# still come).
 run_target() {
-  local target=$1 max_len=65536 timeout=10
+  local target=$1 max_len=65536 timeout=10 memory=2048 quiet=0
   [ "$target" = picture_reader_fuzz ] && max_len=1048576
   [ "$target" = quality_export_fuzz ] && timeout=90
+  if [ "$target" = vips_decode_fuzz ]; then max_len=262144 timeout=30 memory=3072 quiet=2; fi
   mkdir -p "$out/corpus/$target" "$out/findings/$target" "$out/logs"
-  "$out/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout="$timeout" \
+  "$out/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb="$memory" -timeout="$timeout" -close_fd_mask="$quiet" \
     -print_final_stats=1 -artifact_prefix="$PWD/$out/findings/$target/" \
     "$PWD/$out/corpus/$target" "$PWD/fuzz/regressions/$target" "$PWD/$out/seeds/$target" \
     >"$out/logs/$target.log" 2>&1
