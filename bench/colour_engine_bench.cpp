@@ -138,12 +138,8 @@ void BM_CensusSmooth_Scalar(benchmark::State& s) { RunCensus(s, Smooth(), ham4q:
 void BM_CensusSmooth_Cached(benchmark::State& s) { RunCensus(s, Smooth(), ham4q::CandidateSearch::cached); }
 void BM_CensusNoise_Scalar(benchmark::State& s) { RunCensus(s, Noise(), ham4q::CandidateSearch::scalar); }
 void BM_CensusNoise_Cached(benchmark::State& s) { RunCensus(s, Noise(), ham4q::CandidateSearch::cached); }
-void BM_CensusNoise640x480_Scalar(benchmark::State& s) {
-    RunCensus(s, LargeNoise(), ham4q::CandidateSearch::scalar);
-}
-void BM_CensusNoise640x480_Cached(benchmark::State& s) {
-    RunCensus(s, LargeNoise(), ham4q::CandidateSearch::cached);
-}
+void BM_CensusNoise640x480_Scalar(benchmark::State& s) { RunCensus(s, LargeNoise(), ham4q::CandidateSearch::scalar); }
+void BM_CensusNoise640x480_Cached(benchmark::State& s) { RunCensus(s, LargeNoise(), ham4q::CandidateSearch::cached); }
 
 // The census a row at a time, as the export runs it on one thread.
 void RunCensusRows(benchmark::State& bench, const Picture& p) {

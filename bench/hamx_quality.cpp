@@ -25,16 +25,16 @@
 #include <string>
 
 #include "format/display/ham_display.h"
-#include "modules/quality/engine/quality_encoder.h"
-#include "modules/quality/engine/seen_psnr.h"
 #include "format/ilbm/body_rows.h"
-#include "format/ilbm/ilbm_format.h"
 #include "format/ilbm/byterun1.h"
+#include "format/ilbm/ilbm_format.h"
 #include "host/imaging/file_bytes.h"
 #include "host/imaging/ham_ilbm_decoder.h"
 #include "host/imaging/image_reader.h"
 #include "host/imaging/psnr.h"
 #include "host/imaging/rgb_image.h"
+#include "modules/quality/engine/quality_encoder.h"
+#include "modules/quality/engine/seen_psnr.h"
 
 using namespace ham4q;
 
@@ -59,7 +59,9 @@ struct Run {
 Run Encode(const host::RgbImage& picture, const hamx::EncoderSettings& settings) {
     const double cpu0 = CpuSeconds(), wall0 = WallSeconds();
     const auto rowBytes = 3 * static_cast<std::size_t>(picture.width);
-    auto row = [&](int y) { return std::span(picture.pixels).subspan(rowBytes * static_cast<std::size_t>(y), rowBytes); };
+    auto row = [&](int y) {
+        return std::span(picture.pixels).subspan(rowBytes * static_cast<std::size_t>(y), rowBytes);
+    };
     WorkerGroup workers;
     hamx::PaletteBuilder builder(settings, picture.height);
     for (int y = 0; y < picture.height; ++y) builder.AddRow(row(y));
@@ -80,7 +82,8 @@ Run Encode(const host::RgbImage& picture, const hamx::EncoderSettings& settings)
     std::vector<std::uint8_t> out(rowBytes);
     for (std::size_t y = 0; y < codes.size(); ++y) {
         const auto& entries = rowPalettes.empty() ? palette.entries : rowPalettes[y];
-        const auto registers = display::Registers(palette.grid.display, hamx::Palette{palette.grid, entries}.ColourMap());
+        const auto registers =
+            display::Registers(palette.grid.display, hamx::Palette{palette.grid, entries}.ColourMap());
         display::DecodeRow(palette.grid.display, codes[y], registers, out);
         run.decoded.pixels.insert(run.decoded.pixels.end(), out.begin(), out.end());
     }
@@ -185,13 +188,15 @@ int main(int argc, char** argv) {
         const char* label;
     };
     // HAM6 for AGA is HAM6 for OCS (AGA shows a HAM6 modify as OCS does).
-    const Target targets[] = {{hamx::HamMode::Ham6, ChipSet::Ocs, "ham6-ocs"}, {hamx::HamMode::Ham8, ChipSet::Aga, "ham8"}};
+    const Target targets[] = {{hamx::HamMode::Ham6, ChipSet::Ocs, "ham6-ocs"},
+                              {hamx::HamMode::Ham8, ChipSet::Aga, "ham8"}};
     const char* qualities[] = {"fast", "good", "best"};
     struct Dithering {
         hamx::Dither dither;
         const char* label;  // after the quality's; none has none
     };
-    const Dithering main[] = {{hamx::Dither::None, ""}, {hamx::Dither::FloydSteinberg, "-fs"}, {hamx::Dither::Seen, "-seen"}};
+    const Dithering main[] = {
+        {hamx::Dither::None, ""}, {hamx::Dither::FloydSteinberg, "-fs"}, {hamx::Dither::Seen, "-seen"}};
     const Dithering kernels[] = {{hamx::Dither::FloydSteinberg, "-fs"},
                                  {hamx::Dither::SierraLite, "-sierra"},
                                  {hamx::Dither::Atkinson, "-atkinson"},

@@ -32,8 +32,7 @@ inline constexpr std::array<WordPair, 4> kHostAnswers = {{
 // The host's rule: rotate the first word left by one bit and mix the
 // second word with both.
 constexpr WordPair HostAnswer(WordPair challenge) {
-    std::uint16_t first =
-        static_cast<std::uint16_t>((challenge.first << 1) | (challenge.first >> 15));
+    std::uint16_t first = static_cast<std::uint16_t>((challenge.first << 1) | (challenge.first >> 15));
     std::uint16_t second = static_cast<std::uint16_t>((challenge.second ^ first) + 0x2A2A);
     return {first, second};
 }
@@ -41,8 +40,7 @@ constexpr WordPair HostAnswer(WordPair challenge) {
 constexpr bool AnswersAgree() {
     for (std::size_t i = 0; i < kHostChallenges.size(); ++i) {
         WordPair answer = HostAnswer(kHostChallenges[i]);
-        if (answer.first != kHostAnswers[i].first || answer.second != kHostAnswers[i].second)
-            return false;
+        if (answer.first != kHostAnswers[i].first || answer.second != kHostAnswers[i].second) return false;
     }
     return true;
 }

@@ -23,11 +23,12 @@ inline constexpr int kMostThreads = 32;
 inline constexpr int idcHam8 = 1201;      // HAM8 when ticked, else HAM6
 inline constexpr int idcCompress = 1202;  // ByteRun1 when ticked
 inline constexpr int idcQuality = 1203;   // Fast, Good, Best
-inline constexpr int idcDither = 1204;    // None, Floyd-Steinberg, Ordered, Sierra Lite, Atkinson, Jarvis-Judice-Ninke, Seen
-inline constexpr int idcDisplay = 1205;   // the chip set HAM6 is made for: OCS/ECS, AGA (HAM8 is always AGA)
-inline constexpr int idcScreen = 1206;    // the picture's own size, then the screen modes
-inline constexpr int idcPalette = 1207;   // one palette, a palette per row, per-row changes of 1 to 16 registers
+inline constexpr int idcDither =
+    1204;  // None, Floyd-Steinberg, Ordered, Sierra Lite, Atkinson, Jarvis-Judice-Ninke, Seen
+inline constexpr int idcDisplay = 1205;     // the chip set HAM6 is made for: OCS/ECS, AGA (HAM8 is always AGA)
+inline constexpr int idcScreen = 1206;      // the picture's own size, then the screen modes
+inline constexpr int idcPalette = 1207;     // one palette, a palette per row, per-row changes of 1 to 16 registers
 inline constexpr int kMostRowChanges = 16;  // the most registers the palette list lets change per row
-inline constexpr int idcStrength = 1208;  // how much of the error the diffusing dithers spread
+inline constexpr int idcStrength = 1208;    // how much of the error the diffusing dithers spread
 
 }  // namespace ham4q

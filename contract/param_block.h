@@ -20,8 +20,8 @@ inline constexpr std::int16_t colorRgb = 3;        // three bytes per pixel: red
 #pragma pack(push, 1)
 struct ExportParamBlock {
     std::uint8_t host0[4];
-    FARPTR abortTest;         // 4:  uint8_t abortTest()
-    FARPTR progressReport;    // 8:  void progressReport(int32_t done, int32_t total)
+    FARPTR abortTest;           // 4:  uint8_t abortTest()
+    FARPTR progressReport;      // 8:  void progressReport(int32_t done, int32_t total)
     std::int32_t moduleMemory;  // 12
     std::int16_t colorMode;     // 16: colorGrayscale, colorIndexed or colorRgb
     std::int16_t rowCount;      // 18
@@ -77,8 +77,7 @@ using ProgressReportProc = void(std::int32_t done, std::int32_t total);
 using HostCallbackProc = void(std::int16_t selector, FARPTR pair);
 
 // The module's one entry: ENTRYPOINT1(selector, params, unused, result).
-using EntryPointProc = std::int16_t(std::int16_t selector, void* params, void* reserved,
-                                    std::int16_t* result);
+using EntryPointProc = std::int16_t(std::int16_t selector, void* params, void* reserved, std::int16_t* result);
 
 // The host signature, '4QIM' with its first character in the most
 // significant byte.

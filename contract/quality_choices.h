@@ -60,8 +60,8 @@ struct DialogChoice {
     // The GIMP parameter's place among the choices (after Interlace): GIMP
     // scripts pass parameters by place, so a new row takes the next one.
     int parameter;
-    std::string_view help;    // one sentence: the tooltip, the option's help, the parameter's blurb
-    unsigned firstString;     // the string of entry 0 (a list's); entry i is firstString + i
+    std::string_view help;  // one sentence: the tooltip, the option's help, the parameter's blurb
+    unsigned firstString;   // the string of entry 0 (a list's); entry i is firstString + i
     std::span<const ChoiceEntry> entries;
     int defaultEntry;
     ChoicePlace place;
@@ -90,12 +90,13 @@ namespace quality_choices {
 inline constexpr ChoiceEntry kOffOn[] = {{"off", "off", 0}, {"on", "on", 1}};
 inline constexpr ChoiceEntry kQualities[] = {{"fast", "Fast", 0}, {"good", "Good", 1}, {"best", "Best", 2}};
 // Values are the module's Dither: new kernels are added at the end.
-inline constexpr ChoiceEntry kDithers[] = {
-    {"none", "None", 0},         {"fs", "Floyd-Steinberg", 1},          {"ordered", "Ordered", 2},
-    {"sierra", "Sierra Lite", 3}, {"atkinson", "Atkinson", 4}, {"jjn", "Jarvis-Judice-Ninke", 5},
-    {"seen", "Seen", 6}};
+inline constexpr ChoiceEntry kDithers[] = {{"none", "None", 0},         {"fs", "Floyd-Steinberg", 1},
+                                           {"ordered", "Ordered", 2},   {"sierra", "Sierra Lite", 3},
+                                           {"atkinson", "Atkinson", 4}, {"jjn", "Jarvis-Judice-Ninke", 5},
+                                           {"seen", "Seen", 6}};
 // The share of each pixel's error a diffusing dither spreads, in percent.
-inline constexpr ChoiceEntry kStrengths[] = {{"100", "100 %", 100}, {"75", "75 %", 75}, {"50", "50 %", 50}, {"25", "25 %", 25}};
+inline constexpr ChoiceEntry kStrengths[] = {
+    {"100", "100 %", 100}, {"75", "75 %", 75}, {"50", "50 %", 50}, {"25", "25 %", 25}};
 inline constexpr ChoiceEntry kDisplays[] = {{"ocs", "OCS/ECS", 0}, {"aga", "AGA", 1}};
 
 // Entry 0 the picture's own size, entry i the screen mode kScreenModes[i - 1].
@@ -110,15 +111,24 @@ inline constexpr auto kScreens = [] {
 // One palette, a palette per row, or per-row palettes that change at most
 // K registers from the row above (entry K + 1).
 inline constexpr ChoiceEntry kPalettes[] = {
-    {"one", "One", 0},                   {"rows", "Per row", 1},
-    {"rows:1", "Rows, 1 change", 2},     {"rows:2", "Rows, 2 changes", 3},
-    {"rows:3", "Rows, 3 changes", 4},    {"rows:4", "Rows, 4 changes", 5},
-    {"rows:5", "Rows, 5 changes", 6},    {"rows:6", "Rows, 6 changes", 7},
-    {"rows:7", "Rows, 7 changes", 8},    {"rows:8", "Rows, 8 changes", 9},
-    {"rows:9", "Rows, 9 changes", 10},   {"rows:10", "Rows, 10 changes", 11},
-    {"rows:11", "Rows, 11 changes", 12}, {"rows:12", "Rows, 12 changes", 13},
-    {"rows:13", "Rows, 13 changes", 14}, {"rows:14", "Rows, 14 changes", 15},
-    {"rows:15", "Rows, 15 changes", 16}, {"rows:16", "Rows, 16 changes", 17},
+    {"one", "One", 0},
+    {"rows", "Per row", 1},
+    {"rows:1", "Rows, 1 change", 2},
+    {"rows:2", "Rows, 2 changes", 3},
+    {"rows:3", "Rows, 3 changes", 4},
+    {"rows:4", "Rows, 4 changes", 5},
+    {"rows:5", "Rows, 5 changes", 6},
+    {"rows:6", "Rows, 6 changes", 7},
+    {"rows:7", "Rows, 7 changes", 8},
+    {"rows:8", "Rows, 8 changes", 9},
+    {"rows:9", "Rows, 9 changes", 10},
+    {"rows:10", "Rows, 10 changes", 11},
+    {"rows:11", "Rows, 11 changes", 12},
+    {"rows:12", "Rows, 12 changes", 13},
+    {"rows:13", "Rows, 13 changes", 14},
+    {"rows:14", "Rows, 14 changes", 15},
+    {"rows:15", "Rows, 15 changes", 16},
+    {"rows:16", "Rows, 16 changes", 17},
 };
 static_assert(std::size(kPalettes) == 2 + kMostRowChanges);
 
@@ -126,36 +136,101 @@ static_assert(std::size(kPalettes) == 2 + kMostRowChanges);
 
 // The rows in the order the dialog template holds their controls.
 inline constexpr DialogChoice kQualityChoices[] = {
-    {idcHam8, ChoiceKind::CheckBox, "HAM&8", "--ham8", "ham8", 0,
-     "HAM8: 8 planes, 64 base colours and 6-bit levels, shown by AGA; otherwise HAM6 with 16 base colours", 0,
-     quality_choices::kOffOn, 0, {208, 62, 50, 12}},
-    {idcCompress, ChoiceKind::CheckBox, "&Compress", "--compress", "compress", 3,
-     "ByteRun1-compressed rows: a smaller file that every ILBM reader takes", 0, quality_choices::kOffOn, 0,
+    {idcHam8,
+     ChoiceKind::CheckBox,
+     "HAM&8",
+     "--ham8",
+     "ham8",
+     0,
+     "HAM8: 8 planes, 64 base colours and 6-bit levels, shown by AGA; otherwise HAM6 with 16 base colours",
+     0,
+     quality_choices::kOffOn,
+     0,
+     {208, 62, 50, 12}},
+    {idcCompress,
+     ChoiceKind::CheckBox,
+     "&Compress",
+     "--compress",
+     "compress",
+     3,
+     "ByteRun1-compressed rows: a smaller file that every ILBM reader takes",
+     0,
+     quality_choices::kOffOn,
+     0,
      {208, 76, 50, 12}},
-    {idcQuality, ChoiceKind::List, "&Quality:", "--encoder", "quality", 1,
+    {idcQuality,
+     ChoiceKind::List,
+     "&Quality:",
+     "--encoder",
+     "quality",
+     1,
      "how hard each row's codes are searched: Good with a beam of 8, Best with a beam of 64 and a refined "
      "palette (much slower)",
-     21101, quality_choices::kQualities, 1, {6, 144, 92, 48}},
-    {idcDither, ChoiceKind::List, "Dit&hering:", "--dither", "dither", 2,
+     21101,
+     quality_choices::kQualities,
+     1,
+     {6, 144, 92, 48}},
+    {idcDither,
+     ChoiceKind::List,
+     "Dit&hering:",
+     "--dither",
+     "dither",
+     2,
      "dithering hides the bands of slow gradients such as skies, for a lower PSNR: Floyd-Steinberg, ordered, "
      "Sierra Lite, Atkinson, Jarvis-Judice-Ninke, or seen (the least error as a person sees it; "
      "Floyd-Steinberg for fast)",
-     21111, quality_choices::kDithers, 1, {110, 144, 92, 84}},
-    {idcDisplay, ChoiceKind::List, "Dis&play:", "--display", "display", 4,
+     21111,
+     quality_choices::kDithers,
+     1,
+     {110, 144, 92, 84}},
+    {idcDisplay,
+     ChoiceKind::List,
+     "Dis&play:",
+     "--display",
+     "display",
+     4,
      "the chip set a HAM6 picture is made for: OCS/ECS shows 4-bit levels (12-bit colour), AGA keeps 8 bits; "
      "HAM8 is always AGA",
-     21121, quality_choices::kDisplays, 0, {208, 102, 50, 36}},
-    {idcScreen, ChoiceKind::List, "&Screen:", "--mode", "screen", 5,
+     21121,
+     quality_choices::kDisplays,
+     0,
+     {208, 102, 50, 36}},
+    {idcScreen,
+     ChoiceKind::List,
+     "&Screen:",
+     "--mode",
+     "screen",
+     5,
      "the Amiga screen the picture is scaled to (Lanczos-3, padded with black, colour 0 black), whose pixel "
      "aspect and mode id the file gets; hires and super-hires screens need HAM8",
-     21131, quality_choices::kScreens, 0, {6, 168, 196, 96, 92}},
-    {idcPalette, ChoiceKind::List, "P&alette:", "--palette", "palette", 6,
+     21131,
+     quality_choices::kScreens,
+     0,
+     {6, 168, 196, 96, 92}},
+    {idcPalette,
+     ChoiceKind::List,
+     "P&alette:",
+     "--palette",
+     "palette",
+     6,
      "one palette for the picture, a palette per row (SHAM for HAM6 on OCS, PCHG otherwise), or per-row "
      "palettes that change at most K colour registers from the row above (PCHG), as a copper list shows them",
-     21201, quality_choices::kPalettes, 0, {208, 168, 50, 96}, "one, rows or rows:K (K from 1 to 16)"},
-    {idcStrength, ChoiceKind::List, "S&trength:", "--dither-strength", "strength", 7,
-     "how much of each pixel's error a diffusing dither spreads: 100, 75, 50 or 25 %", 21151,
-     quality_choices::kStrengths, 0, {208, 144, 50, 60}},
+     21201,
+     quality_choices::kPalettes,
+     0,
+     {208, 168, 50, 96},
+     "one, rows or rows:K (K from 1 to 16)"},
+    {idcStrength,
+     ChoiceKind::List,
+     "S&trength:",
+     "--dither-strength",
+     "strength",
+     7,
+     "how much of each pixel's error a diffusing dither spreads: 100, 75, 50 or 25 %",
+     21151,
+     quality_choices::kStrengths,
+     0,
+     {208, 144, 50, 60}},
 };
 
 // HAM8 is an AGA mode: OCS/ECS cannot show it.

@@ -81,8 +81,7 @@ inline const ScreenMode* ScreenModeOfId(std::uint32_t modeId, int width) {
     constexpr std::uint32_t kBits = 0xFFFF1000 | kModeHam | kModeLace | kModeSuper;
     const ScreenMode* found = nullptr;
     for (const auto& mode : kScreenModes)
-        if ((mode.modeId & kBits) == (modeId & kBits) && (!found || (width > 320) == (mode.width > 320)))
-            found = &mode;
+        if ((mode.modeId & kBits) == (modeId & kBits) && (!found || (width > 320) == (mode.width > 320))) found = &mode;
     return found;
 }
 

@@ -26,13 +26,9 @@ int32_t DoubleToScaled(double x, int fractionBits) {
 
 extern "C" {
 
-int32_t FIX2FRAC(int32_t x) {
-    return fm::NarrowPathSelected() ? fm::narrow::FixToFract(x) : fm::wide::FixToFract(x);
-}
+int32_t FIX2FRAC(int32_t x) { return fm::NarrowPathSelected() ? fm::narrow::FixToFract(x) : fm::wide::FixToFract(x); }
 
-int32_t FRAC2FIX(int32_t x) {
-    return fm::NarrowPathSelected() ? fm::narrow::FractToFix(x) : fm::wide::FractToFix(x);
-}
+int32_t FRAC2FIX(int32_t x) { return fm::NarrowPathSelected() ? fm::narrow::FractToFix(x) : fm::wide::FractToFix(x); }
 
 // The integer part rounded toward minus infinity: the high word.
 int32_t FIX2LONG(int32_t x) { return x >> 16; }

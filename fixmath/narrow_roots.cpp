@@ -17,13 +17,9 @@ void AddSquare(Words<4>& sum, const Words<2>& m) {
     AddInto(sum, MultiplyWords(m[1], m[1]), 2);
 }
 
-Words<4> WordsOf64(std::uint64_t x) {
-    return {Word(x), Word(x >> 16), Word(x >> 32), Word(x >> 48)};
-}
+Words<4> WordsOf64(std::uint64_t x) { return {Word(x), Word(x >> 16), Word(x >> 32), Word(x >> 48)}; }
 
-std::uint64_t Join64(const Words<4>& w) {
-    return std::uint64_t(JoinLong(w[2], w[3])) << 32 | JoinLong(w[0], w[1]);
-}
+std::uint64_t Join64(const Words<4>& w) { return std::uint64_t(JoinLong(w[2], w[3])) << 32 | JoinLong(w[0], w[1]); }
 
 }  // namespace
 

@@ -10,9 +10,7 @@ namespace fm = ham4q::fixmath;
 namespace {
 
 // The largest s with s * s <= x, for x below 2^62.
-uint32_t SQRT64(uint64_t x) {
-    return fm::NarrowPathSelected() ? fm::narrow::Sqrt64(x) : fm::wide::Sqrt64(x);
-}
+uint32_t SQRT64(uint64_t x) { return fm::NarrowPathSelected() ? fm::narrow::Sqrt64(x) : fm::wide::Sqrt64(x); }
 
 }  // namespace
 

@@ -10,19 +10,17 @@
 namespace {
 
 constexpr uint32_t kQuarterPiStep = 0xC910;  // pi/4 in Fixed units
-constexpr int32_t kHalfPi = 0x00019220;       // Fixed
-constexpr int32_t kPi = 0x00032440;           // Fixed
-constexpr int32_t kTanPiOver8 = 0x1A82799A;   // Fract
-constexpr int32_t kAtanScale = 0x40000BE5;    // Fract
+constexpr int32_t kHalfPi = 0x00019220;      // Fixed
+constexpr int32_t kPi = 0x00032440;          // Fixed
+constexpr int32_t kTanPiOver8 = 0x1A82799A;  // Fract
+constexpr int32_t kAtanScale = 0x40000BE5;   // Fract
 constexpr int32_t kFractOne = 0x40000000;
 
 // Coefficients, Fract, highest power first.
-constexpr int32_t kSineTable[] = {0x00171DBD, int32_t(0xFE5FE81C), 0x11110135, int32_t(0xAAAADA3E),
-                                  0x7FFFE836};
-constexpr int32_t kCosineTable[] = {int32_t(0xFFFB6075), 0x006805E6, int32_t(0xFA4FAB52), 0x2AAA8AF3,
-                                    int32_t(0x80002F94), 0x40000000};
-constexpr int32_t kAtanTable[] = {0x071C71C7, int32_t(0xF6DB6DB7), 0x0CCCCCCD, int32_t(0xEAAAAAAB),
-                                  0x40000000};
+constexpr int32_t kSineTable[] = {0x00171DBD, int32_t(0xFE5FE81C), 0x11110135, int32_t(0xAAAADA3E), 0x7FFFE836};
+constexpr int32_t kCosineTable[] = {int32_t(0xFFFB6075), 0x006805E6,          int32_t(0xFA4FAB52),
+                                    0x2AAA8AF3,          int32_t(0x80002F94), 0x40000000};
+constexpr int32_t kAtanTable[] = {0x071C71C7, int32_t(0xF6DB6DB7), 0x0CCCCCCD, int32_t(0xEAAAAAAB), 0x40000000};
 
 // Plain 32-bit sum, wrapping like the processor's addition.
 int32_t AddWrapping(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }

@@ -17,12 +17,8 @@ using Words = std::array<Word, N>;
 inline constexpr Word kTopBit = 0x8000;
 
 // A 32-bit register pair as two words (DX:AX), and back.
-inline Words<2> SplitLong(std::uint32_t value) {
-    return {Word(value), Word(value >> 16)};
-}
-inline std::uint32_t JoinLong(Word low, Word high) {
-    return std::uint32_t(high) << 16 | low;
-}
+inline Words<2> SplitLong(std::uint32_t value) { return {Word(value), Word(value >> 16)}; }
+inline std::uint32_t JoinLong(Word low, Word high) { return std::uint32_t(high) << 16 | low; }
 inline std::uint32_t JoinLong(const Words<2>& w) { return JoinLong(w[0], w[1]); }
 
 template <std::size_t N>
@@ -127,9 +123,7 @@ void Negate(Words<N>& w) {
 }
 
 // The processor's unsigned 16 x 16 -> 32-bit multiplication.
-inline Words<2> MultiplyWords(Word a, Word b) {
-    return SplitLong(std::uint32_t(a) * b);
-}
+inline Words<2> MultiplyWords(Word a, Word b) { return SplitLong(std::uint32_t(a) * b); }
 
 // The processor's unsigned 32 / 16-bit division; high must be below
 // divisor so that the quotient fits one word.

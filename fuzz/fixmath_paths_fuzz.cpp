@@ -57,7 +57,9 @@ void CheckRoot(unsigned __int128 x, std::uint32_t root) {
     }
 }
 
-double AnyDouble(FuzzBytes& in) { return std::bit_cast<double>(std::uint64_t{in.Long()} | std::uint64_t{in.Long()} << 32); }
+double AnyDouble(FuzzBytes& in) {
+    return std::bit_cast<double>(std::uint64_t{in.Long()} | std::uint64_t{in.Long()} << 32);
+}
 
 }  // namespace
 
@@ -74,17 +76,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 2: BothPaths("LONG2X", [&] { return LONG2X(a); }); break;
             case 3: BothPaths("FIX2X", [&] { return FIX2X(a); }); break;
             case 4: BothPaths("FRAC2X", [&] { return FRAC2X(a); }); break;
-            case 5: { const double x = AnyDouble(in); BothPaths("X2LONG", [&] { return X2LONG(x); }); break; }
-            case 6: { const double x = AnyDouble(in); BothPaths("X2FIX", [&] { return X2FIX(x); }); break; }
-            case 7: { const double x = AnyDouble(in); BothPaths("X2FRAC", [&] { return X2FRAC(x); }); break; }
-            case 8: {
+            case 5: {
                 const double x = AnyDouble(in);
-                BothPaths("NUM2COMP", [&] { Comp c; return *NUM2COMP(x, &c); });
+                BothPaths("X2LONG", [&] { return X2LONG(x); });
                 break;
             }
-            case 9: if (!FixMulLeftOpen(a, b)) BothPaths("FIXMUL", [&] { return FIXMUL(a, b); }); break;
+            case 6: {
+                const double x = AnyDouble(in);
+                BothPaths("X2FIX", [&] { return X2FIX(x); });
+                break;
+            }
+            case 7: {
+                const double x = AnyDouble(in);
+                BothPaths("X2FRAC", [&] { return X2FRAC(x); });
+                break;
+            }
+            case 8: {
+                const double x = AnyDouble(in);
+                BothPaths("NUM2COMP", [&] {
+                    Comp c;
+                    return *NUM2COMP(x, &c);
+                });
+                break;
+            }
+            case 9:
+                if (!FixMulLeftOpen(a, b)) BothPaths("FIXMUL", [&] { return FIXMUL(a, b); });
+                break;
             case 10: BothPaths("FRACMUL", [&] { return FRACMUL(a, b); }); break;
-            case 11: BothPaths("LONGMUL", [&] { Comp c; LONGMUL(a, b, &c); return c; }); break;
+            case 11:
+                BothPaths("LONGMUL", [&] {
+                    Comp c;
+                    LONGMUL(a, b, &c);
+                    return c;
+                });
+                break;
             case 12: BothPaths("FIXDIV", [&] { return FIXDIV(a, b); }); break;
             case 13: BothPaths("FRACDIV", [&] { return FRACDIV(a, b); }); break;
             case 14:

@@ -17,7 +17,8 @@ namespace {
 bool StatedSize(std::span<const std::uint8_t> file, int& width, int& height) {
     bool found = false;
     for (std::size_t at = 12; at + 12 <= file.size();) {
-        const std::uint32_t length = std::uint32_t(file[at + 4]) << 24 | file[at + 5] << 16 | file[at + 6] << 8 | file[at + 7];
+        const std::uint32_t length =
+            std::uint32_t(file[at + 4]) << 24 | file[at + 5] << 16 | file[at + 6] << 8 | file[at + 7];
         if (std::memcmp(&file[at], "BODY", 4) == 0) break;
         if (std::memcmp(&file[at], "BMHD", 4) == 0) {
             width = file[at + 8] << 8 | file[at + 9];

@@ -11,7 +11,9 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 
 long Big16(Bytes b, std::size_t at) { return b[at] << 8 | b[at + 1]; }
-long Big32(Bytes b, std::size_t at) { return static_cast<long>(std::uint32_t(Big16(b, at)) << 16 | std::uint32_t(Big16(b, at + 2))); }
+long Big32(Bytes b, std::size_t at) {
+    return static_cast<long>(std::uint32_t(Big16(b, at)) << 16 | std::uint32_t(Big16(b, at + 2)));
+}
 long Little16(Bytes b, std::size_t at) { return b[at] | b[at + 1] << 8; }
 long Little32(Bytes b, std::size_t at) {
     return static_cast<std::int32_t>(std::uint32_t(Little16(b, at)) | std::uint32_t(Little16(b, at + 2)) << 16);
@@ -109,8 +111,7 @@ std::optional<StatedSize> HeaderSize(Bytes b) {
         return StatedSize{Little32(b, 18), std::labs(Little32(b, 22))};
     if (b.size() >= 13 && (StartsWith(b, "GIF87a") || StartsWith(b, "GIF89a"))) return GifSize(b);
     if (b.size() >= 26 && StartsWith(b, "8BPS")) return StatedSize{Big32(b, 18), Big32(b, 14)};
-    if (b.size() >= 3 && b[0] == 'P' && (b[1] == '5' || b[1] == '6' || b[1] == '7') &&
-        std::isspace(b[2]))
+    if (b.size() >= 3 && b[0] == 'P' && (b[1] == '5' || b[1] == '6' || b[1] == '7') && std::isspace(b[2]))
         return PnmSize(b);
     if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8) return JpegSize(b);
     return std::nullopt;  // TGA has no signature; its size is not checked

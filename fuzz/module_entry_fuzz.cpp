@@ -134,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         block.colorMode = static_cast<std::int16_t>(modes[in.Byte() % std::size(modes)]);
         block.rowCount = static_cast<std::int16_t>(in.Flag() ? in.Between(-2, 12) : in.Between(1, 6));
         block.columnCount = static_cast<std::int16_t>(in.Flag() ? in.Between(-2, 12) : in.Between(1, 6));
-        for (int i = 0; i < 256; ++i) block.redTable[i] = block.greenTable[i] = block.blueTable[i] = static_cast<std::uint8_t>(i);
+        for (int i = 0; i < 256; ++i)
+            block.redTable[i] = block.greenTable[i] = block.blueTable[i] = static_cast<std::uint8_t>(i);
         const std::string name = in.Text(40);
         std::memcpy(block.documentName, name.data(), name.size());
 
@@ -153,9 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ConfineDocumentName(block);
             abortAnswer = (op & 0x10) != 0 && in.Flag();
             switch (op & 7) {
-                case 0:
-                    module.Call(selectorPrepare, &block);
-                    break;
+                case 0: module.Call(selectorPrepare, &block); break;
                 case 1:
                     if (module.Call(selectorStart, &block) == resultOk) {
                         bytesPerPixel = block.colorMode == 3 ? 3 : 1;
@@ -173,9 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     }
                     break;
                 }
-                case 5:
-                    module.Call(selectorFinish, &block);
-                    break;
+                case 5: module.Call(selectorFinish, &block); break;
                 case 6: {  // a selector the module does not know
                     std::int16_t selector = static_cast<std::int16_t>(in.Word());
                     if (selector >= selectorAbout && selector <= selectorPrepare) selector += 5;

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "contract/quality_choices.h"
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/fuzz_picture.h"
 #include "fuzz/module_session.h"
 #include "fuzz/observe.h"
 #include "host/hostlib/export_host.h"
 #include "host/imaging/ham_ilbm_decoder.h"
-#include "contract/quality_choices.h"
 #include "win16/backends.h"
 #include "win16/testing.h"
 
@@ -43,10 +43,10 @@ std::vector<std::uint8_t> Export(const ham4q::host::MemoryImage& image, const Ch
     using namespace ham4q;
     const auto target = fuzz::ScratchDirectory() / "picture.ham";
     win16::NonInteractiveOptions options;
-    options.dialogActions = {win16::TypeText(edt1, target.string()), win16::SetCheck(chx1, choices.interlaced),
-                             win16::SelectItem(idcQuality, choices.quality), win16::SetCheck(idcHam8, choices.ham8),
-                             win16::SelectItem(idcDither, choices.dither),
-                             win16::SetCheck(idcCompress, choices.compress)};
+    options.dialogActions = {
+        win16::TypeText(edt1, target.string()),         win16::SetCheck(chx1, choices.interlaced),
+        win16::SelectItem(idcQuality, choices.quality), win16::SetCheck(idcHam8, choices.ham8),
+        win16::SelectItem(idcDither, choices.dither),   win16::SetCheck(idcCompress, choices.compress)};
     fuzz::UiForInput ui(std::make_shared<win16::NonInteractiveBackend>(std::move(options)));
     host::MemoryImage copy = image;
     host::ExportRequest request;

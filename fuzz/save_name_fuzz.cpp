@@ -23,8 +23,8 @@ using ham4q::fuzz::FuzzBytes;
 
 std::string Piece(FuzzBytes& in) {
     static const char* const kPieces[] = {
-        "a", "picture", ".", ".ham", ".HAM", ".iff", ".tar.gz", "\\", "/", "*", "?", "*.*", " ", "~",
-        ";", ":", "C:", "\"", "'", "-", "LPT1", "con", "%s", "\t", "\x7F", "\xE9", "sub/", "sub\\",
+        "a", "picture", ".",  ".ham", ".HAM", ".iff", ".tar.gz", "\\",  "/",  "*",  "?",    "*.*",  " ",    "~",
+        ";", ":",       "C:", "\"",   "'",    "-",    "LPT1",    "con", "%s", "\t", "\x7F", "\xE9", "sub/", "sub\\",
     };
     const std::uint8_t choice = in.Byte();
     if (choice < 2 * std::size(kPieces)) return kPieces[choice % std::size(kPieces)];

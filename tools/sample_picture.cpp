@@ -14,12 +14,12 @@ struct Rgb {
 Rgb Hue(double h) {
     const double x = 1.0 - std::abs(std::fmod(h, 2.0) - 1.0);
     switch (static_cast<int>(h) % 6) {
-    case 0: return {1, x, 0};
-    case 1: return {x, 1, 0};
-    case 2: return {0, 1, x};
-    case 3: return {0, x, 1};
-    case 4: return {x, 0, 1};
-    default: return {1, 0, x};
+        case 0: return {1, x, 0};
+        case 1: return {x, 1, 0};
+        case 2: return {0, 1, x};
+        case 3: return {0, x, 1};
+        case 4: return {x, 0, 1};
+        default: return {1, 0, x};
     }
 }
 
@@ -46,7 +46,8 @@ Rgb Rainbow(int x, int y) {
 // The bottom band: saturated bars, a red and cyan checkerboard and thin
 // white lines on black: every edge changes more than one component.
 Rgb Edges(int x, int y) {
-    static const Rgb kBars[8] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}, {0, 0, 0}};
+    static const Rgb kBars[8] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0},
+                                 {1, 0, 1}, {0, 1, 1}, {1, 1, 1}, {0, 0, 0}};
     if (x < 160) return kBars[x / 20];
     if (x < 240) return ((x / 4 + y / 4) % 2) ? Rgb{0.9, 0.1, 0.1} : Rgb{0.1, 0.8, 0.9};
     return (x % 6 == 0 || y % 6 == 0) ? Rgb{1, 1, 1} : Rgb{0, 0, 0};

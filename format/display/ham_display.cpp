@@ -16,7 +16,6 @@ bool Shows(ChipSet chips, int planes) { return chips == ChipSet::Aga || planes =
 
 std::string_view ChipSetName(ChipSet chips) { return chips == ChipSet::Ocs ? "OCS" : "AGA"; }
 
-
 std::uint8_t RegisterValue(const HamDisplay& display, std::uint8_t cmapByte) {
     if (display.chips == ChipSet::Aga) return cmapByte;
     return static_cast<std::uint8_t>(kOcsLevelScale * (cmapByte >> 4));
@@ -41,10 +40,10 @@ std::vector<std::uint8_t> Registers(const HamDisplay& display, std::span<const s
 Rgb8 ApplyCode(const HamDisplay& display, Rgb8 held, std::uint8_t code, std::span<const std::uint8_t> registers) {
     const int data = DataOf(code, display.DataBits());
     switch (ControlOf(code, display.DataBits())) {
-    case HamControl::Base: std::copy_n(registers.begin() + 3 * data, 3, held.begin()); break;
-    case HamControl::Blue: held[2] = Modified(display, held[2], data); break;
-    case HamControl::Red: held[0] = Modified(display, held[0], data); break;
-    case HamControl::Green: held[1] = Modified(display, held[1], data); break;
+        case HamControl::Base: std::copy_n(registers.begin() + 3 * data, 3, held.begin()); break;
+        case HamControl::Blue: held[2] = Modified(display, held[2], data); break;
+        case HamControl::Red: held[0] = Modified(display, held[0], data); break;
+        case HamControl::Green: held[1] = Modified(display, held[1], data); break;
     }
     return held;
 }

@@ -16,7 +16,8 @@ UnpackResult UnpackByteRun1(std::span<const std::uint8_t> in, std::size_t& offse
             const std::size_t count = static_cast<std::size_t>(control) + 1;
             if (count > out.size() - filled) return UnpackResult::Overrun;
             if (count > in.size() - offset) return UnpackResult::DataEnds;
-            std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(offset), count, out.begin() + static_cast<std::ptrdiff_t>(filled));
+            std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(offset), count,
+                        out.begin() + static_cast<std::ptrdiff_t>(filled));
             offset += count;
             filled += count;
         } else {

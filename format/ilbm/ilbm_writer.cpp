@@ -70,8 +70,8 @@ constexpr std::uint32_t kHeaderWithoutColoursAndText = 68;
 // The annotation chunk's bytes after its header, with the pad byte of an
 // odd text.
 std::uint32_t AnnotationBytes(const IlbmHeader& header) {
-    const auto length = static_cast<std::uint32_t>(header.annotation.empty() ? kAnnotationLength
-                                                                             : header.annotation.size());
+    const auto length =
+        static_cast<std::uint32_t>(header.annotation.empty() ? kAnnotationLength : header.annotation.size());
     return length + (length & 1);
 }
 

@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "format/ilbm/ilbm_format.h"
 #include "format/ilbm/ilbm_file.h"
+#include "format/ilbm/ilbm_format.h"
 
 namespace ham4q {
 
@@ -27,7 +27,7 @@ struct IlbmHeader {
     std::int32_t height = 0;
     std::int32_t rowBytes = 0;  // bytes of one BODY row, all planes
     bool interlaced = false;
-    std::uint8_t planes = kHam6Planes;  // kHam6Planes or kHam8Planes
+    std::uint8_t planes = kHam6Planes;                                     // kHam6Planes or kHam8Planes
     std::span<const std::uint16_t> paletteRed, paletteGreen, paletteBlue;  // one entry per colour
     // kCompressionNone: raw rows of rowBytes each; kCompressionByteRun1:
     // packed rows, whose lengths are known only at the end (see

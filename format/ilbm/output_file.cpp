@@ -18,20 +18,16 @@ void WriteByte(OutputFile& file, std::uint16_t value) {
 }
 
 void WriteWord(OutputFile& file, std::uint16_t value) {
-    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value >> 8),
-                                   static_cast<std::uint8_t>(value)};
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
     WriteAll(file, bytes, 2);
 }
 
 void WriteLong(OutputFile& file, std::uint32_t value) {
-    const std::uint8_t bytes[4] = {
-        static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
-        static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+                                   static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
     WriteAll(file, bytes, 4);
 }
 
-void WriteBytes(OutputFile& file, const void* bytes, std::uint16_t count) {
-    WriteAll(file, bytes, count);
-}
+void WriteBytes(OutputFile& file, const void* bytes, std::uint16_t count) { WriteAll(file, bytes, count); }
 
 }  // namespace ham4q

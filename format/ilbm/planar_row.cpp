@@ -22,8 +22,7 @@ inline std::uint8_t PlaneByte(std::uint64_t codes, int plane) {
 }
 
 template <int kPlanes>
-void Pack(const std::uint8_t* codes, std::int32_t planeBytes, int planes, std::int32_t planeStride,
-          std::uint8_t* row) {
+void Pack(const std::uint8_t* codes, std::int32_t planeBytes, int planes, std::int32_t planeStride, std::uint8_t* row) {
     if constexpr (kPlanes > 0) planes = kPlanes;
     for (std::int32_t byte = 0; byte < planeBytes; ++byte) {
         std::uint64_t eight;

@@ -45,10 +45,12 @@ std::vector<std::uint8_t> PchgChunkData(std::span<const RowRegisters> palettes, 
         const RowRegisters& above = palettes[y - 1];
         const RowRegisters& here = palettes[y];
         if (here.size() != above.size()) throw std::invalid_argument("every row holds the same registers");
-        if (small && here.size() > 3 * 2 * kPchgSmallSet) throw std::invalid_argument("small changes reach 32 registers");
+        if (small && here.size() > 3 * 2 * kPchgSmallSet)
+            throw std::invalid_argument("small changes reach 32 registers");
         for (std::size_t r = 0; 3 * r < here.size(); ++r) {
-            const bool differs = small ? Word12(here, r) != Word12(above, r)
-                                       : !std::equal(here.begin() + 3 * r, here.begin() + 3 * r + 3, above.begin() + 3 * r);
+            const bool differs =
+                small ? Word12(here, r) != Word12(above, r)
+                      : !std::equal(here.begin() + 3 * r, here.begin() + 3 * r + 3, above.begin() + 3 * r);
             if (!differs) continue;
             changes[y].push_back(r);
             lowest = std::min(lowest, r);
@@ -80,7 +82,8 @@ std::vector<std::uint8_t> PchgChunkData(std::span<const RowRegisters> palettes, 
                 std::count_if(changes[y].begin(), changes[y].end(), [](std::size_t r) { return r < kPchgSmallSet; }));
             out.push_back(static_cast<std::uint8_t>(low));
             out.push_back(static_cast<std::uint8_t>(changes[y].size() - low));
-            for (const std::size_t r : changes[y]) PutWord(out, static_cast<unsigned>((r % kPchgSmallSet) << 12) | Word12(here, r));
+            for (const std::size_t r : changes[y])
+                PutWord(out, static_cast<unsigned>((r % kPchgSmallSet) << 12) | Word12(here, r));
         } else {
             PutWord(out, static_cast<unsigned>(changes[y].size()));
             for (const std::size_t r : changes[y]) {

@@ -5,10 +5,10 @@ namespace ham4q::cli {
 
 enum ExitStatus : int {
     kDone = 0,
-    kStopped = 1,       // a question answered No or Cancel, or a reported disk error
-    kUsageOrInput = 2,  // bad arguments, or an input that cannot be read
-    kCannotConvert = 3, // the module refused the image (errBadMode)
-    kOutOfMemory = 4,   // errOutOfMemory
+    kStopped = 1,        // a question answered No or Cancel, or a reported disk error
+    kUsageOrInput = 2,   // bad arguments, or an input that cannot be read
+    kCannotConvert = 3,  // the module refused the image (errBadMode)
+    kOutOfMemory = 4,    // errOutOfMemory
     // A signal ends the command with 128 + its number (130 for Ctrl-C).
 };
 

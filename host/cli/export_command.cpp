@@ -18,7 +18,6 @@
 #include <span>
 #include <string_view>
 
-#include "host/cli/messages.h"
 #include "contract/module_settings.h"
 #include "contract/quality_choices.h"
 #include "contract/selectors.h"
@@ -26,6 +25,7 @@
 #include "host/cli/export_outcome.h"
 #include "host/cli/export_ui.h"
 #include "host/cli/interrupt.h"
+#include "host/cli/messages.h"
 #include "host/cli/output_names.h"
 #include "host/cli/progress_bar.h"
 #include "host/cli/replace_file.h"
@@ -73,9 +73,8 @@ std::vector<win16::UserAction> DialogPresets(const Job& job, const ExportArgumen
     // The quality module's controls, entered as a user would.
     if (arguments.QualityModule()) {
         for (const auto& [control, entry] : arguments.choices)
-            presets.push_back(QualityChoice(control).kind == ChoiceKind::CheckBox
-                                  ? win16::SetCheck(control, entry != 0)
-                                  : win16::SelectItem(control, entry));
+            presets.push_back(QualityChoice(control).kind == ChoiceKind::CheckBox ? win16::SetCheck(control, entry != 0)
+                                                                                  : win16::SelectItem(control, entry));
         if (mode) presets.push_back(win16::SelectItem(kScreenList, ScreenListEntry(*mode)));
     }
     return presets;
@@ -105,8 +104,8 @@ std::string ExplainStop(const Job& job, const ExportUi& ui, host::Outcome code,
         if (written == chosen)
             std::cerr << Prefix() << chosen << " " << row.message << "\n";
         else
-            std::cerr << Prefix() << chosen << " exists; --yes writes " << written << " instead and leaves "
-                      << chosen << " as it is\n";
+            std::cerr << Prefix() << chosen << " exists; --yes writes " << written << " instead and leaves " << chosen
+                      << " as it is\n";
         return chosen + " " + row.message;
     }
     if (code == host::Outcome::DiskError) {
@@ -133,7 +132,8 @@ bool IsLargerThanAnyScreen(const host::ImageFormat& format) {
 // The picture as the module gets it: upright, and scaled to the chosen
 // screen, the scaling shown as a step of its own.
 host::OpenedImage OpenPicture(const Job& job, const ExportArguments& arguments, bool showProgress) {
-    if (!arguments.screen) return OpenExportPicture(job.source, std::nullopt, arguments.keepOrientation, arguments.limits);
+    if (!arguments.screen)
+        return OpenExportPicture(job.source, std::nullopt, arguments.keepOrientation, arguments.limits);
     ProgressBar bar(job.input + " (scaling)");
     auto progress = [&](int done, int total) {
         if (showProgress) bar.Update(done, total);
@@ -186,13 +186,14 @@ Outcome ExportOne(const host::LoadedModule& module, const Job& job, const Export
     if (arguments.keepScaled)
         if (Outcome kept = KeepScaled(job, *image, arguments); kept.status != kDone) return kept;
     const bool terminal = isatty(STDIN_FILENO) != 0 && job.source == job.input;
-    ExportUiOptions uiOptions{terminal,
-                              arguments.yes,
-                              arguments.quiet,
-                              DialogPresets(job, arguments),
-                              arguments.screen ? job.input + ": " + SizeWarningReason(*arguments.screen) : std::string(),
-                              arguments.inputs.size() > 1,
-                              job.input};
+    ExportUiOptions uiOptions{
+        terminal,
+        arguments.yes,
+        arguments.quiet,
+        DialogPresets(job, arguments),
+        arguments.screen ? job.input + ": " + SizeWarningReason(*arguments.screen) : std::string(),
+        arguments.inputs.size() > 1,
+        job.input};
     auto ui = std::make_shared<ExportUi>(std::move(uiOptions));
     win16::SetUiBackend(ui);
     host::HostWindow window;
@@ -237,10 +238,8 @@ Outcome ExportOne(const host::LoadedModule& module, const Job& job, const Export
         case host::Outcome::CannotConvert:
         case host::Outcome::OutOfMemory:
         case host::Outcome::SaveDialogOutOfMemory:
-        case host::Outcome::Interrupted:
-            return Failed(job, status, row.message);
-        default:
-            return {status, ExplainStop(job, *ui, code, failure, host::SavedNameRule::Of(module))};
+        case host::Outcome::Interrupted: return Failed(job, status, row.message);
+        default: return {status, ExplainStop(job, *ui, code, failure, host::SavedNameRule::Of(module))};
     }
 }
 
@@ -538,7 +537,8 @@ int RunExports(const std::string& modulePath, const ExportArguments& arguments) 
     bool parallel = arguments.jobs > 1 && jobs->size() > 1;
     if (parallel && isatty(STDIN_FILENO) && !arguments.yes) {
         // Questions from several exports at once would share one terminal.
-        std::cerr << Prefix() << "--jobs without --yes on a terminal: exporting one at a time so that "
+        std::cerr << Prefix()
+                  << "--jobs without --yes on a terminal: exporting one at a time so that "
                      "each question is asked in turn\n";
         parallel = false;
     }

@@ -38,8 +38,6 @@ struct ExportArguments {
     std::optional<ScreenChoice> screen;
 };
 
-
-
 int RunExportCommand(const std::string& modulePath, const ExportArguments& arguments);
 
 }  // namespace ham4q::cli

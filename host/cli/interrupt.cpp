@@ -5,8 +5,8 @@
 #include <csignal>
 #include <initializer_list>
 
-#include "host/imaging/vips_library.h"
 #include "host/imaging/file_bytes.h"
+#include "host/imaging/vips_library.h"
 
 namespace ham4q::cli {
 

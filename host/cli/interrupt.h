@@ -12,7 +12,7 @@ namespace ham4q::cli {
 
 void InstallInterruptHandler();
 bool Interrupted();
-int InterruptSignal();  // 0 until a signal came
+int InterruptSignal();    // 0 until a signal came
 int InterruptedStatus();  // 128 + the signal
 
 // The child processes the handler passes each signal on to.  Add a child

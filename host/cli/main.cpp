@@ -36,7 +36,8 @@ std::string& CommandName() {
 
 int UsageError(const std::string& message) {
     const std::string help = CommandName().empty() ? "ham4q --help" : "ham4q " + CommandName() + " --help";
-    std::cerr << Prefix() << message << "\n" << "Try '" << help << "'.\n";
+    std::cerr << Prefix() << message << "\n"
+              << "Try '" << help << "'.\n";
     return kUsageOrInput;
 }
 
@@ -77,8 +78,8 @@ int Export(const std::string& modulePath, bool moduleGiven, const std::vector<st
         return UsageError("--encoder chooses the quality module; it cannot go with --module");
     std::string screenError;
     const auto ham8 = parsed.choices.find(ham4q::idcHam8);
-    parsed.screen = ChooseScreen(options.screen, parsed.QualityModule(), ham8 != parsed.choices.end() && ham8->second == 1,
-                                 parsed.interlace, screenError);
+    parsed.screen = ChooseScreen(options.screen, parsed.QualityModule(),
+                                 ham8 != parsed.choices.end() && ham8->second == 1, parsed.interlace, screenError);
     if (!screenError.empty()) return UsageError(screenError);
     if (parsed.inputs.empty()) return UsageError("no input file");
     if (parsed.output && parsed.outputDir) return UsageError("-o and --output-dir cannot go together");

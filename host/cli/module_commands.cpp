@@ -6,8 +6,8 @@
 #include <iostream>
 #include <memory>
 
-#include "host/cli/messages.h"
 #include "host/cli/exit_status.h"
+#include "host/cli/messages.h"
 #include "host/hostlib/export_host.h"
 #include "win16/backends.h"
 #include "win16/version_block.h"
@@ -42,8 +42,8 @@ std::string Text(const std::vector<std::uint8_t>& block, std::size_t at) {
 }
 
 std::string Version(DWORD ms, DWORD ls) {
-    return std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." +
-           std::to_string(ls >> 16) + "." + std::to_string(ls & 0xFFFF);
+    return std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." + std::to_string(ls >> 16) + "." +
+           std::to_string(ls & 0xFFFF);
 }
 
 void PrintVersion(const win16::ModuleInfo& info) {
@@ -56,8 +56,7 @@ void PrintVersion(const win16::ModuleInfo& info) {
     std::printf("version:      file %s, product %s, flags 0x%02X of 0x%02X, OS 0x%08X, type %u\n",
                 Version(version->fixed.fileVersionMS, version->fixed.fileVersionLS).c_str(),
                 Version(version->fixed.productVersionMS, version->fixed.productVersionLS).c_str(),
-                version->fixed.fileFlags, version->fixed.fileFlagsMask, version->fixed.fileOS,
-                version->fixed.fileType);
+                version->fixed.fileFlags, version->fixed.fileFlagsMask, version->fixed.fileOS, version->fixed.fileType);
     std::printf("  strings %s:\n", version->stringTableKey.c_str());
     for (const auto& s : version->strings) std::printf("    %-17s %s\n", s.key.c_str(), s.value.c_str());
     std::printf("  translation:");
@@ -107,8 +106,8 @@ int RunInfoCommand(const std::string& modulePath) {
         std::cerr << Prefix() << error << "\n";
         return kUsageOrInput;
     }
-    std::printf("file:         %s\nmodule:       %s\ndescription:  %s\nlocal heap:   %u bytes\n",
-                modulePath.c_str(), info->name.c_str(), info->description.c_str(), info->heapSize);
+    std::printf("file:         %s\nmodule:       %s\ndescription:  %s\nlocal heap:   %u bytes\n", modulePath.c_str(),
+                info->name.c_str(), info->description.c_str(), info->heapSize);
     PrintVersion(*info);
     PrintRegistration(*info);
     std::printf("exports:\n");
@@ -117,12 +116,8 @@ int RunInfoCommand(const std::string& modulePath) {
             case win16::ModuleExport::Kind::Procedure:
                 std::printf("  %3u  %s\n", entry.ordinal, entry.name.c_str());
                 break;
-            case win16::ModuleExport::Kind::Data:
-                std::printf("  data %s\n", entry.name.c_str());
-                break;
-            case win16::ModuleExport::Kind::Entry:
-                std::printf("  init %s\n", entry.name.c_str());
-                break;
+            case win16::ModuleExport::Kind::Data: std::printf("  data %s\n", entry.name.c_str()); break;
+            case win16::ModuleExport::Kind::Entry: std::printf("  init %s\n", entry.name.c_str()); break;
         }
     }
     return kDone;

@@ -110,8 +110,7 @@ std::string Listed(const std::vector<std::string>& words) {
 
 std::vector<std::string> Tokens(const DialogChoice& choice) {
     std::vector<std::string> tokens;
-    for (std::size_t i = 0; i < choice.entries.size(); ++i)
-        tokens.emplace_back(TokenOf(choice, static_cast<int>(i)));
+    for (std::size_t i = 0; i < choice.entries.size(); ++i) tokens.emplace_back(TokenOf(choice, static_cast<int>(i)));
     return tokens;
 }
 
@@ -122,15 +121,16 @@ std::string Joined(const std::vector<std::string>& words, std::string_view betwe
 }
 
 bool SameLetters(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) ==
-                                                  std::tolower(static_cast<unsigned char>(y)); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 // A list's entries for its option's help: "none, fs (Floyd-Steinberg, the
 // default) or ordered", the label where it says more than the word.
 std::string EntriesHelp(const DialogChoice& choice) {
-    if (!choice.words.empty()) return std::string(choice.words) + ", " + std::string(TokenOf(choice, choice.defaultEntry)) + " the default";
+    if (!choice.words.empty())
+        return std::string(choice.words) + ", " + std::string(TokenOf(choice, choice.defaultEntry)) + " the default";
     std::vector<std::string> words;
     for (std::size_t i = 0; i < choice.entries.size(); ++i) {
         const ChoiceEntry& entry = choice.entries[i];
@@ -406,9 +406,16 @@ std::string Synopsis(const std::string& first, const std::vector<std::string>& p
 }
 
 std::vector<std::string> ExportSynopsis() {
-    std::vector<std::string> pieces = {"INPUT...", "[-o OUTPUT | --output-dir DIR]", "[--skip-existing]",
-                                       "[--interlace | --no-interlace]", "[--yes]", "[--quiet]", "[--jobs N]",
-                                       "[--threads N]", "[--keep-orientation]", "[--keep-scaled FILE.png]"};
+    std::vector<std::string> pieces = {"INPUT...",
+                                       "[-o OUTPUT | --output-dir DIR]",
+                                       "[--skip-existing]",
+                                       "[--interlace | --no-interlace]",
+                                       "[--yes]",
+                                       "[--quiet]",
+                                       "[--jobs N]",
+                                       "[--threads N]",
+                                       "[--keep-orientation]",
+                                       "[--keep-scaled FILE.png]"};
     for (auto& piece : ChoicesSynopsis()) pieces.push_back(piece);
     for (const char* piece : {"[--mode NAME]", "[--size WxH]", "[--fit pad|crop|stretch]", "[--max-pixels N]"})
         pieces.emplace_back(piece);
@@ -421,9 +428,9 @@ std::string DisplaySynopsis() {
 }
 
 std::vector<std::string> ViewSynopsis() {
-    return {"FILE.ham",           "[-o PREVIEW.png]", "[--compare SOURCE", "[--mode NAME]", "[--size WxH]",
-            "[--fit F]",          "[--keep-orientation]]", DisplaySynopsis(), "[--aspect]", "[--yes]",
-            "[--quiet]",          "[--max-pixels N]"};
+    return {"FILE.ham",  "[-o PREVIEW.png]",      "[--compare SOURCE", "[--mode NAME]", "[--size WxH]",
+            "[--fit F]", "[--keep-orientation]]", DisplaySynopsis(),   "[--aspect]",    "[--yes]",
+            "[--quiet]", "[--max-pixels N]"};
 }
 
 }  // namespace
@@ -467,8 +474,8 @@ Refusal ReadCommandLine(Command command, const std::vector<std::string>& args, R
         if ((!option || !option->TakesValue()) && words.ValueAttached()) return word.text + " takes no value";
         if (!option) return "unknown option " + word.text;
         const OptionValue value = option->TakesValue() ? words.Value() : std::nullopt;
-        Refusal refused = option->choice ? StoreChoice(options, *option->choice, value)
-                                         : option->store(options, word.text, value);
+        Refusal refused =
+            option->choice ? StoreChoice(options, *option->choice, value) : option->store(options, word.text, value);
         if (refused) return refused;
     }
     return {};

@@ -62,8 +62,7 @@ std::optional<std::string> FindCollision(const std::vector<PlannedExport>& plan)
         fs::path key = fs::weakly_canonical(planned.output, code);
         const std::string name = code ? planned.output : key.string();
         auto [at, fresh] = seen.emplace(name, &planned);
-        if (!fresh)
-            return at->second->input + " and " + planned.input + " would both write " + planned.output;
+        if (!fresh) return at->second->input + " and " + planned.input + " would both write " + planned.output;
     }
     return std::nullopt;
 }

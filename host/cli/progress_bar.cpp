@@ -32,8 +32,8 @@ void ProgressBar::Update(std::int32_t done, std::int32_t total) {
     if (room < 0) return;
     const int label = static_cast<int>(label_.size()) < room ? static_cast<int>(label_.size()) : room;
     int filled = percent * kWidth / 100;
-    std::fprintf(stderr, "\r[%.*s%*s] %3d%% %.*s\033[K", filled, "##############################",
-                 kWidth - filled, "", percent, label, label_.c_str());
+    std::fprintf(stderr, "\r[%.*s%*s] %3d%% %.*s\033[K", filled, "##############################", kWidth - filled, "",
+                 percent, label, label_.c_str());
     std::fflush(stderr);
     drawn_ = true;
 }

@@ -17,8 +17,7 @@ std::string PlatformReason(const char* fallback) {
 }  // namespace
 
 bool WriteThroughTemporaryFile(const std::string& target,
-                               const std::function<bool(const std::string&, std::string&)>& write,
-                               std::string& error) {
+                               const std::function<bool(const std::string&, std::string&)>& write, std::string& error) {
     win16::TakeLastFileError();
     char temp[PATH_MAX];
     HFILE file = OpenTempFileBeside(target.c_str(), temp, sizeof temp);

@@ -11,7 +11,6 @@ namespace ham4q::cli {
 // replaced (keeping a replaced file's permissions) or left as it was.
 // False, with the reason, when anything fails.
 bool WriteThroughTemporaryFile(const std::string& target,
-                               const std::function<bool(const std::string&, std::string&)>& write,
-                               std::string& error);
+                               const std::function<bool(const std::string&, std::string&)>& write, std::string& error);
 
 }  // namespace ham4q::cli

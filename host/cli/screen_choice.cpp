@@ -84,8 +84,7 @@ host::OpenedImage OpenExportPicture(const std::string& path, const std::optional
 
 std::string PictureChanges(const host::OpenedImage& opened, const std::optional<ScreenChoice>& screen) {
     std::string said;
-    if (opened.orientation != 1)
-        said = "turned upright from EXIF orientation " + std::to_string(opened.orientation);
+    if (opened.orientation != 1) said = "turned upright from EXIF orientation " + std::to_string(opened.orientation);
     if (screen) {
         if (!said.empty()) said += "; ";
         said += "scaled to " + (screen->mode ? "the " + std::string(screen->mode->name) + " screen, " : std::string()) +
@@ -115,9 +114,8 @@ std::optional<ScreenChoice> ChooseScreen(const ScreenOptions& options, bool qual
             return std::nullopt;
         }
         if (interlace && *interlace != choice.mode->Interlaced()) {
-            error = std::string("--mode ") + *options.mode + " is " +
-                    (choice.mode->Interlaced() ? "" : "not ") + "interlaced; it cannot go with " +
-                    (*interlace ? "--interlace" : "--no-interlace");
+            error = std::string("--mode ") + *options.mode + " is " + (choice.mode->Interlaced() ? "" : "not ") +
+                    "interlaced; it cannot go with " + (*interlace ? "--interlace" : "--no-interlace");
             return std::nullopt;
         }
         choice.width = choice.mode->width;

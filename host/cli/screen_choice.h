@@ -18,9 +18,7 @@ struct ScreenChoice {
     int width = 0, height = 0;         // --size, else the mode's
     host::ScreenFit fit = host::ScreenFit::Pad;
 
-    host::ScreenTarget Target() const {
-        return {width, height, mode ? mode->PixelAspect() : 1.0, fit, false};
-    }
+    host::ScreenTarget Target() const { return {width, height, mode ? mode->PixelAspect() : 1.0, fit, false}; }
 };
 
 // The options as given (each may be missing), checked against each other

@@ -5,10 +5,10 @@
 #include <iostream>
 
 #include "contract/module_settings.h"
-#include "modules/threads/thread_policy.h"
-#include "modules/threads/usable_cores.h"
 #include "host/cli/messages.h"
 #include "host/imaging/vips_library.h"
+#include "modules/threads/thread_policy.h"
+#include "modules/threads/usable_cores.h"
 #include "win16/windows.h"
 
 namespace ham4q::cli {

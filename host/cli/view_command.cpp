@@ -12,15 +12,15 @@
 #include "contract/screen_modes.h"
 #include "host/cli/exit_status.h"
 #include "host/cli/interrupt.h"
-#include "host/cli/standard_input.h"
+#include "host/cli/messages.h"
 #include "host/cli/replace_file.h"
+#include "host/cli/standard_input.h"
 #include "host/imaging/file_bytes.h"
 #include "host/imaging/ham_ilbm_decoder.h"
 #include "host/imaging/image_reader.h"
 #include "host/imaging/png_writer.h"
 #include "host/imaging/psnr.h"
 #include "host/imaging/screen_scaler.h"
-#include "host/cli/messages.h"
 
 namespace ham4q::cli {
 
@@ -155,9 +155,11 @@ int View(const ViewArguments& arguments) {
         std::cerr << Prefix() << output << ": " << error << "\n";
         return kStopped;
     }
-    if (!arguments.quiet) std::cout << output << ": " << picture->width << " x " << picture->height << ", " << model << "\n";
+    if (!arguments.quiet)
+        std::cout << output << ": " << picture->width << " x " << picture->height << ", " << model << "\n";
     if (psnr) {
-        if (!arguments.quiet && !compared.empty()) std::cout << *arguments.compare << " " << compared << ", as export does\n";
+        if (!arguments.quiet && !compared.empty())
+            std::cout << *arguments.compare << " " << compared << ", as export does\n";
         std::cout << "PSNR against " << *arguments.compare << ": " << host::FormatPsnr(*psnr) << " dB ("
                   << display::ChipSetName(shown->shownOn.chips) << ")\n";
     }

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "host/gimp/drawable_rows.h"
 #include "contract/screen_modes.h"
+#include "host/gimp/drawable_rows.h"
 #include "host/gimp/gimp_answers.h"
 #include "host/hostlib/module_location.h"
 
 namespace {
 
 using namespace ham4q::gimp;
-using ham4q::ScreenMode;
 using ham4q::ScreenListEntry;
+using ham4q::ScreenMode;
 
 constexpr const char* kBinary = "file-ham";
 constexpr int kFirstOption = 5;  // run-mode, image, drawable, filename, raw-filename
@@ -37,8 +37,8 @@ void Query() {
     for (const auto& procedure : SaveProcedures()) {
         std::vector<GimpParamDef> parameters(common, common + kFirstOption);
         for (const auto& option : procedure.options)
-            parameters.push_back({GIMP_PDB_INT32, const_cast<gchar*>(option.parameter),
-                                  const_cast<gchar*>(option.description)});
+            parameters.push_back(
+                {GIMP_PDB_INT32, const_cast<gchar*>(option.parameter), const_cast<gchar*>(option.description)});
         gimp_install_procedure(procedure.name, procedure.blurb,
                                "Converts the image to the Amiga's Hold-And-Modify mode with the module "
                                "and writes it as an IFF ILBM file. The module's Save dialog choices are "
@@ -56,8 +56,7 @@ void Query() {
 // $HAM4Q_MODULE names another classic module, as it does for ham4q.
 std::string ModulePath(const SaveProcedure& procedure) {
     const char* fromEnvironment = std::getenv("HAM4Q_MODULE");
-    if (&procedure == &SaveProcedures().front() && fromEnvironment && *fromEnvironment)
-        return fromEnvironment;
+    if (&procedure == &SaveProcedures().front() && fromEnvironment && *fromEnvironment) return fromEnvironment;
     return ham4q::host::ModuleBesideProgram(procedure.moduleFile, HAM4Q_PLUGIN_TO_MODULES);
 }
 
@@ -96,15 +95,14 @@ void Remember(const SaveProcedure& procedure, const OptionValues& chosen) {
 
 // The parameters past raw-filename, or an error for one out of range or
 // two that cannot go together.
-bool ParameterValues(const SaveProcedure& procedure, const GimpParam* param, OptionValues& values,
-                     std::string& error) {
+bool ParameterValues(const SaveProcedure& procedure, const GimpParam* param, OptionValues& values, std::string& error) {
     values.clear();
     for (std::size_t i = 0; i < procedure.options.size(); ++i) {
         const auto& option = procedure.options[i];
         const gint32 value = param[kFirstOption + i].data.d_int32;
         if (value < -1 || value > option.highest) {
-            error = std::string(option.parameter) + " must be from -1 to " + std::to_string(option.highest) +
-                    ", not " + std::to_string(value);
+            error = std::string(option.parameter) + " must be from -1 to " + std::to_string(option.highest) + ", not " +
+                    std::to_string(value);
             return false;
         }
         values.push_back(value);
@@ -146,8 +144,7 @@ ExportOutcome ExportDrawable(const SaveProcedure& procedure, GimpRunMode mode, g
     return outcome;
 }
 
-void Run(const gchar* name, gint parameterCount, const GimpParam* param, gint* returnCount,
-         GimpParam** returned) {
+void Run(const gchar* name, gint parameterCount, const GimpParam* param, gint* returnCount, GimpParam** returned) {
     static GimpParam values[2];
     static std::string message;
     *returned = values;

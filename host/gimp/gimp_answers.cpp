@@ -12,8 +12,7 @@ std::size_t IndexOf(const SaveProcedure& procedure, const ModuleOption* option) 
 
 }  // namespace
 
-void ApplyValues(std::vector<OptionState>& options, const SaveProcedure& procedure,
-                 const OptionValues& values) {
+void ApplyValues(std::vector<OptionState>& options, const SaveProcedure& procedure, const OptionValues& values) {
     for (auto& state : options) {
         const std::size_t at = IndexOf(procedure, state.option);
         if (at < values.size() && values[at] >= 0) state.value = values[at];

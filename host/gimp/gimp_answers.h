@@ -10,8 +10,7 @@
 namespace ham4q::gimp {
 
 // Sets each option that has a value of its own.
-void ApplyValues(std::vector<OptionState>& options, const SaveProcedure& procedure,
-                 const OptionValues& values);
+void ApplyValues(std::vector<OptionState>& options, const SaveProcedure& procedure, const OptionValues& values);
 
 // The choices as values, -1 for options not among them.
 OptionValues ValuesOf(const std::vector<OptionState>& options, const SaveProcedure& procedure);

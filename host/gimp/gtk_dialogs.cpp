@@ -57,8 +57,7 @@ GtkWidget* OptionWidget(const OptionState& state, GtkWidget* column) {
     GtkWidget* row = gtk_hbox_new(FALSE, 6);
     GtkWidget* label = gtk_label_new_with_mnemonic(Mnemonic(state.label).c_str());
     GtkWidget* list = gtk_combo_box_text_new();
-    for (const auto& item : state.items)
-        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(list), item.c_str());
+    for (const auto& item : state.items) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(list), item.c_str());
     gtk_combo_box_set_active(GTK_COMBO_BOX(list), state.value);
     gtk_label_set_mnemonic_widget(GTK_LABEL(label), list);
     gtk_widget_set_tooltip_text(row, TooltipOf(*state.option));
@@ -121,8 +120,8 @@ void FollowDecidingOptions(const std::vector<OptionState>& options, const std::v
         if (!decided) continue;
         for (std::size_t j = 0; j < options.size(); ++j) {
             if (std::string_view(options[j].option->parameter) != decided->parameter) continue;
-            Follower& follower = followers.emplace_back(
-                Follower{&options[j], widgets[j], &options[i], widgets[i], options[i].value});
+            Follower& follower =
+                followers.emplace_back(Follower{&options[j], widgets[j], &options[i], widgets[i], options[i].value});
             g_signal_connect(widgets[j], options[j].items.empty() ? "toggled" : "changed", G_CALLBACK(Follow),
                              &follower);
             Follow(widgets[j], &follower);
@@ -175,8 +174,8 @@ void FollowTheScreen(const std::vector<OptionState>& options, const std::vector<
 }  // namespace
 
 int InteractiveAnswers::Ask(const ModuleBox& box) {
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, MessageTypeOf(box.icon),
-                                               GTK_BUTTONS_NONE, "%s", box.text.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, MessageTypeOf(box.icon), GTK_BUTTONS_NONE,
+                                               "%s", box.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), box.caption.c_str());
     for (const auto& button : box.buttons)
         gtk_dialog_add_button(GTK_DIALOG(dialog), ("_" + button.label).c_str(), button.id);

@@ -54,15 +54,13 @@ std::string LabelBefore(const win16::DialogView& dialog, const win16::ControlVie
     return label;
 }
 
-std::vector<OptionState> OptionsShown(const win16::DialogView& dialog,
-                                      std::span<const ModuleOption> options) {
+std::vector<OptionState> OptionsShown(const win16::DialogView& dialog, std::span<const ModuleOption> options) {
     std::vector<OptionState> shown;
     for (const auto& option : options) {
         const win16::ControlView* control = dialog.Control(option.control);
         if (!control || !control->visible) continue;
         if (control->className == "COMBOBOX")
-            shown.push_back(
-                {&option, LabelBefore(dialog, *control), control->items, std::max(control->selection, 0)});
+            shown.push_back({&option, LabelBefore(dialog, *control), control->items, std::max(control->selection, 0)});
         else
             shown.push_back({&option, control->text, {}, control->checked ? 1 : 0});
     }
@@ -145,8 +143,7 @@ class PluginUi final : public win16::UiBackend {
         if (!conflict_.empty()) return {win16::KeyEscape()};
         const ScreenMode* screen = ChosenScreen(request.options, chosen_);
         const int entry = screen ? ScreenListEntry(*screen) : 0;
-        const bool madeFor =
-            !screen || (picture_.width == screen->width && picture_.height == screen->height);
+        const bool madeFor = !screen || (picture_.width == screen->width && picture_.height == screen->height);
         if (entry != screen_ && !madeFor) {
             restartFor_ = entry;
             return {win16::KeyEscape()};
@@ -228,9 +225,8 @@ std::string WhyStopped(const host::ExportReport& report, const PluginUi& ui) {
 bool HasHamExtension(std::string_view path) {
     constexpr std::string_view kExtension = ".ham";
     if (path.size() <= kExtension.size()) return false;
-    return std::equal(
-        kExtension.begin(), kExtension.end(), path.end() - kExtension.size(),
-        [](char lower, char c) { return lower == std::tolower(static_cast<unsigned char>(c)); });
+    return std::equal(kExtension.begin(), kExtension.end(), path.end() - kExtension.size(),
+                      [](char lower, char c) { return lower == std::tolower(static_cast<unsigned char>(c)); });
 }
 
 ExportOutcome RunModuleExport(const ModuleExport& request, host::ImageSource& image, ExportAnswers& answers) {
@@ -257,9 +253,9 @@ ExportOutcome RunModuleExport(const ModuleExport& request, host::ImageSource& im
         host::ImageSource* picture = &image;
         if (screen > 0) {
             const ScreenMode& mode = kScreenModes[static_cast<std::size_t>(screen - 1)];
-            host::OpenedImage opened = host::FitForScreen(
-                std::make_unique<LentImage>(image),
-                {mode.width, mode.height, mode.PixelAspect(), host::ScreenFit::Pad}, {});
+            host::OpenedImage opened =
+                host::FitForScreen(std::make_unique<LentImage>(image),
+                                   {mode.width, mode.height, mode.PixelAspect(), host::ScreenFit::Pad}, {});
             if (!opened.image) {
                 outcome.error = opened.error;
                 return outcome;

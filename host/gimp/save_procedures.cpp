@@ -5,8 +5,8 @@
 #include <deque>
 
 #include "contract/module_settings.h"
-#include "contract/screen_modes.h"
 #include "contract/quality_choices.h"
+#include "contract/screen_modes.h"
 #include "win16/windows.h"
 
 namespace ham4q::gimp {
@@ -16,7 +16,7 @@ namespace {
 // The Interlace box that both modules add to the Save dialog.
 constexpr ModuleOption kInterlace = {
     "interlace", "Interlace: -1 as the module chooses (taller than wide), 0 no, 1 yes", chx1, 1, false,
-    nullptr, "Twice the lines in the same height: for a picture taller than wide"};
+    nullptr,     "Twice the lines in the same height: for a picture taller than wide"};
 
 constexpr ModuleOption kClassicOptions[] = {kInterlace};
 
@@ -40,7 +40,7 @@ std::string Plain(std::string_view label) {
 std::string Description(const DialogChoice& choice) {
     const std::string label = Plain(choice.label);
     std::string text = std::string(choice.help).starts_with(label + ":") ? std::string(choice.help)
-                                                                          : label + ": " + std::string(choice.help);
+                                                                         : label + ": " + std::string(choice.help);
     text += "; ";
     for (std::size_t i = 0; i < choice.entries.size(); ++i)
         text += std::to_string(i) + " " + std::string(choice.entries[i].label) + ", ";
@@ -63,8 +63,8 @@ const DecidedBy* DecidedByRule(const DialogChoice& choice) {
         for (int i = 0; value == rule.otherEntry && i < static_cast<int>(choice.entries.size()); ++i)
             if (i != rule.otherEntry) value = i;
         static std::deque<DecidedBy> decided;
-        return &decided.emplace_back(
-            DecidedBy{Kept(std::string(QualityChoice(rule.control).name)), rule.entry, value, Kept(std::string(rule.why))});
+        return &decided.emplace_back(DecidedBy{Kept(std::string(QualityChoice(rule.control).name)), rule.entry, value,
+                                               Kept(std::string(rule.why))});
     }
     return nullptr;
 }
@@ -129,7 +129,8 @@ std::string ScreenConflictIn(std::span<const ModuleOption> options, const Option
         const auto at = option ? static_cast<std::size_t>(option - options.data()) : values.size();
         return at < values.size() ? values[at] : -1;
     };
-    const std::string screen = "screen " + std::to_string(ScreenListEntry(*mode)) + " (" + std::string(mode->name) + ")";
+    const std::string screen =
+        "screen " + std::to_string(ScreenListEntry(*mode)) + " (" + std::string(mode->name) + ")";
     const std::string ham8(QualityChoice(idcHam8).name);
     if (mode->agaOnly && valueOf(ham8) != 1) return screen + " is a HAM8 screen: it needs " + ham8 + " 1";
     if (const int interlace = valueOf("interlace"); interlace >= 0 && (interlace == 1) != mode->Interlaced())
@@ -150,8 +151,8 @@ std::string ConflictIn(std::span<const ModuleOption> options, const OptionValues
         const ModuleOption* deciding = FindOption(options, decided->parameter);
         const int value = valueOf(&option);
         if (deciding && valueOf(deciding) == decided->when && value >= 0 && value != decided->value)
-            return std::string(option.parameter) + " " + std::to_string(value) + " with " + deciding->parameter +
-                   " " + std::to_string(decided->when) + ": " + decided->reason;
+            return std::string(option.parameter) + " " + std::to_string(value) + " with " + deciding->parameter + " " +
+                   std::to_string(decided->when) + ": " + decided->reason;
     }
     return {};
 }

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "contract/param_block.h"
 #include "contract/module_settings.h"
+#include "contract/param_block.h"
 #include "contract/selectors.h"
 #include "host/hostlib/host_services.h"
 
@@ -26,9 +26,8 @@ static_assert(static_cast<std::int16_t>(ColorMode::Rgb) == colorRgb);
 
 bool RequestIsOneRow(const ExportParamBlock& block, const ImageFormat& format) {
     const int lastPlane = format.mode == ColorMode::Rgb ? 2 : 0;
-    return block.requestTop >= 0 && block.requestTop < format.height &&
-           block.requestBottom == block.requestTop + 1 && block.requestLeft == 0 &&
-           block.requestRight == format.width && block.firstPlane == 0 &&
+    return block.requestTop >= 0 && block.requestTop < format.height && block.requestBottom == block.requestTop + 1 &&
+           block.requestLeft == 0 && block.requestRight == format.width && block.firstPlane == 0 &&
            block.lastPlane == lastPlane;
 }
 
@@ -54,8 +53,8 @@ void FillBlock(ExportParamBlock& block, const ImageFormat& format, const ExportR
 
 // Delivers the rows the module asks for until it wants none, fails or the
 // host cannot serve it.
-void DeliverRows(const LoadedModule& module, ImageSource& image, const ImageFormat& format,
-                 ExportParamBlock& block, std::span<std::uint8_t> row, bool& rowFailed, ExportReport& report) {
+void DeliverRows(const LoadedModule& module, ImageSource& image, const ImageFormat& format, ExportParamBlock& block,
+                 std::span<std::uint8_t> row, bool& rowFailed, ExportReport& report) {
     // The module walks the image twice; anything beyond that is a fault.
     const long longest = 2L * format.height + 1;
     while (block.requestTop < block.requestBottom) {
@@ -82,8 +81,8 @@ void DeliverRows(const LoadedModule& module, ImageSource& image, const ImageForm
     }
 }
 
-void DriveExport(const LoadedModule& module, const HostWindow& window, ImageSource& image,
-                 const ExportRequest& request, ExportReport& report) {
+void DriveExport(const LoadedModule& module, const HostWindow& window, ImageSource& image, const ExportRequest& request,
+                 ExportReport& report) {
     const ImageFormat& format = image.Format();
     // A row the image could not deliver stops the export the way the user
     // would: the module asks the abort test before it uses the row, and
@@ -132,8 +131,7 @@ ExportReport RunExport(const LoadedModule& module, const HostWindow& window, Ima
                        const ExportRequest& request) {
     ExportReport report;
     const ImageFormat& format = image.Format();
-    if (format.width < 0 || format.height < 0 || format.width > kLargestSide ||
-        format.height > kLargestSide) {
+    if (format.width < 0 || format.height < 0 || format.width > kLargestSide || format.height > kLargestSide) {
         report.protocolError = "the image is larger than 32767 pixels per side";
         report.result = errBadMode;
         return report;

@@ -16,8 +16,8 @@
 namespace ham4q::host {
 
 struct ExportRequest {
-    std::string documentName;                         // at most 255 bytes are passed
-    std::function<bool()> abortRequested;             // asked before every row
+    std::string documentName;              // at most 255 bytes are passed
+    std::function<bool()> abortRequested;  // asked before every row
     std::function<void(std::int32_t done, std::int32_t total)> progress;
     // What a foreign host would pass, for tests of the host check.
     std::uint32_t hostSignature = kHostSignature;
@@ -25,13 +25,13 @@ struct ExportRequest {
 };
 
 struct ExportReport {
-    std::int16_t result = 0;        // the first non-zero result, else Finish's
+    std::int16_t result = 0;  // the first non-zero result, else Finish's
     std::int16_t startResult = 0;
     std::int16_t finishResult = 0;
     std::int32_t moduleMemory = 0;  // Prepare's figure
     int rowsDelivered = 0;
-    bool completed = false;         // the module asked for no more rows
-    std::string protocolError;      // a request the host could not serve
+    bool completed = false;     // the module asked for no more rows
+    std::string protocolError;  // a request the host could not serve
     // The image could not deliver a row (its file was found cut or
     // unreadable during the export): the export was stopped, so nothing
     // was written.

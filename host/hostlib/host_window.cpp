@@ -3,8 +3,8 @@
 namespace ham4q::host {
 
 HostWindow::HostWindow(int x, int y, int width, int height) {
-    record_.window = CreateWindow("ham4qHost", "ham4q", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, width,
-                                  height, 0, 0, 0, nullptr);
+    record_.window =
+        CreateWindow("ham4qHost", "ham4q", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, width, height, 0, 0, 0, nullptr);
     mapping_ = win16::FarMapping(record_);
 }
 

@@ -38,8 +38,7 @@ std::unique_ptr<LoadedModule> LoadedModule::Load(const std::string& path, std::s
 }
 
 LoadedModule::LoadedModule(Key, HINSTANCE instance, std::string path, EntryProc* entry)
-    : instance_(instance), path_(std::move(path)), entry_(entry),
-      info_(win16::LoadedModuleInfo(instance)) {}
+    : instance_(instance), path_(std::move(path)), entry_(entry), info_(win16::LoadedModuleInfo(instance)) {}
 
 LoadedModule::~LoadedModule() { FreeLibrary(instance_); }
 

@@ -17,8 +17,7 @@ class LoadedModule {
     // Null, with the reason in `error`, when the file is no loadable module
     // or has no ENTRYPOINT1; `outOfMemory`, when given, says whether the
     // system had no memory to load it.
-    static std::unique_ptr<LoadedModule> Load(const std::string& path, std::string& error,
-                                              bool* outOfMemory = nullptr);
+    static std::unique_ptr<LoadedModule> Load(const std::string& path, std::string& error, bool* outOfMemory = nullptr);
     ~LoadedModule();
     LoadedModule(const LoadedModule&) = delete;
     LoadedModule& operator=(const LoadedModule&) = delete;
@@ -40,7 +39,6 @@ class LoadedModule {
     LoadedModule(Key, HINSTANCE instance, std::string path, EntryProc* entry);
 
   private:
-
     HINSTANCE instance_;
     std::string path_;
     EntryProc* entry_;

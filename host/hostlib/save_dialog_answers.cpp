@@ -14,8 +14,7 @@ bool IsSizeWarning(const win16::MessageBoxInfo& box) { return box.source.IsModul
 
 std::optional<std::string> CorrectedName(const win16::MessageBoxInfo& box) {
     // Its fields: the extension entered, then the corrected name.
-    if (!box.source.IsModuleString(messages::kWrongExtension) || box.source.arguments.size() < 2)
-        return std::nullopt;
+    if (!box.source.IsModuleString(messages::kWrongExtension) || box.source.arguments.size() < 2) return std::nullopt;
     return box.source.arguments[1];
 }
 

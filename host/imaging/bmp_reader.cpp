@@ -3,14 +3,22 @@
 #include <array>
 #include <vector>
 
-#include "host/imaging/byte_cursor.h"
 #include "host/imaging/block_reader.h"
+#include "host/imaging/byte_cursor.h"
 #include "host/imaging/image_limits.h"
 
 namespace ham4q::host {
 namespace {
 
-enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kJpeg = 4, kPng = 5, kAlphaBitFields = 6 };
+enum Compression : std::uint32_t {
+    kRgb = 0,
+    kRle8 = 1,
+    kRle4 = 2,
+    kBitFields = 3,
+    kJpeg = 4,
+    kPng = 5,
+    kAlphaBitFields = 6
+};
 
 struct BmpHeader {
     std::uint32_t pixelOffset = 0;
@@ -49,7 +57,8 @@ class BitField {
         if (pixelBits_ == 16 && bits_ < 8) {
             // The level's bits repeated until the byte is full (5 bits:
             // rrrrrrrr = r4..r0 r4..r2).
-            for (std::uint32_t filled = bits_; filled < 8; filled += bits_) value |= (value & 0xFF00) >> filled & 0xFF00;
+            for (std::uint32_t filled = bits_; filled < 8; filled += bits_)
+                value |= (value & 0xFF00) >> filled & 0xFF00;
             value |= value >> 8;
         } else if (pixelBits_ == 16 && bits_ == 8) {
             value |= (value & 0xFF00) >> 8;
@@ -101,11 +110,14 @@ bool ReadHeader(ByteCursor& in, BmpHeader& h, const ImageLimits& limits, std::st
             const bool fields = h.compression == kBitFields || h.compression == kAlphaBitFields;
             if (h.headerSize > 40 || fields)
                 for (auto& mask : h.masks) mask = in.U32Le();
-            if (h.headerSize > 40) in.Skip(h.headerSize - 52);
-            else if (h.compression == kAlphaBitFields) in.U32Le();
+            if (h.headerSize > 40)
+                in.Skip(h.headerSize - 52);
+            else if (h.compression == kAlphaBitFields)
+                in.U32Le();
         }
     } else {
-        error = in.Failed() ? "truncated BMP file" : "unsupported BMP header of " + std::to_string(h.headerSize) + " bytes";
+        error =
+            in.Failed() ? "truncated BMP file" : "unsupported BMP header of " + std::to_string(h.headerSize) + " bytes";
         return false;
     }
     if (in.Failed()) {
@@ -178,7 +190,8 @@ bool ReadPalette(ByteCursor& in, const BmpHeader& h, std::vector<Rgb>& palette, 
 // each end of line or delta moves to its row and column. Pixels that no
 // run reaches keep index 0. The data must reach the last row or an end of
 // bitmap.
-bool DecodeRle(std::span<const std::uint8_t> data, const BmpHeader& h, std::vector<std::uint8_t>& indices, std::string& error) {
+bool DecodeRle(std::span<const std::uint8_t> data, const BmpHeader& h, std::vector<std::uint8_t>& indices,
+               std::string& error) {
     const auto width = static_cast<std::size_t>(h.width), height = static_cast<std::size_t>(h.height);
     const bool four = h.compression == kRle4;
     indices.assign(width * height, 0);
@@ -288,8 +301,8 @@ struct Colours {
 };
 
 // Stored row `stored` as RGB.
-bool DecodeRow(const PixelData& data, const BmpHeader& h, const Colours& colours, std::size_t stored,
-               std::uint8_t* out, std::string& error) {
+bool DecodeRow(const PixelData& data, const BmpHeader& h, const Colours& colours, std::size_t stored, std::uint8_t* out,
+               std::string& error) {
     const std::uint8_t* row = data.rle ? nullptr : data.bytes.data() + stored * data.stride;
     for (std::size_t x = 0; x < static_cast<std::size_t>(h.width); ++x) {
         if (h.bits <= 8) {
@@ -307,8 +320,8 @@ bool DecodeRow(const PixelData& data, const BmpHeader& h, const Colours& colours
             *out++ = row[3 * x];
         } else {
             const std::uint8_t* p = row + x * (h.bits / 8);
-            const std::uint32_t pixel = h.bits == 16 ? p[0] | (p[1] << 8)
-                                                     : p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
+            const std::uint32_t pixel =
+                h.bits == 16 ? p[0] | (p[1] << 8) : p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
             *out++ = colours.red(pixel);
             *out++ = colours.green(pixel);
             *out++ = colours.blue(pixel);
@@ -319,7 +332,8 @@ bool DecodeRow(const PixelData& data, const BmpHeader& h, const Colours& colours
 
 }  // namespace
 
-std::unique_ptr<ImageSource> DecodeBmp(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
+std::unique_ptr<ImageSource> DecodeBmp(std::span<const std::uint8_t> bytes, std::string& error,
+                                       const ImageLimits& limits) {
     ByteCursor in(bytes);
     if (!HasBmpSignature(bytes)) {
         error = "not a BMP file";

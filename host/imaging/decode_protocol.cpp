@@ -59,7 +59,8 @@ std::string LastLines(std::string_view text, int lines) {
         const std::size_t start = text.rfind('\n', end - 1);
         const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
         std::string line(text.substr(from, std::min<std::size_t>(end - from, 160)));
-        std::replace_if(line.begin(), line.end(), [](unsigned char c) { return c < 0x20; }, ' ');
+        std::replace_if(
+            line.begin(), line.end(), [](unsigned char c) { return c < 0x20; }, ' ');
         if (std::find(kept.begin(), kept.end(), line) == kept.end()) kept.push_back(line);
         text = text.substr(0, from);
     }

@@ -49,12 +49,12 @@ struct RequestHeader {
     std::uint64_t maxPixels = 0;
     std::int32_t threads = 0;  // libvips's threads; 0: its own choice
     std::int32_t targetWidth = 0, targetHeight = 0;
-    std::int32_t fit = 0;             // ScreenFit
+    std::int32_t fit = 0;                            // ScreenFit
     std::int32_t sourceWidth = 0, sourceHeight = 0;  // Fit's picture
-    std::int32_t keepOrientation = 0;  // Screen: the pixels as stored
-    std::int32_t unused = 0;           // no padding: every byte sent is set
-    double pixelAspect = 1.0;         // Screen's target, and Aspect's
-    std::uint64_t addressSpace = 0;   // the helper's RLIMIT_AS in bytes
+    std::int32_t keepOrientation = 0;                // Screen: the pixels as stored
+    std::int32_t unused = 0;                         // no padding: every byte sent is set
+    double pixelAspect = 1.0;                        // Screen's target, and Aspect's
+    std::uint64_t addressSpace = 0;                  // the helper's RLIMIT_AS in bytes
     std::uint64_t pathBytes = 0;
     std::uint64_t payloadBytes = 0;
 };

@@ -113,7 +113,8 @@ class FileInput final : public InputBytes {
     ReadOutcome ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::string& error) override {
         std::size_t done = 0;
         while (done < out.size()) {
-            const ssize_t got = ::pread(file_.get(), out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+            const ssize_t got =
+                ::pread(file_.get(), out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
             if (got < 0) {
                 if (errno == EINTR) continue;
                 error = CannotRead();
@@ -175,7 +176,8 @@ ReadOutcome MemoryInput::ReadAt(std::uint64_t offset, std::span<std::uint8_t> ou
 
 std::optional<std::vector<std::uint8_t>> MemoryInput::TakeAll(std::string&) { return std::move(bytes_); }
 
-std::unique_ptr<InputBytes> OpenInput(const std::string& path, std::string& error, std::size_t limit, const HeadCheck& head) {
+std::unique_ptr<InputBytes> OpenInput(const std::string& path, std::string& error, std::size_t limit,
+                                      const HeadCheck& head) {
     const bool standardInput = path == "-";
     // Opened without waiting for a FIFO's writer: the wait is the poll
     // before each read, which a stop ends, and which reports the FIFO's end
@@ -211,7 +213,8 @@ std::unique_ptr<InputBytes> OpenInput(const std::string& path, std::string& erro
         auto input = std::make_unique<FileInput>(fd, info, limit);
         file.release();
         if (head.accepts) {
-            std::vector<std::uint8_t> first(static_cast<std::size_t>(std::min<std::uint64_t>(input->Size(), head.bytes)));
+            std::vector<std::uint8_t> first(
+                static_cast<std::size_t>(std::min<std::uint64_t>(input->Size(), head.bytes)));
             switch (input->ReadAt(0, first, error)) {
                 case ReadOutcome::Ok: break;
                 case ReadOutcome::Short: error = "empty file"; return nullptr;

@@ -143,8 +143,8 @@ bool CodesNameStrings(GifFileType* gif, int codeSize, std::uint64_t pixels, std:
     constexpr int kTableSize = 4096;
     const int clear = 1 << codeSize, end = clear + 1;
     std::vector<std::uint16_t> length(kTableSize, 1);  // of each string defined so far
-    int next = end + 1;  // the entry a code after the first since a clear defines
-    int last = -1;       // the code before, since the last clear
+    int next = end + 1;                                // the entry a code after the first since a clear defines
+    int last = -1;                                     // the code before, since the last clear
     for (std::uint64_t decoded = 0; decoded < pixels;) {
         int code = 0;
         if (DGifGetLZCodes(gif, &code) == GIF_ERROR || code < 0) return true;
@@ -160,7 +160,8 @@ bool CodesNameStrings(GifFileType* gif, int codeSize, std::uint64_t pixels, std:
         }
         const std::uint32_t lastLength = last >= 0 ? length[static_cast<std::size_t>(last)] : 0;
         const std::uint32_t run = defined ? length[static_cast<std::size_t>(code)] : lastLength + 1;
-        if (last >= 0 && next < kTableSize) length[static_cast<std::size_t>(next++)] = static_cast<std::uint16_t>(lastLength + 1);
+        if (last >= 0 && next < kTableSize)
+            length[static_cast<std::size_t>(next++)] = static_cast<std::uint16_t>(lastLength + 1);
         last = code;
         decoded += run;
     }
@@ -206,8 +207,8 @@ bool IndicesToRgb(std::span<const GifPixelType> line, const ColorMapObject& colo
 }
 
 // The frame's rows, in the order they are stored, into `pixels` as RGB.
-bool ReadFrameRows(GifFileType* gif, const GifBytes& input, const ColorMapObject& colours,
-                   const ImageFormat& format, std::vector<std::uint8_t>& pixels, std::string& error) {
+bool ReadFrameRows(GifFileType* gif, const GifBytes& input, const ColorMapObject& colours, const ImageFormat& format,
+                   std::vector<std::uint8_t>& pixels, std::string& error) {
     std::vector<GifPixelType> line(static_cast<std::size_t>(format.width));
     for (int y : RowOrder(format.height, gif->Image.Interlace)) {
         if (DGifGetLine(gif, line.data(), format.width) == GIF_ERROR) {
@@ -222,7 +223,8 @@ bool ReadFrameRows(GifFileType* gif, const GifBytes& input, const ColorMapObject
 
 }  // namespace
 
-std::unique_ptr<ImageSource> DecodeGif(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
+std::unique_ptr<ImageSource> DecodeGif(std::span<const std::uint8_t> bytes, std::string& error,
+                                       const ImageLimits& limits) {
     if (!FirstFrameCodesNameStrings(bytes, limits, error)) return nullptr;
     GifBytes input{bytes};
     GifHandle gif = OpenFirstFrame(input, limits, error);

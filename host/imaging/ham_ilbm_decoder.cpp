@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "format/ilbm/ilbm_format.h"
 #include "format/ilbm/byterun1.h"
+#include "format/ilbm/ilbm_format.h"
 #include "host/imaging/file_bytes.h"
 #include "host/imaging/image_limits.h"
 
@@ -13,8 +13,8 @@ namespace ham4q::host {
 namespace {
 
 std::uint32_t Be32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) | (std::uint32_t{bytes[at + 2]} << 8) |
-           bytes[at + 3];
+    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+           (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
 }
 
 int Be16(std::span<const std::uint8_t> bytes, std::size_t at) { return (bytes[at] << 8) | bytes[at + 1]; }
@@ -71,8 +71,8 @@ bool FindChunks(std::span<const std::uint8_t> file, IlbmChunks& chunks, std::str
                 error = "BMHD chunk is " + std::to_string(length) + " bytes; it needs 20";
                 return false;
             }
-            chunks.header = BitmapHeader{Be16(data, 0), Be16(data, 2), data[8], data[9], data[10],
-                                         data[14],   data[15],   Be16(data, 16), Be16(data, 18)};
+            chunks.header = BitmapHeader{Be16(data, 0), Be16(data, 2), data[8],        data[9],       data[10],
+                                         data[14],      data[15],      Be16(data, 16), Be16(data, 18)};
         } else if (id == kChunkCamg) {
             if (length < kCamgBytes) {
                 error = "CAMG chunk is " + std::to_string(length) + " bytes; it needs 4";
@@ -146,7 +146,8 @@ bool RowColourMaps(const IlbmChunks& chunks, std::vector<std::uint8_t> colourMap
         const std::size_t skip = id == kChunkSham ? 2 : 0;
         constexpr std::size_t kPaletteBytes = 2 * kShamRegisters;
         if (data.size() < skip || (data.size() - skip) % kPaletteBytes != 0) {
-            error = id + " chunk of " + std::to_string(data.size()) + " bytes does not hold whole palettes of 16 colours";
+            error =
+                id + " chunk of " + std::to_string(data.size()) + " bytes does not hold whole palettes of 16 colours";
             return false;
         }
         const std::size_t palettes = (data.size() - skip) / kPaletteBytes;
@@ -154,11 +155,13 @@ bool RowColourMaps(const IlbmChunks& chunks, std::vector<std::uint8_t> colourMap
         const bool laced = chunks.displayMode && (*chunks.displayMode & kCamgLace) != 0;
         const std::size_t per = palettes >= height ? 1 : laced && 2 * palettes >= height ? 2 : 0;
         if (per == 0) {
-            error = id + " chunk is short: " + std::to_string(palettes) + " palettes for " + std::to_string(height) + " rows";
+            error = id + " chunk is short: " + std::to_string(palettes) + " palettes for " + std::to_string(height) +
+                    " rows";
             return false;
         }
         if (palettes > (height + per - 1) / per) {
-            error = id + " chunk names " + std::to_string(palettes) + " rows; the picture has " + std::to_string(height);
+            error =
+                id + " chunk names " + std::to_string(palettes) + " rows; the picture has " + std::to_string(height);
             return false;
         }
         rows.resize(height);
@@ -195,8 +198,9 @@ bool RowColourMaps(const IlbmChunks& chunks, std::vector<std::uint8_t> colourMap
         return false;
     }
     if (start < 0 || static_cast<std::size_t>(start) + lines > height) {
-        error = "PCHG chunk names rows " + std::to_string(start) + " to " + std::to_string(start + static_cast<int>(lines) - 1) +
-                "; the picture has rows 0 to " + std::to_string(static_cast<int>(height) - 1);
+        error = "PCHG chunk names rows " + std::to_string(start) + " to " +
+                std::to_string(start + static_cast<int>(lines) - 1) + "; the picture has rows 0 to " +
+                std::to_string(static_cast<int>(height) - 1);
         return false;
     }
     const std::size_t maskBytes = 4 * ((lines + 31) / 32);
@@ -235,8 +239,8 @@ bool RowColourMaps(const IlbmChunks& chunks, std::vector<std::uint8_t> colourMap
                 for (std::size_t i = 0; i < low + high; ++i, at += 2) {
                     const int word = Be16(data, at);
                     const std::size_t reg = static_cast<std::size_t>(word >> 12) + (i < low ? 0 : kPchgSmallSet);
-                    if (!change(y, reg, display::TwelveBitByte((word >> 8) & 15), display::TwelveBitByte((word >> 4) & 15),
-                                display::TwelveBitByte(word & 15)))
+                    if (!change(y, reg, display::TwelveBitByte((word >> 8) & 15),
+                                display::TwelveBitByte((word >> 4) & 15), display::TwelveBitByte(word & 15)))
                         return false;
                 }
             } else {
@@ -269,8 +273,7 @@ bool RenderRow(std::span<const std::uint8_t> planes, std::size_t planeBytes, con
         const int shift = 7 - (x & 7);
         int code = 0;
         for (int p = 0; p < planeCount; ++p) code |= ((planes[p * planeBytes + byte] >> shift) & 1) << p;
-        if (ControlOf(code, dataBits) == HamControl::Base &&
-            static_cast<std::size_t>(code) >= colorCount) {
+        if (ControlOf(code, dataBits) == HamControl::Base && static_cast<std::size_t>(code) >= colorCount) {
             error = "colour index " + std::to_string(code) + " past the " + std::to_string(colorCount) +
                     " entries of the colour map";
             return false;
@@ -295,15 +298,17 @@ std::optional<RgbImage> Render(const IlbmChunks& chunks, const display::HamDispl
     const BitmapHeader& header = *chunks.header;
     const std::span<const std::uint8_t> body = *chunks.body;
     const std::size_t planeBytes = PlaneRowBytes(header.width);
-    const std::size_t storedPlanes = static_cast<std::size_t>(header.planes) + (header.masking == kMaskingHasMask ? 1 : 0);
+    const std::size_t storedPlanes =
+        static_cast<std::size_t>(header.planes) + (header.masking == kMaskingHasMask ? 1 : 0);
     const std::size_t rowBytes = planeBytes * storedPlanes;
     const auto height = static_cast<std::size_t>(header.height);
 
     // The least BODY that can hold the picture: raw rows, or for ByteRun1
     // one two-byte run per 128 bytes of each plane row. Checked before the
     // picture is allocated.
-    const std::size_t needed =
-        header.compression == kCompressionNone ? rowBytes * height : storedPlanes * height * 2 * ((planeBytes + 127) / 128);
+    const std::size_t needed = header.compression == kCompressionNone
+                                   ? rowBytes * height
+                                   : storedPlanes * height * 2 * ((planeBytes + 127) / 128);
     if (body.size() < needed) {
         error = "BODY chunk of " + std::to_string(body.size()) + " bytes is too short for " +
                 std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels";
@@ -325,14 +330,16 @@ std::optional<RgbImage> Render(const IlbmChunks& chunks, const display::HamDispl
             for (std::size_t p = 0; p < storedPlanes; ++p) {
                 const auto result = UnpackByteRun1(body, offset, std::span(row).subspan(p * planeBytes, planeBytes));
                 if (result != UnpackResult::Ok) {
-                    error = (result == UnpackResult::DataEnds ? "BODY data ends in row " : "ByteRun1 run overruns a plane row in row ") +
+                    error = (result == UnpackResult::DataEnds ? "BODY data ends in row "
+                                                              : "ByteRun1 run overruns a plane row in row ") +
                             std::to_string(y);
                     return std::nullopt;
                 }
             }
         }
         if (!rowMaps.empty()) registers = display::Registers(shownOn, rowMaps[y]);
-        if (!RenderRow(row, planeBytes, shownOn, registers, header.width, image.pixels.data() + y * header.width * 3, error))
+        if (!RenderRow(row, planeBytes, shownOn, registers, header.width, image.pixels.data() + y * header.width * 3,
+                       error))
             return std::nullopt;
     }
     return image;
@@ -371,8 +378,12 @@ std::optional<IlbmScreen> ReadIlbmScreen(std::span<const std::uint8_t> file, std
     IlbmChunks chunks;
     if (!FindChunks(file, chunks, error) || !CheckPicture(chunks, error)) return std::nullopt;
     const BitmapHeader& header = *chunks.header;
-    return IlbmScreen{header.width,     header.height,     header.xAspect,
-                      header.yAspect,   header.pageWidth,  header.pageHeight,
+    return IlbmScreen{header.width,
+                      header.height,
+                      header.xAspect,
+                      header.yAspect,
+                      header.pageWidth,
+                      header.pageHeight,
                       chunks.displayMode.value_or(0)};
 }
 
@@ -383,7 +394,8 @@ std::optional<HamPicture> ReadHamPicture(const std::string& path, std::optional<
     return DecodeHamPicture(*bytes, chips, error);
 }
 
-std::optional<RgbImage> ReadHamIlbm(const std::string& path, std::string& error, std::optional<display::ChipSet> chips) {
+std::optional<RgbImage> ReadHamIlbm(const std::string& path, std::string& error,
+                                    std::optional<display::ChipSet> chips) {
     auto picture = ReadHamPicture(path, chips, error);
     if (!picture) return std::nullopt;
     return std::move(picture->image);

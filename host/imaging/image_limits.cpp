@@ -15,8 +15,8 @@ bool CheckImageSize(long width, long height, const ImageLimits& limits, std::str
     }
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     if (pixels <= limits.maxPixels) return true;
-    error = "image is " + std::to_string(width) + " x " + std::to_string(height) + " pixels (" + std::to_string(pixels) +
-            "); the command reads at most " + std::to_string(limits.maxPixels) +
+    error = "image is " + std::to_string(width) + " x " + std::to_string(height) + " pixels (" +
+            std::to_string(pixels) + "); the command reads at most " + std::to_string(limits.maxPixels) +
             " pixels (--max-pixels raises it up to the module's " + std::to_string(kMaxImageSide) + " x " +
             std::to_string(kMaxImageSide) + ")";
     return false;

@@ -59,7 +59,8 @@ std::unique_ptr<ImageSource> ReadPnm(std::unique_ptr<InputBytes> input, std::str
 
 // CMYK and YCCK JPEGs are converted to RGB by libvips, through their
 // colour profile; libjpeg reads the others.
-std::unique_ptr<ImageSource> ReadJpeg(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
+std::unique_ptr<ImageSource> ReadJpeg(std::span<const std::uint8_t> bytes, std::string& error,
+                                      const ImageLimits& limits) {
     if (IsCmykJpeg(bytes)) return DecodeWithVips({bytes.begin(), bytes.end()}, error, limits);
     return DecodeJpeg(bytes, error, limits);
 }

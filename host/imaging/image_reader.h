@@ -19,7 +19,7 @@ enum class OpenFailure { None, Unreadable, OutOfMemory };
 struct OpenedImage {
     std::unique_ptr<ImageSource> image;
     OpenFailure failure = OpenFailure::None;
-    std::string error;  // why there is no image
+    std::string error;    // why there is no image
     int orientation = 1;  // the EXIF orientation the picture was turned upright from
 };
 

@@ -42,13 +42,12 @@ class ImageSource {
 // A picture held whole in memory.
 class MemoryImage final : public ImageSource {
   public:
-    MemoryImage(ImageFormat format, std::vector<std::uint8_t> pixels)
-        : format_(format), pixels_(std::move(pixels)) {}
+    MemoryImage(ImageFormat format, std::vector<std::uint8_t> pixels) : format_(format), pixels_(std::move(pixels)) {}
     const ImageFormat& Format() const override { return format_; }
     void ReadRow(int row, std::span<std::uint8_t> out) override {
         const std::size_t bytes = format_.RowBytes();
-        std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(bytes * static_cast<std::size_t>(row)),
-                    bytes, out.begin());
+        std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(bytes * static_cast<std::size_t>(row)), bytes,
+                    out.begin());
     }
     std::span<const std::uint8_t> Pixels() const { return pixels_; }
 

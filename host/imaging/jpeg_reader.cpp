@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <csetjmp>
 #include <new>
@@ -168,36 +168,28 @@ std::string JpegDamage(std::span<const std::uint8_t> bytes) {
     ImageFormat format;
     std::vector<std::uint8_t> row;
     switch (Decode(decompressor, bytes, {}, format, row, true)) {
-    case Outcome::Refused:
-        if (decompressor.errors_.outOfMemory) throw std::bad_alloc();
-        return "damaged JPEG file: " + decompressor.errors_.message;
-    case Outcome::Truncated:
-        return "truncated JPEG file";
-    default:
-        return {};
+        case Outcome::Refused:
+            if (decompressor.errors_.outOfMemory) throw std::bad_alloc();
+            return "damaged JPEG file: " + decompressor.errors_.message;
+        case Outcome::Truncated: return "truncated JPEG file";
+        default: return {};
     }
 }
 
-std::unique_ptr<ImageSource> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
+std::unique_ptr<ImageSource> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error,
+                                        const ImageLimits& limits) {
     Decompressor decompressor;
     ImageFormat format;
     std::vector<std::uint8_t> pixels;
     switch (Decode(decompressor, bytes, limits, format, pixels)) {
-    case Outcome::Decoded:
-        return std::make_unique<MemoryImage>(format, std::move(pixels));
-    case Outcome::Refused:
-        if (decompressor.errors_.outOfMemory) throw std::bad_alloc();
-        error = "damaged JPEG file: " + decompressor.errors_.message;
-        return nullptr;
-    case Outcome::Unsupported:
-        error = "CMYK JPEG files are not supported";
-        return nullptr;
-    case Outcome::TooLarge:
-        CheckImageSize(format.width, format.height, limits, error);
-        return nullptr;
-    case Outcome::Truncated:
-        error = "truncated JPEG file";
-        return nullptr;
+        case Outcome::Decoded: return std::make_unique<MemoryImage>(format, std::move(pixels));
+        case Outcome::Refused:
+            if (decompressor.errors_.outOfMemory) throw std::bad_alloc();
+            error = "damaged JPEG file: " + decompressor.errors_.message;
+            return nullptr;
+        case Outcome::Unsupported: error = "CMYK JPEG files are not supported"; return nullptr;
+        case Outcome::TooLarge: CheckImageSize(format.width, format.height, limits, error); return nullptr;
+        case Outcome::Truncated: error = "truncated JPEG file"; return nullptr;
     }
     return nullptr;
 }

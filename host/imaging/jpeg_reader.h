@@ -34,6 +34,6 @@ std::string JpegDamage(std::span<const std::uint8_t> bytes);
 // ...", "CMYK JPEG files are not supported", a size error). Throws
 // std::bad_alloc when memory runs out.
 std::unique_ptr<ImageSource> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error,
-                                       const ImageLimits& limits = {});
+                                        const ImageLimits& limits = {});
 
 }  // namespace ham4q::host

@@ -127,7 +127,8 @@ int WebpOrientation(const OpenedFile& file) {
             if (length > kLongestExif) return 1;
             auto exif = file.Read(at + 8, length);
             // Some writers keep the JPEG segment's "Exif\0\0" in front.
-            if (exif.size() >= 6 && std::memcmp(exif.data(), "Exif\0\0", 6) == 0) exif.erase(exif.begin(), exif.begin() + 6);
+            if (exif.size() >= 6 && std::memcmp(exif.data(), "Exif\0\0", 6) == 0)
+                exif.erase(exif.begin(), exif.begin() + 6);
             return TiffOrientation(exif);
         }
         at += 8ull + length + (length & 1);
@@ -156,7 +157,8 @@ std::unique_ptr<ImageSource> TurnedUpright(ImageSource& source, int orientation,
     const std::size_t pixelBytes = static_cast<std::size_t>(BytesPerPixel(format.mode));
     std::vector<std::uint8_t> stored(format.RowBytes() * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
-        source.ReadRow(y, std::span(stored).subspan(format.RowBytes() * static_cast<std::size_t>(y), format.RowBytes()));
+        source.ReadRow(y,
+                       std::span(stored).subspan(format.RowBytes() * static_cast<std::size_t>(y), format.RowBytes()));
     if (!source.RowError().empty()) {
         error = std::string(source.RowError());
         return nullptr;

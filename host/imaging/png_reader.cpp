@@ -227,13 +227,15 @@ bool ReadIhdrSize(std::span<const std::uint8_t> bytes, long& width, long& height
 // the picture's buffer is allocated).
 bool DataCanFill(std::uint64_t fileSize, const PngLayout& layout) {
     constexpr std::uint64_t kMaxDeflateRatio = 1032;
-    const std::uint64_t filtered = (std::uint64_t{layout.storedRowBytes} + 1) * static_cast<std::uint64_t>(layout.format.height);
+    const std::uint64_t filtered =
+        (std::uint64_t{layout.storedRowBytes} + 1) * static_cast<std::uint64_t>(layout.format.height);
     return filtered <= fileSize * kMaxDeflateRatio;
 }
 
 }  // namespace
 
-std::unique_ptr<ImageSource> OpenPng(std::unique_ptr<InputBytes> input, std::string& error, const PngReadOptions& options) {
+std::unique_ptr<ImageSource> OpenPng(std::unique_ptr<InputBytes> input, std::string& error,
+                                     const PngReadOptions& options) {
     {
         BlockReader start(*input, 64);
         const auto head = start.Bytes(0, static_cast<std::size_t>(std::min<std::uint64_t>(input->Size(), 24)));
@@ -276,14 +278,16 @@ std::unique_ptr<ImageSource> OpenPng(std::unique_ptr<InputBytes> input, std::str
     return std::make_unique<DecodedPng>(layout.format, std::move(pixels));
 }
 
-std::unique_ptr<ImageSource> DecodePng(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
+std::unique_ptr<ImageSource> DecodePng(std::span<const std::uint8_t> bytes, std::string& error,
+                                       const ImageLimits& limits) {
     if (!HasPngSignature(bytes)) {
         error = "not a PNG file";
         return nullptr;
     }
     PngReadOptions options;
     options.limits = limits;
-    return OpenPng(std::make_unique<MemoryInput>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), error, options);
+    return OpenPng(std::make_unique<MemoryInput>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), error,
+                   options);
 }
 
 }  // namespace ham4q::host

@@ -164,10 +164,14 @@ bool ReadPamHeader(PnmText& text, PnmHeader& header, std::string& error) {
             error = text.AtEnd() ? "truncated PNM file" : "damaged PNM file: bad value for " + key;
             return false;
         }
-        if (key == "WIDTH") header.width = *value, haveWidth = true;
-        else if (key == "HEIGHT") header.height = *value, haveHeight = true;
-        else if (key == "DEPTH") header.depth = *value, haveDepth = true;
-        else if (key == "MAXVAL") header.maxval = *value, haveMaxval = true;
+        if (key == "WIDTH")
+            header.width = *value, haveWidth = true;
+        else if (key == "HEIGHT")
+            header.height = *value, haveHeight = true;
+        else if (key == "DEPTH")
+            header.depth = *value, haveDepth = true;
+        else if (key == "MAXVAL")
+            header.maxval = *value, haveMaxval = true;
         else {
             error = "damaged PNM file: unknown header line " + key;
             return false;
@@ -195,8 +199,8 @@ struct TupleType {
     bool bitmap;  // maxval 1
 };
 constexpr TupleType kTupleTypes[] = {
-    {"GRAYSCALE", 1, false}, {"GRAYSCALE_ALPHA", 2, false},  {"RGB", 3, false},
-    {"RGB_ALPHA", 4, false}, {"BLACKANDWHITE", 1, true}, {"BLACKANDWHITE_ALPHA", 2, true},
+    {"GRAYSCALE", 1, false}, {"GRAYSCALE_ALPHA", 2, false}, {"RGB", 3, false},
+    {"RGB_ALPHA", 4, false}, {"BLACKANDWHITE", 1, true},    {"BLACKANDWHITE_ALPHA", 2, true},
 };
 
 bool TupleTypeFits(const PnmHeader& header, std::string& error) {
@@ -224,7 +228,8 @@ bool ReadHeader(BlockReader& reader, PnmHeader& header, const ImageLimits& limit
     }
     header.kind = static_cast<char>(signature[1]);
     PnmText text(reader, 2);
-    if (header.kind == '7' ? !ReadPamHeader(text, header, error) : !ReadClassicHeader(text, header, error)) return false;
+    if (header.kind == '7' ? !ReadPamHeader(text, header, error) : !ReadClassicHeader(text, header, error))
+        return false;
     if (header.maxval < 1 || header.maxval > 65535) {
         error = "damaged PNM file: maxval " + std::to_string(header.maxval) + " is not 1 to 65535";
         return false;
@@ -282,7 +287,8 @@ class PnmSource final : public ImageSource {
 
     bool RawRow(int row, std::span<std::uint8_t> out, std::string& error) {
         const std::size_t stored = header_.storedRowBytes();
-        const auto bytes = reader_.Bytes(header_.rasterStart + std::uint64_t{stored} * static_cast<std::uint64_t>(row), stored);
+        const auto bytes =
+            reader_.Bytes(header_.rasterStart + std::uint64_t{stored} * static_cast<std::uint64_t>(row), stored);
         if (bytes.empty()) {
             error = "truncated PNM file";
             return false;
@@ -345,8 +351,10 @@ class PnmSource final : public ImageSource {
                     return false;
                 }
                 if (channel >= kept) continue;
-                if (header_.kind == '1') *to++ = *value ? 0 : 255;
-                else *to++ = scale_.empty() ? ScaleToByte(*value, header_.maxval) : scale_[*value];
+                if (header_.kind == '1')
+                    *to++ = *value ? 0 : 255;
+                else
+                    *to++ = scale_.empty() ? ScaleToByte(*value, header_.maxval) : scale_[*value];
             }
         }
         plainAt_ = text.Offset();
@@ -355,7 +363,8 @@ class PnmSource final : public ImageSource {
     }
 
     std::string SampleTooLarge(std::uint32_t value) const {
-        return "damaged PNM file: sample " + std::to_string(value) + " exceeds maxval " + std::to_string(header_.maxval);
+        return "damaged PNM file: sample " + std::to_string(value) + " exceeds maxval " +
+               std::to_string(header_.maxval);
     }
 
     std::unique_ptr<InputBytes> input_;
@@ -363,8 +372,8 @@ class PnmSource final : public ImageSource {
     PnmHeader header_;
     ImageFormat format_;
     std::vector<std::uint8_t> scale_;
-    int lastRow_ = -1;          // the row converted last
-    int plainRow_ = 0;          // the row plainAt_ starts
+    int lastRow_ = -1;  // the row converted last
+    int plainRow_ = 0;  // the row plainAt_ starts
     std::uint64_t plainAt_;
     std::string rowError_;
 };
@@ -390,7 +399,8 @@ std::unique_ptr<ImageSource> OpenPnm(std::unique_ptr<InputBytes> input, std::str
     return source;
 }
 
-std::unique_ptr<ImageSource> DecodePnm(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
+std::unique_ptr<ImageSource> DecodePnm(std::span<const std::uint8_t> bytes, std::string& error,
+                                       const ImageLimits& limits) {
     if (!HasPnmSignature(bytes)) {
         error = "not a PNM file";
         return nullptr;

@@ -3,10 +3,10 @@
 #include <array>
 #include <vector>
 
-#include "host/imaging/byte_cursor.h"
-#include "host/imaging/block_reader.h"
-#include "host/imaging/image_limits.h"
 #include "format/ilbm/byterun1.h"
+#include "host/imaging/block_reader.h"
+#include "host/imaging/byte_cursor.h"
+#include "host/imaging/image_limits.h"
 
 namespace ham4q::host {
 namespace {
@@ -15,12 +15,12 @@ enum Mode : std::uint32_t { kGrey = 1, kIndexed = 2, kRgb = 3, kCmyk = 4 };  // 
 
 const char* ModeName(std::uint32_t mode) {
     switch (mode) {
-    case 0: return "bitmap";
-    case kIndexed: return "indexed";
-    case kCmyk: return "CMYK";
-    case 7: return "multichannel";
-    case 8: return "duotone";
-    case 9: return "Lab";
+        case 0: return "bitmap";
+        case kIndexed: return "indexed";
+        case kCmyk: return "CMYK";
+        case 7: return "multichannel";
+        case 8: return "duotone";
+        case 9: return "Lab";
     }
     return "unknown";
 }
@@ -53,7 +53,8 @@ bool ReadHeader(ByteCursor& in, const ImageLimits& limits, PsdHeader& h, std::st
         return false;
     }
     if (version != 1) {
-        error = version == 2 ? "unsupported PSD: large document format (PSB)" : "damaged PSD file: version " + std::to_string(version);
+        error = version == 2 ? "unsupported PSD: large document format (PSB)"
+                             : "damaged PSD file: version " + std::to_string(version);
         return false;
     }
     if (!CheckImageSize(h.width, h.height, limits, error)) return false;
@@ -179,7 +180,8 @@ bool GatherPixels(std::span<const std::uint8_t> data, const PsdHeader& h, const 
 
 }  // namespace
 
-std::unique_ptr<ImageSource> DecodePsd(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
+std::unique_ptr<ImageSource> DecodePsd(std::span<const std::uint8_t> bytes, std::string& error,
+                                       const ImageLimits& limits) {
     ByteCursor in(bytes, 4);
     PsdHeader header;
     std::uint32_t compression = 0;

@@ -12,17 +12,13 @@ RgbImage ToRgb(ImageSource& source) {
         source.ReadRow(y, row);
         for (int x = 0; x < format.width; ++x) {
             switch (format.mode) {
-            case ColorMode::Rgb:
-                out = std::copy_n(row.begin() + 3 * x, 3, out);
-                break;
-            case ColorMode::Grayscale:
-                out = std::fill_n(out, 3, row[x]);
-                break;
-            case ColorMode::Indexed:
-                *out++ = format.red[row[x]];
-                *out++ = format.green[row[x]];
-                *out++ = format.blue[row[x]];
-                break;
+                case ColorMode::Rgb: out = std::copy_n(row.begin() + 3 * x, 3, out); break;
+                case ColorMode::Grayscale: out = std::fill_n(out, 3, row[x]); break;
+                case ColorMode::Indexed:
+                    *out++ = format.red[row[x]];
+                    *out++ = format.green[row[x]];
+                    *out++ = format.blue[row[x]];
+                    break;
             }
         }
     }

@@ -12,6 +12,8 @@ inline std::uint8_t ScaleToByte(std::uint32_t value, std::uint32_t maxval) {
 
 // A 16-bit sample to 8 bits, rounded exactly as libpng's png_set_scale_16,
 // netpbm's `pamdepth 255` and ImageMagick's `-set depth 8` reduce it.
-inline std::uint8_t Scale16ToByte(std::uint32_t value) { return static_cast<std::uint8_t>((value * 255u + 32895u) >> 16); }
+inline std::uint8_t Scale16ToByte(std::uint32_t value) {
+    return static_cast<std::uint8_t>((value * 255u + 32895u) >> 16);
+}
 
 }  // namespace ham4q::host

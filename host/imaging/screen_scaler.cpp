@@ -35,10 +35,9 @@ VipsPicture LoadOriented(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
     asMade = orientation == 1 && IsScreenSize(width, height, target);
     if (asMade) return {};
     if (SwapsSides(orientation)) std::swap(width, height);
-    const int shrink =
-        HasJpegSignature(*bytes) || FormatOf(*bytes) == VipsFormat::Webp
-            ? JpegShrinkFor(width, height, ScaledPictureSize(width, height, target))
-            : 1;
+    const int shrink = HasJpegSignature(*bytes) || FormatOf(*bytes) == VipsFormat::Webp
+                           ? JpegShrinkFor(width, height, ScaledPictureSize(width, height, target))
+                           : 1;
     // Turning the picture reads it out of order, so it is then held whole
     // (at its reduced size, for a JPEG).
     VipsPicture picture = LoadWithVips(bytes, {shrink, orientation == 1, limits}, error);
@@ -75,7 +74,7 @@ VipsPicture PictureOfSource(OpenedImage& opened) {
     // libvips reads the pixels where they are; the picture keeps them.
     auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(pixels));
     VipsImage* image = vips_image_new_from_memory(const_cast<std::uint8_t*>(held->data()), held->size(), format.width,
-                                                 format.height, bands, VIPS_FORMAT_UCHAR);
+                                                  format.height, bands, VIPS_FORMAT_UCHAR);
     if (!image) throw std::bad_alloc();
     return VipsPicture(image, std::move(held));
 }
@@ -112,13 +111,13 @@ VipsPicture FitToScreen(VipsPicture picture, const ScreenTarget& target, std::st
         image = next;
         return true;
     };
-    if (image->Bands != colourBands && !step(vips_extract_band(image, &next, 0, "n", colourBands, nullptr)))
-        return {};
+    if (image->Bands != colourBands && !step(vips_extract_band(image, &next, 0, "n", colourBands, nullptr))) return {};
     const ScaledSize scaled = ScaledPictureSize(image->Xsize, image->Ysize, target);
     if (scaled.width != image->Xsize || scaled.height != image->Ysize) {
         const double hscale = double(scaled.width) / image->Xsize;
         const double vscale = double(scaled.height) / image->Ysize;
-        if (!step(vips_resize(image, &next, hscale, "vscale", vscale, "kernel", VIPS_KERNEL_LANCZOS3, "gap", 0.0, nullptr)))
+        if (!step(vips_resize(image, &next, hscale, "vscale", vscale, "kernel", VIPS_KERNEL_LANCZOS3, "gap", 0.0,
+                              nullptr)))
             return {};
     }
     // The overflow cut at the centre, then the rest filled with black.

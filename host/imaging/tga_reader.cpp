@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/imaging/byte_cursor.h"
 #include "host/imaging/block_reader.h"
+#include "host/imaging/byte_cursor.h"
 #include "host/imaging/image_limits.h"
 
 namespace ham4q::host {
@@ -38,9 +38,9 @@ TgaHeader ParseHeader(std::span<const std::uint8_t> bytes) {
 
 bool ValidPixelBits(const TgaHeader& h) {
     switch (h.kind()) {
-    case 1: return h.bits == 8 && h.mapType == 1;
-    case 2: return h.bits == 15 || h.bits == 16 || h.bits == 24 || h.bits == 32;
-    case 3: return h.bits == 8 || h.bits == 16;
+        case 1: return h.bits == 8 && h.mapType == 1;
+        case 2: return h.bits == 15 || h.bits == 16 || h.bits == 24 || h.bits == 32;
+        case 3: return h.bits == 8 || h.bits == 16;
     }
     return false;
 }
@@ -98,8 +98,8 @@ class StoredPixels {
     ByteCursor& in_;
     std::uint32_t pixelBytes_;
     bool rle_;
-    std::uint64_t unread_;          // pixels not yet handed out
-    std::uint64_t inPacket_ = 0;    // pixels of the current packet not yet handed out
+    std::uint64_t unread_;                    // pixels not yet handed out
+    std::uint64_t inPacket_ = 0;              // pixels of the current packet not yet handed out
     const std::uint8_t* repeated_ = nullptr;  // a repeat packet's value
 };
 
@@ -109,7 +109,8 @@ bool LooksLikeTga(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 18) return false;
     const TgaHeader h = ParseHeader(bytes);
     if (h.mapType > 1 || h.width == 0 || h.height == 0) return false;
-    if (h.imageType != 1 && h.imageType != 2 && h.imageType != 3 && h.imageType != 9 && h.imageType != 10 && h.imageType != 11)
+    if (h.imageType != 1 && h.imageType != 2 && h.imageType != 3 && h.imageType != 9 && h.imageType != 10 &&
+        h.imageType != 11)
         return false;
     if (h.mapType == 1 && h.mapBits != 15 && h.mapBits != 16 && h.mapBits != 24 && h.mapBits != 32) return false;
     return ValidPixelBits(h);
@@ -138,7 +139,8 @@ bool ReadColourMap(ByteCursor& in, const TgaHeader& h, std::vector<Rgb>& map, st
     if (h.mapType == 1) {
         const std::uint32_t entryBytes = (h.mapBits + 7) / 8;
         const auto table = in.Bytes(std::uint64_t{h.mapLength} * entryBytes);
-        for (std::uint32_t i = 0; i < h.mapLength && !in.Failed(); ++i) map.push_back(ColourAt(&table[i * entryBytes], entryBytes));
+        for (std::uint32_t i = 0; i < h.mapLength && !in.Failed(); ++i)
+            map.push_back(ColourAt(&table[i * entryBytes], entryBytes));
     }
     if (in.Failed()) {
         error = "truncated TGA file";
@@ -206,7 +208,8 @@ bool ReadPixels(ByteCursor& in, const TgaHeader& h, const std::vector<Rgb>& map,
 
 }  // namespace
 
-std::unique_ptr<ImageSource> DecodeTga(std::span<const std::uint8_t> bytes, std::string& error, const ImageLimits& limits) {
+std::unique_ptr<ImageSource> DecodeTga(std::span<const std::uint8_t> bytes, std::string& error,
+                                       const ImageLimits& limits) {
     TgaHeader h;
     if (!CheckHeader(bytes, limits, h, error)) return nullptr;
     ByteCursor in(bytes, 18);

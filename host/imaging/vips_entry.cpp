@@ -112,7 +112,8 @@ GLogWriterOutput OnStructuredMessage(GLogLevelFlags level, const GLogField* fiel
 constexpr std::size_t kProbeBytes = std::size_t{16} << 20;
 
 void OnCrash(int signal) {
-    void* probe = mmap(nullptr, kProbeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* probe =
+        mmap(nullptr, kProbeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (probe == MAP_FAILED)
         SayMemoryShort();
     else
@@ -235,7 +236,7 @@ int Serve() {
             }
             case Job::Screen: {
                 ScreenTarget target{request.targetWidth, request.targetHeight, request.pixelAspect,
-                                          static_cast<ScreenFit>(request.fit)};
+                                    static_cast<ScreenFit>(request.fit)};
                 target.keepOrientation = request.keepOrientation != 0;
                 OpenedImage opened = OpenForScreen(path, target, limits, SayProgress);
                 turnedFrom = opened.orientation;
@@ -272,8 +273,7 @@ int Serve() {
                 Answer(std::move(fitted.image), fitted.failure, fitted.error);
                 break;
             }
-            default:
-                return 2;
+            default: return 2;
         }
     } catch (const std::bad_alloc&) {
         SayMemoryShort();

@@ -150,8 +150,7 @@ class MappedPicture final : public ImageSource {
     const ImageFormat& Format() const override { return format_; }
     void ReadRow(int row, std::span<std::uint8_t> out) override {
         const std::size_t bytes = format_.RowBytes();
-        std::memcpy(out.data(), static_cast<const std::uint8_t*>(data_) + bytes * static_cast<std::size_t>(row),
-                    bytes);
+        std::memcpy(out.data(), static_cast<const std::uint8_t*>(data_) + bytes * static_cast<std::size_t>(row), bytes);
     }
 
   private:
@@ -243,8 +242,8 @@ Answer RunHelper(Request request, const std::function<void(int done, int total)>
 
     TempDirectory temporary;
     if (temporary.path().empty())
-        return Failed(OpenFailure::Unreadable, std::string("cannot make a temporary directory for the decoder: ") +
-                                                   std::strerror(errno));
+        return Failed(OpenFailure::Unreadable,
+                      std::string("cannot make a temporary directory for the decoder: ") + std::strerror(errno));
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry)
         if (std::strncmp(*entry, "TMPDIR=", 7) != 0) environment.emplace_back(*entry);
@@ -385,7 +384,8 @@ Answer RunHelper(Request request, const std::function<void(int done, int total)>
         if (data == MAP_FAILED) throw std::bad_alloc();
         return {std::make_unique<MappedPicture>(format, data, size), OpenFailure::None, {}, result.orientation};
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kExitOutOfMemory) return Failed(OpenFailure::OutOfMemory, kNoMemory);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kExitOutOfMemory)
+        return Failed(OpenFailure::OutOfMemory, kNoMemory);
     if (memoryShort || SaysMemoryRanOut(said)) return Failed(OpenFailure::OutOfMemory, kNoMemory);
     if (WIFEXITED(status) && WEXITSTATUS(status) == kExitNoLibrary)
         return Failed(OpenFailure::Unreadable,

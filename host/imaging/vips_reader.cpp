@@ -48,15 +48,13 @@ VipsImage* Load(VipsFormat format, std::span<const std::uint8_t> bytes, const Vi
     //
     // JPEG and WebP are decoded at the reduced size by their decoders
     // (libjpeg's DCT scaling, libwebp's scaler): the full size is never held.
-    const int failed =
-        format == VipsFormat::Jpeg
-            ? load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, "shrink",
-                   options.jpegShrink, nullptr)
-        : format == VipsFormat::Webp && options.jpegShrink > 1
-            ? load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, "memory", inMemory,
-                   "scale", 1.0 / options.jpegShrink, nullptr)
-            : load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, "memory", inMemory,
-                   nullptr);
+    const int failed = format == VipsFormat::Jpeg ? load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING,
+                                                         "access", access, "shrink", options.jpegShrink, nullptr)
+                       : format == VipsFormat::Webp && options.jpegShrink > 1
+                           ? load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, "memory",
+                                  inMemory, "scale", 1.0 / options.jpegShrink, nullptr)
+                           : load(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_WARNING, "access", access, "memory",
+                                  inMemory, nullptr);
     return failed == 0 ? out : nullptr;
 }
 
@@ -103,17 +101,18 @@ constexpr int kStripRows = 64;
 // grey or RGB picture.
 int ColourBands(const VipsImage* image) {
     switch (image->Bands) {
-        case 1: case 2: return 1;
-        case 3: case 4: return 3;
+        case 1:
+        case 2: return 1;
+        case 3:
+        case 4: return 3;
         default: return 0;
     }
 }
 
 // Pictures whose bands are already grey or RGB samples.
 bool IsGreyOrRgb(VipsInterpretation type) {
-    return type == VIPS_INTERPRETATION_B_W || type == VIPS_INTERPRETATION_GREY16 ||
-           type == VIPS_INTERPRETATION_sRGB || type == VIPS_INTERPRETATION_RGB16 ||
-           type == VIPS_INTERPRETATION_RGB;
+    return type == VIPS_INTERPRETATION_B_W || type == VIPS_INTERPRETATION_GREY16 || type == VIPS_INTERPRETATION_sRGB ||
+           type == VIPS_INTERPRETATION_RGB16 || type == VIPS_INTERPRETATION_RGB;
 }
 
 const char* ColourSpaceName(const VipsImage* image) {
@@ -130,14 +129,13 @@ const char* ColourSpaceName(const VipsImage* image) {
 VipsPicture ToSrgb(VipsPicture picture, VipsFormat format, std::string& error) {
     VipsImage* image = picture.get();
     if (image->Coding == VIPS_CODING_NONE && IsGreyOrRgb(image->Type) && ColourBands(image) != 0) return picture;
-    const bool cmyk = image->Type == VIPS_INTERPRETATION_CMYK && image->Coding == VIPS_CODING_NONE &&
-                      image->Bands >= 4;
+    const bool cmyk = image->Type == VIPS_INTERPRETATION_CMYK && image->Coding == VIPS_CODING_NONE && image->Bands >= 4;
     const bool known = image->Coding != VIPS_CODING_NONE ||
                        (vips_colourspace_issupported(image) && image->Type != VIPS_INTERPRETATION_MULTIBAND &&
                         image->Type != VIPS_INTERPRETATION_CMYK);
     if (!cmyk && !known) {
-        error = std::string(NameOf(format)) + " files in the " + ColourSpaceName(image) +
-                " colour space are not supported";
+        error =
+            std::string(NameOf(format)) + " files in the " + ColourSpaceName(image) + " colour space are not supported";
         return {};
     }
     VipsImage* next = nullptr;

@@ -36,8 +36,7 @@ class SleepWord {
     void SleepWhile(std::uint32_t seen) {
         sleepers_.fetch_add(1, std::memory_order_seq_cst);
         if (word_.load(std::memory_order_seq_cst) == seen)
-            syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word_), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr,
-                    0);
+            syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word_), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
         sleepers_.fetch_sub(1, std::memory_order_relaxed);
     }
 

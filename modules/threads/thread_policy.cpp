@@ -68,8 +68,7 @@ int ConfiguredThreads() {
     // Longer than any text that the rule takes as a number but the limit;
     // a longer run of digits still reads as more than the limit.
     std::array<char, 256> text{};
-    if (GetProfileString(kThreadsSection, kThreadsKey, "", text.data(), static_cast<int>(text.size())) == 0)
-        return 0;
+    if (GetProfileString(kThreadsSection, kThreadsKey, "", text.data(), static_cast<int>(text.size())) == 0) return 0;
     return ParseThreads(text.data()).value_or(0);
 }
 
@@ -79,15 +78,9 @@ int ThreadCount(ThreadRule rule, std::int32_t width, std::int32_t height, Cores 
     int threads = configured;
     if (threads <= 0) {
         switch (rule) {
-            case ThreadRule::Classic:
-                threads = Small(width, height) ? 1 : ClassicDefault(width, cores.free);
-                break;
-            case ThreadRule::QualityFast:
-                threads = Small(width, height) ? 1 : cores.usable;
-                break;
-            case ThreadRule::QualityBeams:
-                threads = cores.usable;
-                break;
+            case ThreadRule::Classic: threads = Small(width, height) ? 1 : ClassicDefault(width, cores.free); break;
+            case ThreadRule::QualityFast: threads = Small(width, height) ? 1 : cores.usable; break;
+            case ThreadRule::QualityBeams: threads = cores.usable; break;
         }
     }
     threads = std::min(threads, kMostThreads);

@@ -70,8 +70,8 @@ class WorkerGroup {
     void WaitForWorkers();
 
     std::vector<std::thread> threads_;
-    bool refused_ = false;  // the system gave no more threads
-    Share launchedShare_;   // the job Launch started, kept until Join
+    bool refused_ = false;   // the system gave no more threads
+    Share launchedShare_;    // the job Launch started, kept until Join
     bool launched_ = false;  // caller's thread only
     std::mutex lock_;
     std::condition_variable wake_, done_;

@@ -45,7 +45,7 @@ bool Fails(Fault kind) {
 void* Allocate(std::size_t size, std::size_t alignment) {
     if (Fails(Fault::CppAllocation)) return nullptr;
     if (size == 0) size = 1;
-    // Past the counted malloc when that is ours; a sanitizer's own otherwise.
+        // Past the counted malloc when that is ours; a sanitizer's own otherwise.
 #ifdef HAM4Q_KEEP_MALLOC
     if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
     return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);

@@ -11,7 +11,7 @@
 namespace fixmath_differential {
 
 class Inputs {
-public:
+  public:
     explicit Inputs(uint64_t seed) : random_(seed) {}
 
     uint32_t Bits32() { return uint32_t(random_()); }
@@ -25,9 +25,9 @@ public:
             case 1: return NearPowerOfTwo();
             case 2: return NearLimit();
             case 3: return int32_t(Below(9)) - 4;
-            case 4: return Signed(Bits32() >> Below(32));  // random bit length
+            case 4: return Signed(Bits32() >> Below(32));                   // random bit length
             case 5: return Signed((Below(3) + 1) * 65536u + Below(5) - 2);  // divisors at 65536
-            case 6: return Signed((Bits32() >> Below(16)) << 16);  // whole Fixed values
+            case 6: return Signed((Bits32() >> Below(16)) << 16);           // whole Fixed values
             default: return Signed(Bits32() & (0xFFFFu << Below(17)));
         }
     }
@@ -70,13 +70,11 @@ public:
         return std::bit_cast<double>(Sign() | kPatterns[Below(std::size(kPatterns))]);
     }
 
-private:
+  private:
     uint64_t Sign() { return Below(2) ? 1ull << 63 : 0; }
     int32_t Signed(uint32_t magnitude) { return Below(2) ? int32_t(0u - magnitude) : int32_t(magnitude); }
     int32_t NearPowerOfTwo() { return Signed((1u << Below(32)) + Below(5) - 2); }
-    int32_t NearLimit() {
-        return Below(2) ? int32_t(0x7FFFFFFFu - Below(4)) : int32_t(0x80000000u + Below(4));
-    }
+    int32_t NearLimit() { return Below(2) ? int32_t(0x7FFFFFFFu - Below(4)) : int32_t(0x80000000u + Below(4)); }
 
     std::mt19937_64 random_;
 };

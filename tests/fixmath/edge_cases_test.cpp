@@ -46,8 +46,8 @@ TEST_P(FixmathEdgeCases, Num2CompStoresHighHalfFirst) {
         Comp result{0x5A5A5A5A, 0x5A5A5A5A};
         Comp* returned = NUM2COMP(DoubleOf(c.argument), &result);
         EXPECT_EQ(returned, &result) << "NUM2COMP returns the pointer it was given";
-        EXPECT_EQ(BytesOf(result), c.expected) << "NUM2COMP(" << Hex(c.argument) << "): expected "
-                                               << Text(c.expected) << ", got " << Text(BytesOf(result));
+        EXPECT_EQ(BytesOf(result), c.expected) << "NUM2COMP(" << Hex(c.argument) << "): expected " << Text(c.expected)
+                                               << ", got " << Text(BytesOf(result));
     }
 }
 
@@ -77,25 +77,25 @@ TEST_P(FixmathEdgeCases, SpecialDoublesConvertByExponentAndSign) {
         uint64_t argument;
         int32_t long_, fixed, fract;
     } cases[] = {
-        {0x0000000000000000, 0, 0, 0},                                                      // +0
-        {0x8000000000000000, 0, 0, 0},                                                      // -0
-        {0x000FFFFFFFFFFFFF, 0, 0, 0},                                                      // largest denormal
-        {0x800FFFFFFFFFFFFF, 0, 0, 0},                                                      // negative denormal
-        {0x7FF0000000000001, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},                           // signalling NaN
-        {0xFFF0000000000001, Raw(0x80000000), Raw(0x80000000), Raw(0x80000000)},            // its negative
-        {0xFFFFFFFFFFFFFFFF, Raw(0x80000000), Raw(0x80000000), Raw(0x80000000)},            // NaN, all bits
-        {0x3E10000000000000, 0, 0, 1},                                                      // 2^-30
-        {0xBEFFFFFFFFFFFFFF, 0, -1, -0x7FFF},                                               // just above -2^-15
-        {0xC1DFFFFFFFC00000, -0x7FFFFFFF, Raw(0x80000000), Raw(0x80000000)},                // -(2^31 - 1)
+        {0x0000000000000000, 0, 0, 0},                                            // +0
+        {0x8000000000000000, 0, 0, 0},                                            // -0
+        {0x000FFFFFFFFFFFFF, 0, 0, 0},                                            // largest denormal
+        {0x800FFFFFFFFFFFFF, 0, 0, 0},                                            // negative denormal
+        {0x7FF0000000000001, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},                 // signalling NaN
+        {0xFFF0000000000001, Raw(0x80000000), Raw(0x80000000), Raw(0x80000000)},  // its negative
+        {0xFFFFFFFFFFFFFFFF, Raw(0x80000000), Raw(0x80000000), Raw(0x80000000)},  // NaN, all bits
+        {0x3E10000000000000, 0, 0, 1},                                            // 2^-30
+        {0xBEFFFFFFFFFFFFFF, 0, -1, -0x7FFF},                                     // just above -2^-15
+        {0xC1DFFFFFFFC00000, -0x7FFFFFFF, Raw(0x80000000), Raw(0x80000000)},      // -(2^31 - 1)
     };
     for (const auto& c : cases) {
         double x = DoubleOf(c.argument);
-        EXPECT_EQ(X2LONG(x), c.long_) << "X2LONG(" << Hex(c.argument) << "): expected " << Hex32(c.long_)
-                                      << ", got " << Hex32(X2LONG(x));
-        EXPECT_EQ(X2FIX(x), c.fixed) << "X2FIX(" << Hex(c.argument) << "): expected " << Hex32(c.fixed)
-                                     << ", got " << Hex32(X2FIX(x));
-        EXPECT_EQ(X2FRAC(x), c.fract) << "X2FRAC(" << Hex(c.argument) << "): expected " << Hex32(c.fract)
-                                      << ", got " << Hex32(X2FRAC(x));
+        EXPECT_EQ(X2LONG(x), c.long_) << "X2LONG(" << Hex(c.argument) << "): expected " << Hex32(c.long_) << ", got "
+                                      << Hex32(X2LONG(x));
+        EXPECT_EQ(X2FIX(x), c.fixed) << "X2FIX(" << Hex(c.argument) << "): expected " << Hex32(c.fixed) << ", got "
+                                     << Hex32(X2FIX(x));
+        EXPECT_EQ(X2FRAC(x), c.fract) << "X2FRAC(" << Hex(c.argument) << "): expected " << Hex32(c.fract) << ", got "
+                                      << Hex32(X2FRAC(x));
     }
 }
 
@@ -147,9 +147,7 @@ TEST_P(FixmathEdgeCases, FixRatioOfMostNegativeByMinusOneDoesNotTrap) {
     EXPECT_EQ(FIXRATIO(-32768, -1), Raw(0x80000000));
 }
 
-TEST_P(FixmathEdgeCases, FixAtan2OfZeroVectorGivesTheValueOfItsSteps) {
-    EXPECT_EQ(FIXATAN2(0, 0), 45990);
-}
+TEST_P(FixmathEdgeCases, FixAtan2OfZeroVectorGivesTheValueOfItsSteps) { EXPECT_EQ(FIXATAN2(0, 0), 45990); }
 
 }  // namespace
 }  // namespace fixmath_test

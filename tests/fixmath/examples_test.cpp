@@ -71,8 +71,8 @@ TEST_P(FixmathExamples, OneLongArgument) {
     };
     for (const UnaryCase& c : cases) {
         int32_t got = c.function(c.argument);
-        EXPECT_EQ(got, c.expected) << c.routine << "(" << Hex32(c.argument) << "): expected "
-                                   << Hex32(c.expected) << ", got " << Hex32(got);
+        EXPECT_EQ(got, c.expected) << c.routine << "(" << Hex32(c.argument) << "): expected " << Hex32(c.expected)
+                                   << ", got " << Hex32(got);
     }
 }
 
@@ -167,8 +167,8 @@ TEST_P(FixmathExamples, TwoShortArguments) {
     };
     for (const ShortCase& c : cases) {
         int32_t got = c.function(c.a, c.b);
-        EXPECT_EQ(got, c.expected) << c.routine << "(" << c.a << ", " << c.b << "): expected "
-                                   << Hex32(c.expected) << ", got " << Hex32(got);
+        EXPECT_EQ(got, c.expected) << c.routine << "(" << c.a << ", " << c.b << "): expected " << Hex32(c.expected)
+                                   << ", got " << Hex32(got);
     }
 }
 
@@ -192,8 +192,8 @@ TEST_P(FixmathExamples, ToDouble) {
     };
     for (const ToDoubleCase& c : cases) {
         uint64_t got = std::bit_cast<uint64_t>(c.function(c.argument));
-        EXPECT_EQ(got, c.expectedBits) << c.routine << "(" << Hex32(c.argument) << "): expected "
-                                       << Hex(c.expectedBits) << ", got " << Hex(got);
+        EXPECT_EQ(got, c.expectedBits) << c.routine << "(" << Hex32(c.argument) << "): expected " << Hex(c.expectedBits)
+                                       << ", got " << Hex(got);
     }
 }
 
@@ -226,8 +226,8 @@ TEST_P(FixmathExamples, FromDouble) {
     };
     for (const FromDoubleCase& c : cases) {
         int32_t got = c.function(c.argument);
-        EXPECT_EQ(got, c.expected) << c.routine << "(" << c.argument << "): expected " << Hex32(c.expected)
-                                   << ", got " << Hex32(got);
+        EXPECT_EQ(got, c.expected) << c.routine << "(" << c.argument << "): expected " << Hex32(c.expected) << ", got "
+                                   << Hex32(got);
     }
 }
 
@@ -236,14 +236,22 @@ TEST_P(FixmathExamples, FixRound) {
         int32_t argument;
         int16_t expected;
     } cases[] = {
-        {Fix(0.5), 1},       {0x7FFF, 0},          {Fix(1.5), 2},        {Fix(-1.0), -1},
-        {Fix(-1.5), -2},     {Fix(-1.25), -1},     {Fix(-0.25), 0},      {Fix(-0.5), -1},
-        {Fix(-1.75), -2},    {Fix(32767.5), 32767}, {Raw(0x80000000), -32768},
+        {Fix(0.5), 1},
+        {0x7FFF, 0},
+        {Fix(1.5), 2},
+        {Fix(-1.0), -1},
+        {Fix(-1.5), -2},
+        {Fix(-1.25), -1},
+        {Fix(-0.25), 0},
+        {Fix(-0.5), -1},
+        {Fix(-1.75), -2},
+        {Fix(32767.5), 32767},
+        {Raw(0x80000000), -32768},
     };
     for (const auto& c : cases) {
         int16_t got = FIXROUND(c.argument);
-        EXPECT_EQ(got, c.expected) << "FIXROUND(" << Hex32(c.argument) << "): expected " << c.expected
-                                   << ", got " << got;
+        EXPECT_EQ(got, c.expected) << "FIXROUND(" << Hex32(c.argument) << "): expected " << c.expected << ", got "
+                                   << got;
     }
 }
 

@@ -28,7 +28,7 @@ inline double DoubleOf(uint64_t bits) { return std::bit_cast<double>(bits); }
 
 // Runs each test once with cpuPath -1 (narrow) and once with +1 (wide).
 class BothPaths : public ::testing::TestWithParam<int16_t> {
-protected:
+  protected:
     void SetUp() override { cpuPath = GetParam(); }
     void TearDown() override { cpuPath = 0; }
 };

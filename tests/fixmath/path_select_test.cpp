@@ -9,7 +9,7 @@ namespace fixmath_test {
 namespace {
 
 class FixmathPathSelection : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { cpuPath = 0; }
     void TearDown() override {
         cpuPath = 0;
@@ -34,8 +34,8 @@ TEST_F(FixmathPathSelection, FlagsWithThe286BitSelectTheNarrowPath) {
         cpuPath = 0;
         SetWinFlags(c.flags);
         FIXMUL(Fix(1.0), Fix(1.0));
-        EXPECT_EQ(cpuPath, c.expected) << "flags " << Hex(c.flags) << ": expected cpuPath " << c.expected
-                                       << ", got " << cpuPath;
+        EXPECT_EQ(cpuPath, c.expected) << "flags " << Hex(c.flags) << ": expected cpuPath " << c.expected << ", got "
+                                       << cpuPath;
     }
 }
 
@@ -45,18 +45,28 @@ TEST_F(FixmathPathSelection, EveryTwoPathRoutineDetectsOnItsFirstCall) {
         const char* routine;
         std::function<void()> call;
     } cases[] = {
-        {"FIX2FRAC", [] { FIX2FRAC(1); }},       {"FRAC2FIX", [] { FRAC2FIX(1); }},
-        {"LONG2X", [] { LONG2X(1); }},           {"FIX2X", [] { FIX2X(1); }},
-        {"FRAC2X", [] { FRAC2X(1); }},           {"X2LONG", [] { X2LONG(1.0); }},
-        {"X2FIX", [] { X2FIX(1.0); }},           {"X2FRAC", [] { X2FRAC(1.0); }},
+        {"FIX2FRAC", [] { FIX2FRAC(1); }},
+        {"FRAC2FIX", [] { FRAC2FIX(1); }},
+        {"LONG2X", [] { LONG2X(1); }},
+        {"FIX2X", [] { FIX2X(1); }},
+        {"FRAC2X", [] { FRAC2X(1); }},
+        {"X2LONG", [] { X2LONG(1.0); }},
+        {"X2FIX", [] { X2FIX(1.0); }},
+        {"X2FRAC", [] { X2FRAC(1.0); }},
         {"NUM2COMP", [&] { NUM2COMP(1.0, &comp); }},
-        {"FIXMUL", [] { FIXMUL(1, 1); }},        {"FRACMUL", [] { FRACMUL(1, 1); }},
+        {"FIXMUL", [] { FIXMUL(1, 1); }},
+        {"FRACMUL", [] { FRACMUL(1, 1); }},
         {"LONGMUL", [&] { LONGMUL(1, 1, &comp); }},
-        {"FIXRATIO", [] { FIXRATIO(1, 1); }},    {"FIXDIV", [] { FIXDIV(1, 1); }},
-        {"FRACDIV", [] { FRACDIV(1, 1); }},      {"LONGSQRT", [] { LONGSQRT(4); }},
-        {"FIXSQRT", [] { FIXSQRT(4); }},         {"FRACSQRT", [] { FRACSQRT(4); }},
-        {"LONGHYPOT", [] { LONGHYPOT(3, 4); }},  {"SHORTHYPOT", [] { SHORTHYPOT(3, 4); }},
-        {"FRACSIN", [] { FRACSIN(1); }},         {"FRACCOS", [] { FRACCOS(1); }},
+        {"FIXRATIO", [] { FIXRATIO(1, 1); }},
+        {"FIXDIV", [] { FIXDIV(1, 1); }},
+        {"FRACDIV", [] { FRACDIV(1, 1); }},
+        {"LONGSQRT", [] { LONGSQRT(4); }},
+        {"FIXSQRT", [] { FIXSQRT(4); }},
+        {"FRACSQRT", [] { FRACSQRT(4); }},
+        {"LONGHYPOT", [] { LONGHYPOT(3, 4); }},
+        {"SHORTHYPOT", [] { SHORTHYPOT(3, 4); }},
+        {"FRACSIN", [] { FRACSIN(1); }},
+        {"FRACCOS", [] { FRACCOS(1); }},
         {"FIXATAN2", [] { FIXATAN2(1, 1); }},
     };
     SetWinFlags(WF_PMODE | WF_CPU286 | WF_STANDARD);

@@ -4,15 +4,15 @@
 #include <stdio.h>
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: load_library FILE\n");
-    return 2;
-  }
-  void *library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    fprintf(stderr, "load_library: %s\n", dlerror());
-    return 1;
-  }
-  dlclose(library);
-  return 0;
+    if (argc != 2) {
+        fprintf(stderr, "usage: load_library FILE\n");
+        return 2;
+    }
+    void *library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        fprintf(stderr, "load_library: %s\n", dlerror());
+        return 1;
+    }
+    dlclose(library);
+    return 0;
 }

@@ -2,9 +2,9 @@
 // platform keeps a setting of its own.
 #include "modules/classic/driver/configured_threads.h"
 
+#include <algorithm>
 #include "modules/threads/sleep_word.h"
 #include "modules/threads/thread_policy.h"
-#include <algorithm>
 #include "modules/threads/usable_cores.h"
 #include "win16/windows.h"
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "modules/classic/engine/census_speculation.h"
 #include "modules/classic/engine/census.h"
+#include "modules/classic/engine/census_speculation.h"
 #include "modules/classic/engine/encoder_row.h"
 #include "modules/classic/engine/nearest_table.h"
 #include "modules/classic/engine/palette.h"
@@ -31,8 +31,8 @@ struct EngineSteps {
 };
 
 inline constexpr EngineSteps kColourEngineSteps = {
-    AllocCandidateTable,     ReleaseCandidateTable, CensusRow,          BuildBasePalette, BuildNearestTable,
-    EncodeSpan,              ReadyCandidatesForTrial, TryCensusRow,     TakeTriedCensusRow,
+    AllocCandidateTable, ReleaseCandidateTable,   CensusRow,    BuildBasePalette,   BuildNearestTable,
+    EncodeSpan,          ReadyCandidatesForTrial, TryCensusRow, TakeTriedCensusRow,
 };
 
 }  // namespace ham4q

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "contract/selectors.h"
-#include "modules/classic/engine/colour_engine.h"
-#include "modules/common/core/module_state.h"
-#include "modules/threads/worker_threads.h"
 #include "modules/classic/driver/configured_threads.h"
 #include "modules/classic/driver/engine_steps.h"
 #include "modules/classic/driver/parallel_census.h"
 #include "modules/classic/driver/parallel_encoder.h"
+#include "modules/classic/engine/colour_engine.h"
+#include "modules/common/core/module_state.h"
+#include "modules/threads/worker_threads.h"
 
 namespace ham4q {
 

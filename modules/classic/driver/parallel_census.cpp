@@ -28,8 +28,7 @@ std::uint64_t WorkWord(std::uint32_t number, std::int32_t end, std::int32_t next
 }  // namespace
 
 bool ParallelCensus::Start(std::shared_ptr<WorkerGroup> workers, ColourEngine& engine, const EngineSteps& steps,
-                           std::int32_t width, std::int32_t height, int threads,
-                           std::chrono::nanoseconds spin) {
+                           std::int32_t width, std::int32_t height, int threads, std::chrono::nanoseconds spin) {
     Stop();
     engine_ = &engine;
     steps_ = &steps;

@@ -20,11 +20,11 @@
 #include <memory>
 #include <vector>
 
+#include "modules/classic/driver/engine_steps.h"
 #include "modules/classic/engine/census_speculation.h"
 #include "modules/classic/engine/colour_engine.h"
 #include "modules/threads/sleep_word.h"
 #include "modules/threads/worker_threads.h"
-#include "modules/classic/driver/engine_steps.h"
 
 namespace ham4q {
 
@@ -45,8 +45,8 @@ class ParallelCensus {
     // Runs the census on `threads` threads: the host's and threads - 1
     // workers of the group.  False when the batches or the workers cannot
     // be had; the census then runs row after row, to the same table.
-    bool Start(std::shared_ptr<WorkerGroup> workers, ColourEngine& engine, const EngineSteps& steps,
-               std::int32_t width, std::int32_t height, int threads, std::chrono::nanoseconds spin);
+    bool Start(std::shared_ptr<WorkerGroup> workers, ColourEngine& engine, const EngineSteps& steps, std::int32_t width,
+               std::int32_t height, int threads, std::chrono::nanoseconds spin);
     bool Running() const { return workers_ != nullptr; }
     // Cancels a trial in flight and waits for the workers to leave it; the
     // rows not yet taken are dropped.  The group keeps its threads.
@@ -98,14 +98,14 @@ class ParallelCensus {
     int threads_ = 0;
     std::chrono::nanoseconds spin_{};  // before a wait sleeps
     Batch batches_[2];
-    Batch* filling_ = nullptr;  // the batch rows are delivered into
-    Batch* pending_ = nullptr;  // the batch being tried, not yet taken
+    Batch* filling_ = nullptr;       // the batch rows are delivered into
+    Batch* pending_ = nullptr;       // the batch being tried, not yet taken
     std::int32_t fillingStart_ = 0;  // the picture row of filling_'s row 0
     bool alone_ = false;             // the host's thread takes the batches alone
     std::int32_t tried_ = 0, takenAgain_ = 0, retried_ = 0;
 
     std::shared_ptr<WorkerGroup> workers_;  // running the workers' part
-    SleepWord generation_;  // the trial number; changes on Stop too
+    SleepWord generation_;                  // the trial number; changes on Stop too
     // The batch of the current trial: written before its number is
     // published, read after a row of it is claimed.
     Batch* trialBatch_ = nullptr;
@@ -114,7 +114,7 @@ class ParallelCensus {
     std::atomic<std::uint64_t> work_{0};
     SleepWord rowsDone_;
     std::uint32_t trialRows_ = 0;  // host thread only
-    bool trialRunning_ = false;  // host thread only
+    bool trialRunning_ = false;    // host thread only
     std::atomic<bool> stop_{false};
 };
 

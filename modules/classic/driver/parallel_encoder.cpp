@@ -41,9 +41,8 @@ std::uint32_t Progress(std::int32_t row, std::int32_t entries) {
 
 }  // namespace
 
-bool ParallelEncoder::Start(std::shared_ptr<WorkerGroup> workers, const ColourEngine& engine,
-                            EncodeSpanStep encodeSpan, const Picture& picture, int threads,
-                            std::chrono::nanoseconds spin) {
+bool ParallelEncoder::Start(std::shared_ptr<WorkerGroup> workers, const ColourEngine& engine, EncodeSpanStep encodeSpan,
+                            const Picture& picture, int threads, std::chrono::nanoseconds spin) {
     Stop();
     engine_ = &engine;
     encodeSpan_ = encodeSpan;

@@ -103,8 +103,8 @@ class ParallelEncoder {
     Picture picture_;
     std::vector<std::unique_ptr<Slot>> slots_;
     std::vector<std::unique_ptr<Bell>> bells_;  // one a worker, rung for its rows and on Stop
-    std::shared_ptr<WorkerGroup> workers_;  // running the pass
-    std::atomic<std::int32_t> delivered_{0};  // rows handed on so far
+    std::shared_ptr<WorkerGroup> workers_;      // running the pass
+    std::atomic<std::int32_t> delivered_{0};    // rows handed on so far
     std::atomic<bool> stop_{false};
     std::int32_t written_ = 0;  // host thread only
     std::int32_t ringLength_ = 0;

@@ -8,11 +8,11 @@
 #include <new>
 
 #include "format/ilbm/ilbm_format.h"
+#include "modules/classic/driver/configured_threads.h"
+#include "modules/classic/driver/finish_export.h"
 #include "modules/classic/engine/memory_blocks.h"
 #include "modules/common/core/row_protocol.h"
 #include "modules/common/core/start_steps.h"
-#include "modules/classic/driver/configured_threads.h"
-#include "modules/classic/driver/finish_export.h"
 
 namespace ham4q {
 

@@ -33,7 +33,7 @@ namespace {
 
 using Lanes = CandidateCache::Lanes;
 
-constexpr std::uint16_t kNoDistance = 1024;    // above any distance (at most 720)
+constexpr std::uint16_t kNoDistance = 1024;  // above any distance (at most 720)
 constexpr std::uint8_t kNoDistanceUnits = kNoDistance / 16;
 
 void ClearAnswers(ColourEngine& engine) {
@@ -100,8 +100,7 @@ CandidateMatch SearchCandidatesCached(ColourEngine& engine, int qRed, int qGreen
 }
 
 CandidateMatch SearchCandidates(ColourEngine& engine, int qRed, int qGreen, int qBlue) {
-    if (engine.candidateSearch == CandidateSearch::scalar)
-        return SearchCandidatesScalar(engine, qRed, qGreen, qBlue);
+    if (engine.candidateSearch == CandidateSearch::scalar) return SearchCandidatesScalar(engine, qRed, qGreen, qBlue);
     return SearchCandidatesCached(engine, qRed, qGreen, qBlue);
 }
 

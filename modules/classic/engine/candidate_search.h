@@ -24,9 +24,9 @@ enum class CandidateSearch { scalar, cached };
 // The cached answers, kept beside the table they were folded from.
 struct CandidateCache {
     using Lanes = std::uint8_t __attribute__((vector_size(16)));  // the 16 blue levels of a row
-    Lanes distance[256];          // in units of 16 levels, by red nibble * 16 + green nibble
-    std::uint16_t index[4096];    // by 12-bit key
-    std::uint32_t through = 0;    // candidates folded in so far
+    Lanes distance[256];                  // in units of 16 levels, by red nibble * 16 + green nibble
+    std::uint16_t index[4096];            // by 12-bit key
+    std::uint32_t through = 0;            // candidates folded in so far
     const std::uint8_t* table = nullptr;  // the candRed block they came from
 };
 

@@ -34,8 +34,8 @@ struct TriedCensusRow {
     // The answers added up, per candidate taken: its index in bits 31-16
     // and how many of the row's pixels took it in bits 15-0.
     std::vector<std::uint32_t> tally;
-    std::uint32_t candidatesAtTrial = 0;  // the table's size when tried
-    bool needsNewCandidate = false;  // the row was left there
+    std::uint32_t candidatesAtTrial = 0;                     // the table's size when tried
+    bool needsNewCandidate = false;                          // the row was left there
     std::uint32_t heldRed = 0, heldGreen = 0, heldBlue = 0;  // after the last pixel
 };
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "modules/classic/engine/candidate_search.h"
 #include "format/ilbm/ilbm_format.h"
+#include "modules/classic/engine/candidate_search.h"
 #include "modules/common/core/pixel.h"
 
 namespace ham4q {
@@ -38,12 +38,9 @@ struct ColourEngine {
     // The BasePalette, and the candidates it was chosen from.
     std::uint16_t topIndex[kBaseColours] = {999, 999, 999, 999, 999, 999, 999, 999,
                                             999, 999, 999, 999, 999, 999, 999, 999};
-    std::uint16_t paletteRed[kBaseColours] = {0,   16,  32,  48,  64,  80,  96,  112,
-                                              128, 144, 160, 176, 192, 208, 224, 240};
-    std::uint16_t paletteGreen[kBaseColours] = {0,   16,  32,  48,  64,  80,  96,  112,
-                                                128, 144, 160, 176, 192, 208, 224, 240};
-    std::uint16_t paletteBlue[kBaseColours] = {0,   16,  32,  48,  64,  80,  96,  112,
-                                               128, 144, 160, 176, 192, 208, 224, 240};
+    std::uint16_t paletteRed[kBaseColours] = {0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224, 240};
+    std::uint16_t paletteGreen[kBaseColours] = {0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224, 240};
+    std::uint16_t paletteBlue[kBaseColours] = {0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224, 240};
 
     // The NearestTable, by 12-bit key (red nibble most significant).
     std::uint8_t nearestIndex[kNearestKeys] = {};

@@ -80,9 +80,9 @@ std::uint8_t EncodePixel(ColourEngine& engine, Pixel pixel, std::int16_t column)
     }
     engine.prevCode = code;
 
-    DiffuseError(engine, column,
-                 {Error(pixel.red, engine.heldRed), Error(pixel.green, engine.heldGreen),
-                  Error(pixel.blue, engine.heldBlue)});
+    DiffuseError(
+        engine, column,
+        {Error(pixel.red, engine.heldRed), Error(pixel.green, engine.heldGreen), Error(pixel.blue, engine.heldBlue)});
     return code;
 }
 

@@ -128,8 +128,8 @@ void EncodePixels(const ColourEngine& engine, EncodingRow& row, std::int32_t end
     const Rows rows{row.rgb, row.errRed, row.errGreen, row.errBlue, row.codes, engine.nearestPacked};
     // The shares to the right and below right are 7 and 1 times the
     // previous pixel's error: the row keeps both, so either gives it.
-    Locals s{row.heldRed,       row.heldGreen,       row.heldBlue,       row.prevCode, row.belowRightRed,
-             row.belowRightGreen, row.belowRightBlue, row.belowRed,     row.belowGreen, row.belowBlue};
+    Locals s{row.heldRed,         row.heldGreen,      row.heldBlue, row.prevCode,   row.belowRightRed,
+             row.belowRightGreen, row.belowRightBlue, row.belowRed, row.belowGreen, row.belowBlue};
     std::int32_t x = row.next;
     if (x == 0 && end > 0) EncodeOne<kPackedColours, true>(engine, rows, x++, s);
     for (; x < end; ++x) EncodeOne<kPackedColours, false>(engine, rows, x, s);

@@ -32,8 +32,8 @@ struct EncodingRow {
     std::int32_t next = 0;  // the first pixel not yet encoded
     int heldRed = 0, heldGreen = 0, heldBlue = 0;
     std::uint8_t prevCode = 0;
-    int rightRed = 0, rightGreen = 0, rightBlue = 0;  // 7e of the pixel before, for the pixel at next
-    int belowRed = 0, belowGreen = 0, belowBlue = 0;  // entry next - 1 so far
+    int rightRed = 0, rightGreen = 0, rightBlue = 0;                 // 7e of the pixel before, for the pixel at next
+    int belowRed = 0, belowGreen = 0, belowBlue = 0;                 // entry next - 1 so far
     int belowRightRed = 0, belowRightGreen = 0, belowRightBlue = 0;  // entry next so far
 };
 

@@ -106,8 +106,9 @@ void BuildNearestTable(ColourEngine& engine) {
                 NearestForRedGreen(engine, 16 * r, 16 * g, found);
             } else {
                 for (int b = 0; b < 16; ++b)
-                    found[b] = FindNearestBase(engine, {static_cast<std::int16_t>(16 * r), static_cast<std::int16_t>(16 * g),
-                                                        static_cast<std::int16_t>(16 * b)});
+                    found[b] =
+                        FindNearestBase(engine, {static_cast<std::int16_t>(16 * r), static_cast<std::int16_t>(16 * g),
+                                                 static_cast<std::int16_t>(16 * b)});
             }
             for (int b = 0; b < 16; ++b) {
                 const int key = r * 256 + g * 16 + b;

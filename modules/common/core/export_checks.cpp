@@ -18,8 +18,7 @@ std::uint8_t VerifyHostOf(ExportParamBlock& block, const UiContext& ui) {
         WordPair buffer = kHostChallenges[i];
         win16::FarMapping mapping(buffer);
         callback(1, mapping.address());
-        if (buffer.first != kHostAnswers[i].first || buffer.second != kHostAnswers[i].second)
-            verified = 0;
+        if (buffer.first != kHostAnswers[i].first || buffer.second != kHostAnswers[i].second) verified = 0;
     }
     if (verified) return 1;
     ShowErrorMessage(ui, idsForeignHost);
@@ -30,8 +29,7 @@ bool IsStandardSize(std::int32_t width, std::int32_t height) {
     struct Size {
         std::int32_t width, height;
     };
-    static constexpr Size kStandard[] = {{320, 200}, {320, 400}, {320, 240},
-                                         {320, 480}, {352, 240}, {352, 480}};
+    static constexpr Size kStandard[] = {{320, 200}, {320, 400}, {320, 240}, {320, 480}, {352, 240}, {352, 480}};
     for (const Size& size : kStandard)
         if (width == size.width && height == size.height) return true;
     return false;

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "contract/quality_choices.h"
 #include "contract/screen_modes.h"
 #include "modules/common/resources/dialogs.h"
 #include "modules/common/resources/module_resources.h"
 #include "modules/common/resources/registration.h"
 #include "modules/common/resources/string_ids.h"
 #include "modules/common/resources/string_table.h"
-#include "contract/quality_choices.h"
 
 namespace ham4q::resources {
 
@@ -54,12 +54,14 @@ win16::DialogTemplate QualitySaveTemplate() {
         const ChoicePlace& at = choice.place;
         const std::string label(choice.label);
         if (choice.kind == ChoiceKind::CheckBox) {
-            dialog.items.push_back({at.x, at.y, at.cx, at.cy, static_cast<short>(choice.control), kCheck, "BUTTON", label});
+            dialog.items.push_back(
+                {at.x, at.y, at.cx, at.cy, static_cast<short>(choice.control), kCheck, "BUTTON", label});
             continue;
         }
         constexpr short kLabelAbove = 10, kLabelHeight = 9;
         const short labelWidth = at.labelCx != 0 ? at.labelCx : at.cx;
-        dialog.items.push_back({at.x, static_cast<short>(at.y - kLabelAbove), labelWidth, kLabelHeight, -1, kLabel, "STATIC", label});
+        dialog.items.push_back(
+            {at.x, static_cast<short>(at.y - kLabelAbove), labelWidth, kLabelHeight, -1, kLabel, "STATIC", label});
         dialog.items.push_back({at.x, at.y, at.cx, at.cy, static_cast<short>(choice.control), kList, "COMBOBOX", ""});
     }
     return dialog;
@@ -68,12 +70,15 @@ win16::DialogTemplate QualitySaveTemplate() {
 std::vector<StringEntry> QualityStrings() {
     std::vector<StringEntry> strings = StringTable();
     for (auto& entry : strings)
-        if (entry.id == idsCaption) entry.text = "Amiga HAM Quality Export";
-        else if (entry.id == idsFileType) entry.text = "Amiga HAM(*.HAM;*.IFF;*.ILBM)";  // kept as typed
+        if (entry.id == idsCaption)
+            entry.text = "Amiga HAM Quality Export";
+        else if (entry.id == idsFileType)
+            entry.text = "Amiga HAM(*.HAM;*.IFF;*.ILBM)";  // kept as typed
     for (const DialogChoice& choice : kQualityChoices) {
         if (choice.kind != ChoiceKind::List) continue;
         for (std::size_t i = 0; i < choice.entries.size(); ++i)
-            strings.push_back({static_cast<std::uint16_t>(choice.firstString + i), std::string(choice.entries[i].label)});
+            strings.push_back(
+                {static_cast<std::uint16_t>(choice.firstString + i), std::string(choice.entries[i].label)});
     }
     return strings;
 }
@@ -82,8 +87,8 @@ std::vector<StringEntry> QualityStrings() {
 
 win16::ModuleInfo QualityModuleResources() {
     return AssembleModule({kQualityModuleName, kQualityModuleDescription, ModuleInformationBlock(),
-                           ExportCommandBlock("Amiga HAM Quality..."), QualityVersionBlock(),
-                           QualityAboutTemplate(), QualitySaveTemplate(), QualityStrings()});
+                           ExportCommandBlock("Amiga HAM Quality..."), QualityVersionBlock(), QualityAboutTemplate(),
+                           QualitySaveTemplate(), QualityStrings()});
 }
 
 }  // namespace ham4q::resources

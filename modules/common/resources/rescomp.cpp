@@ -62,14 +62,12 @@ int main(int argc, char** argv) {
         std::cerr << "usage: rescomp [--quality] EXPORTS.LIST SECTION.BIN VERSION.SCRIPT\n";
         return 2;
     }
-    win16::ModuleInfo info =
-        quality ? ham4q::resources::QualityModuleResources() : ham4q::resources::ModuleResources();
+    win16::ModuleInfo info = quality ? ham4q::resources::QualityModuleResources() : ham4q::resources::ModuleResources();
     if (!ReadExports(argv[1], info.exports)) return 1;
 
     std::vector<std::uint8_t> section = win16::SerializeModuleInfo(info);
     std::ofstream bin(argv[2], std::ios::binary);
-    bin.write(reinterpret_cast<const char*>(section.data()),
-              static_cast<std::streamsize>(section.size()));
+    bin.write(reinterpret_cast<const char*>(section.data()), static_cast<std::streamsize>(section.size()));
 
     std::ofstream script(argv[3]);
     script << "{\n  global:\n";

@@ -8,7 +8,7 @@ namespace ham4q {
 // CenterWindow's flags.
 inline constexpr UINT kCenterHorizontally = 0x001;
 inline constexpr UINT kCenterVertically = 0x002;
-inline constexpr UINT kCenterUnusedBit = 0x010;  // passed by the save dialog, ignored here
+inline constexpr UINT kCenterUnusedBit = 0x010;        // passed by the save dialog, ignored here
 inline constexpr UINT kCenterOverWholeParent = 0x100;  // else over its client area
 
 // The About box: both ways over the whole parent window.

@@ -14,10 +14,8 @@
 #include "modules/common/ui/file_dialog_text.h"
 #include "modules/common/ui/message_boxes.h"
 
-extern "C" __attribute__((visibility("default"))) std::uint16_t IOHOOKPROC(std::uint16_t dialog,
-                                                                          std::uint16_t message,
-                                                                          std::uint16_t wParam,
-                                                                          std::int32_t lParam);
+extern "C" __attribute__((visibility("default"))) std::uint16_t IOHOOKPROC(std::uint16_t dialog, std::uint16_t message,
+                                                                           std::uint16_t wParam, std::int32_t lParam);
 
 namespace ham4q {
 
@@ -176,8 +174,7 @@ extern "C" std::uint16_t IOHOOKPROC(std::uint16_t dialog, std::uint16_t message,
             fileDialog.interlace = SendDlgItemMessage(dialog, chx1, BM_GETCHECK, 0, 0) ? 1 : 0;
             if (const ExtraDialogControls* extra = fileDialog.extra; extra && extra->take)
                 extra->take(dialog, extra->choices);
-        }
-        else if (wParam == cmb1 && HIWORD(lParam) == CBN_SELCHANGE)
+        } else if (wParam == cmb1 && HIWORD(lParam) == CBN_SELCHANGE)
             TypeChanged(dialog);
     }
     return 0;

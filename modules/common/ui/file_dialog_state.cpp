@@ -37,8 +37,7 @@ void SetExtension(char* buffer, std::size_t capacity, const char* extension) {
     char* dot = std::strrchr(name, '.');
     char* stemEnd = dot ? dot : name + std::strlen(name);
     std::size_t tail = 1 + std::strlen(extension);  // ".HAM"
-    std::size_t room = std::min<std::size_t>(capacity - 1 - static_cast<std::size_t>(name - buffer),
-                                             NAME_MAX);
+    std::size_t room = std::min<std::size_t>(capacity - 1 - static_cast<std::size_t>(name - buffer), NAME_MAX);
     if (tail > room) return;  // no extension of the type fits at all
     if (static_cast<std::size_t>(stemEnd - name) + tail > room) stemEnd = name + (room - tail);
     *stemEnd = '.';

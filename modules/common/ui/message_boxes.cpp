@@ -12,10 +12,8 @@
 #include "modules/common/resources/string_ids.h"
 #include "modules/common/ui/center_window.h"
 
-extern "C" __attribute__((visibility("default"))) std::int16_t ABOUTDLGPROC(std::uint16_t dialog,
-                                                                             std::uint16_t message,
-                                                                             std::uint16_t wParam,
-                                                                             std::int32_t lParam);
+extern "C" __attribute__((visibility("default"))) std::int16_t ABOUTDLGPROC(std::uint16_t dialog, std::uint16_t message,
+                                                                            std::uint16_t wParam, std::int32_t lParam);
 
 namespace ham4q {
 
@@ -56,8 +54,10 @@ std::size_t FieldCount(const char* format) {
     std::size_t count = 0;
     for (const char* f = format; *f; ++f)
         if (*f == '%') {
-            if (f[1] == '%') ++f;
-            else if (f[1] != '\0') ++count;
+            if (f[1] == '%')
+                ++f;
+            else if (f[1] != '\0')
+                ++count;
         }
     return count;
 }
@@ -70,8 +70,7 @@ int AskOkCancel(const UiContext& ui, UINT stringId) {
     return ShowStringBox(ui, stringId, MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL ? 2 : 1;
 }
 
-int ShowFormattedMessage(const UiContext& ui, UINT stringId, UINT style,
-                         std::initializer_list<const char*> arguments) {
+int ShowFormattedMessage(const UiContext& ui, UINT stringId, UINT style, std::initializer_list<const char*> arguments) {
     char format[kTextSize];
     char caption[kTextSize];
     LoadString(ui.instance, stringId, format, sizeof format);
@@ -95,20 +94,15 @@ void ShowAboutBox(const UiContext& ui) {
 
 }  // namespace ham4q
 
-extern "C" std::int16_t ABOUTDLGPROC(std::uint16_t dialog, std::uint16_t message,
-                                     std::uint16_t wParam, std::int32_t) {
+extern "C" std::int16_t ABOUTDLGPROC(std::uint16_t dialog, std::uint16_t message, std::uint16_t wParam, std::int32_t) {
     switch (message) {
-        case WM_INITDIALOG:
-            ham4q::CenterWindow(dialog, ham4q::kAboutBoxPlacement);
-            return FALSE;
+        case WM_INITDIALOG: ham4q::CenterWindow(dialog, ham4q::kAboutBoxPlacement); return FALSE;
         case WM_COMMAND:
             // Only IDOK, which the hidden default button sends on Enter.
             if (wParam != IDOK) return FALSE;
             EndDialog(dialog, 0);
             return TRUE;
-        case WM_LBUTTONDOWN:
-            EndDialog(dialog, 0);
-            return TRUE;
+        case WM_LBUTTONDOWN: EndDialog(dialog, 0); return TRUE;
         default: return FALSE;
     }
 }

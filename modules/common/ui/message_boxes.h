@@ -18,8 +18,7 @@ int ShowErrorMessage(const UiContext& ui, UINT stringId);
 // 2 when the user chose Cancel, 1 otherwise.
 int AskOkCancel(const UiContext& ui, UINT stringId);
 // Fills string stringId with the texts for its "%s" and shows it.
-int ShowFormattedMessage(const UiContext& ui, UINT stringId, UINT style,
-                         std::initializer_list<const char*> arguments);
+int ShowFormattedMessage(const UiContext& ui, UINT stringId, UINT style, std::initializer_list<const char*> arguments);
 void ShowAboutBox(const UiContext& ui);
 
 }  // namespace ham4q

@@ -2,8 +2,8 @@
 // choices when the dialog opens, taken back into them on every OK.
 #pragma once
 
-#include "modules/quality/driver/quality_state.h"
 #include "modules/common/ui/file_dialog.h"
+#include "modules/quality/driver/quality_state.h"
 
 namespace ham4q::hamx {
 

@@ -7,13 +7,13 @@
 #include <cstring>
 
 #include "contract/screen_modes.h"
-#include "modules/quality/driver/quality_start.h"
 #include "format/ilbm/body_rows.h"
 #include "format/ilbm/row_palette_chunks.h"
 #include "modules/common/core/export_checks.h"
 #include "modules/common/core/row_protocol.h"
 #include "modules/common/resources/string_ids.h"
 #include "modules/common/ui/message_boxes.h"
+#include "modules/quality/driver/quality_start.h"
 #include "win16/far.h"
 
 namespace ham4q::hamx {
@@ -31,9 +31,8 @@ IlbmHeader QualityHeader(const QualityExport& quality) {
     header.width = quality.width;
     header.height = quality.height;
     // Compressed rows have no fixed size: the lengths come at the end.
-    header.rowBytes = quality.choices.compress
-                          ? 0
-                          : static_cast<std::int32_t>(PlaneRowBytes(quality.width)) * format.planes;
+    header.rowBytes =
+        quality.choices.compress ? 0 : static_cast<std::int32_t>(PlaneRowBytes(quality.width)) * format.planes;
     header.interlaced = quality.interlace == 1;
     header.planes = static_cast<std::uint8_t>(format.planes);
     header.paletteRed = quality.paletteRed;
@@ -88,8 +87,7 @@ void MakeRowPaletteChunk(QualityExport& quality, const LevelGrid& grid, const Ro
 // Between the passes: the palette (or the rows' palettes, the CMAP
 // holding row 0's), the header, and row 0 again.
 bool SwitchToEncodingPass(QualityExport& quality) {
-    const EncoderSettings settings =
-        SettingsOf(quality.choices, quality.width, quality.height, quality.interlace == 1);
+    const EncoderSettings settings = SettingsOf(quality.choices, quality.width, quality.height, quality.interlace == 1);
     Palette palette = quality.builder->Build(*quality.workers);
     RowPalettes rows;
     if (settings.rowChanges > 0 && quality.height > 0) {
@@ -97,7 +95,8 @@ bool SwitchToEncodingPass(QualityExport& quality) {
         MakeRowPaletteChunk(quality, palette.grid, rows);
     }
     quality.builder.reset();
-    const std::vector<std::uint8_t> colourMap = Palette{palette.grid, rows.empty() ? palette.entries : rows[0]}.ColourMap();
+    const std::vector<std::uint8_t> colourMap =
+        Palette{palette.grid, rows.empty() ? palette.entries : rows[0]}.ColourMap();
     quality.paletteRed.clear();
     quality.paletteGreen.clear();
     quality.paletteBlue.clear();
@@ -138,8 +137,7 @@ bool WriteReadyRows(QualityExport& quality) {
 bool FinishBody(QualityExport& quality) {
     quality.encoder->Finish();
     if (!WriteReadyRows(quality)) return false;
-    if (quality.choices.compress && !FinishIlbmBody(quality.file, quality.bodyBytes))
-        return false;
+    if (quality.choices.compress && !FinishIlbmBody(quality.file, quality.bodyBytes)) return false;
     return quality.rowsWritten == quality.height;
 }
 

@@ -6,13 +6,13 @@
 #include <algorithm>
 
 #include "contract/module_settings.h"
-#include "modules/quality/driver/dialog_choices.h"
-#include "modules/quality/driver/quality_finish.h"
 #include "modules/common/core/row_protocol.h"
 #include "modules/common/core/start_steps.h"
+#include "modules/common/ui/file_dialog.h"
+#include "modules/quality/driver/dialog_choices.h"
+#include "modules/quality/driver/quality_finish.h"
 #include "modules/threads/thread_policy.h"
 #include "modules/threads/usable_cores.h"
-#include "modules/common/ui/file_dialog.h"
 #include "win16/windows.h"
 
 namespace ham4q::hamx {
@@ -48,8 +48,8 @@ void StartQualityExport(QualityExport& quality) {
     if (!AskOutputPath(quality, &controls)) return;
 
     quality.workers = std::make_unique<WorkerGroup>();
-    quality.builder = std::make_unique<PaletteBuilder>(SettingsOf(quality.choices, quality.width, quality.height, quality.interlace == 1),
-                                                       quality.height);
+    quality.builder = std::make_unique<PaletteBuilder>(
+        SettingsOf(quality.choices, quality.width, quality.height, quality.interlace == 1), quality.height);
     quality.rgbRow.assign(3 * static_cast<std::size_t>(quality.width), 0);
     quality.rowsWritten = 0;
     quality.bodyBytes = 0;

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "modules/quality/engine/quality_encoder.h"
 #include "format/ilbm/ilbm_writer.h"
 #include "modules/common/core/module_state.h"
+#include "modules/quality/engine/quality_encoder.h"
 
 namespace ham4q::hamx {
 
@@ -41,9 +41,9 @@ struct QualityExport : ModuleState {
     std::unique_ptr<PaletteBuilder> builder;
     std::unique_ptr<RowEncoder> encoder;
     std::vector<std::uint16_t> paletteRed, paletteGreen, paletteBlue;  // the CMAP, 8-bit levels
-    std::string_view rowPaletteChunk;          // SHAM, PCHG, or empty for one palette
-    std::vector<std::uint8_t> rowPaletteData;  // that chunk's data
-    std::vector<std::uint8_t> rgbRow;  // the delivered row as red, green, blue
+    std::string_view rowPaletteChunk;                                  // SHAM, PCHG, or empty for one palette
+    std::vector<std::uint8_t> rowPaletteData;                          // that chunk's data
+    std::vector<std::uint8_t> rgbRow;                                  // the delivered row as red, green, blue
     std::int32_t rowsWritten = 0;
     std::uint32_t bodyBytes = 0;
 };

@@ -19,20 +19,18 @@
 
 namespace ham4q::hamx {
 
-using GunLowBits = std::array<std::uint8_t, 3>;  // red, green, blue
+using GunLowBits = std::array<std::uint8_t, 3>;                       // red, green, blue
 using ChannelCounts = std::array<std::array<std::uint64_t, 256>, 3>;  // pixels per 8-bit value of each gun
 
 struct LevelGrid {
     HamFormat format;
     display::HamDisplay display;
-    GunLowBits lowBits{};  // HAM8: the low bits of every CMAP byte of each gun
+    GunLowBits lowBits{};                                    // HAM8: the low bits of every CMAP byte of each gun
     std::array<std::array<std::uint8_t, 64>, 3> value{};     // what level l of gun c shows, in 8 bits
     std::array<std::array<std::uint8_t, 64>, 3> cmapByte{};  // what the CMAP stores for it
     std::array<std::array<std::uint8_t, 256>, 3> nearest{};  // the level closest to each 8-bit value
 
-    int Value(int c, int level) const {
-        return value[static_cast<std::size_t>(c)][static_cast<std::size_t>(level)];
-    }
+    int Value(int c, int level) const { return value[static_cast<std::size_t>(c)][static_cast<std::size_t>(level)]; }
     int Nearest(int c, int v) const { return nearest[static_cast<std::size_t>(c)][static_cast<std::size_t>(v)]; }
     int Step() const { return value[0][1] - value[0][0]; }  // the 8-bit distance of adjacent levels
 };

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdint>
-#include <atomic>
 #include <optional>
 
 #include "modules/quality/engine/palette_scorer.h"

@@ -91,9 +91,7 @@ void PaletteScorer::FindBestEntries(const Palette& palette) {
         for (std::size_t r; (r = nextRow.fetch_add(1, std::memory_order_relaxed)) < rows;)
             for (std::size_t p = rowStarts_[r]; p < rowStarts_[r + 1]; ++p) {
                 BestEntries& best = best_[p];
-                const auto lost = [&](std::uint32_t k) {
-                    return k == best.first.index || k == best.second.index;
-                };
+                const auto lost = [&](std::uint32_t k) { return k == best.first.index || k == best.second.index; };
                 if (whole || std::any_of(changed.begin(), changed.end(), lost)) {
                     best = Search(pixels_[p], palette);
                     continue;

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "modules/threads/job_crew.h"
 #include "modules/quality/engine/palette_search.h"
+#include "modules/threads/job_crew.h"
 #include "modules/threads/worker_threads.h"
 
 namespace ham4q::hamx {
@@ -70,11 +70,11 @@ class PaletteScorer {
 
     const LevelGrid& grid_;
     std::size_t threads_;
-    JobCrew crew_;  // the scores come one after the other, each shared out
-    std::vector<Pixel> pixels_;            // the rows, one after the other
-    std::vector<std::size_t> rowStarts_;   // where each row starts in pixels_, and the end
-    std::vector<BestEntries> best_;        // per pixel, for the palette being changed
-    std::vector<Levels> known_;            // the palette best_ holds the entries of
+    JobCrew crew_;                        // the scores come one after the other, each shared out
+    std::vector<Pixel> pixels_;           // the rows, one after the other
+    std::vector<std::size_t> rowStarts_;  // where each row starts in pixels_, and the end
+    std::vector<BestEntries> best_;       // per pixel, for the palette being changed
+    std::vector<Levels> known_;           // the palette best_ holds the entries of
 };
 
 }  // namespace ham4q::hamx

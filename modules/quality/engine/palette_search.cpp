@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cmath>
 #include <numeric>
 
 #include "modules/quality/engine/row_coder.h"
@@ -55,8 +55,8 @@ std::vector<Levels> MedianCut(std::vector<Bin>& bins, int wanted) {
         if (widest->end - widest->begin < 2 || widest->spread <= 0) break;
         const Box box = *widest;
         const int axis = box.axis;
-        std::sort(bins.begin() + static_cast<std::ptrdiff_t>(box.begin), bins.begin() + static_cast<std::ptrdiff_t>(box.end),
-                  [axis](const Bin& a, const Bin& b) {
+        std::sort(bins.begin() + static_cast<std::ptrdiff_t>(box.begin),
+                  bins.begin() + static_cast<std::ptrdiff_t>(box.end), [axis](const Bin& a, const Bin& b) {
                       return a.levels[axis] != b.levels[axis] ? a.levels[axis] < b.levels[axis] : a.levels < b.levels;
                   });
         double total = 0;
@@ -154,9 +154,7 @@ LevelGrid Histogram::PaletteGrid() const {
     return GridOf(mode_, chips_, ChooseLowBits(mode_, channels_));
 }
 
-bool Histogram::HasBlackBar() const {
-    return rows_ > 0 && (topBlack_ || bottomBlack_ || leftBlack_ || rightBlack_);
-}
+bool Histogram::HasBlackBar() const { return rows_ > 0 && (topBlack_ || bottomBlack_ || leftBlack_ || rightBlack_); }
 
 // A pixel weighs more the less a modify code can reach it from the pixel
 // to its left: one code changes one component, so what the two smaller
@@ -298,12 +296,13 @@ Palette BlackFirst(const Palette& palette, const Rows& rows) {
 Palette WithBlackColourZero(const Histogram& histogram, Palette palette, const Rows& rows, bool mayChangeGrid) {
     if (palette.entries.empty() || ShowsBlack(palette.grid, palette.entries[0])) return palette;
     // On AGA black is a level only where every gun's low bits are 0.
-    const bool blackIsLevel = palette.grid.Value(0, 0) == 0 && palette.grid.Value(1, 0) == 0 &&
-                              palette.grid.Value(2, 0) == 0;
+    const bool blackIsLevel =
+        palette.grid.Value(0, 0) == 0 && palette.grid.Value(1, 0) == 0 && palette.grid.Value(2, 0) == 0;
     if (!blackIsLevel && !mayChangeGrid && !histogram.HasBlackBar()) return palette;
     Palette black = BlackFirst(
-        blackIsLevel ? palette
-                     : BuildPalette(histogram, GridOf(histogram.Mode(), palette.grid.display.chips, GunLowBits{0, 0, 0})),
+        blackIsLevel
+            ? palette
+            : BuildPalette(histogram, GridOf(histogram.Mode(), palette.grid.display.chips, GunLowBits{0, 0, 0})),
         rows);
     if (histogram.HasBlackBar()) return black;
     const std::int64_t before = GreedyError(palette, rows), after = GreedyError(black, rows);

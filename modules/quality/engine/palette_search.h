@@ -52,9 +52,9 @@ class Histogram {
   private:
     HamMode mode_;
     display::ChipSet chips_;
-    int binBits_;                           // per gun
+    int binBits_;                            // per gun
     std::array<std::uint8_t, 256> binOf_{};  // the bin of each 8-bit value
-    std::vector<std::uint8_t> binMiddle_;   // the 8-bit value each bin stands for
+    std::vector<std::uint8_t> binMiddle_;    // the 8-bit value each bin stands for
     std::vector<std::uint32_t> counts_;
     ChannelCounts channels_{};
     int rows_ = 0;

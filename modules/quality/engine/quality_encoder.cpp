@@ -9,15 +9,15 @@
 #include "modules/quality/engine/palette_refiner.h"
 #include "modules/quality/engine/row_palettes.h"
 #include "modules/threads/row_wavefront.h"
-#include "modules/threads/usable_cores.h"
 #include "modules/threads/thread_policy.h"
+#include "modules/threads/usable_cores.h"
 
 namespace ham4q::hamx {
 namespace {
 
-constexpr int kSampleRows = 32;         // rows palettes are scored on
+constexpr int kSampleRows = 32;        // rows palettes are scored on
 constexpr int kCandidateColours = 64;  // colours it tries in place of each HAM6 entry
-constexpr int kRowsPerThread = 8;  // rows a thread takes from each batch
+constexpr int kRowsPerThread = 8;      // rows a thread takes from each batch
 // Error rows hold two guard pixels each side, as kernels reach 2 pixels.
 constexpr std::size_t kGuard = 2;
 // The seen dither's weight of the pixel error beside the blurred one, in
@@ -77,10 +77,15 @@ class DiffusedRow final : public RowStream {
     // `seen`: the targets are the picture's pixels (what comes from above
     // enters the beam's cost instead).
     DiffusedRow(const CoderPalette& palette, const DitherKernel& kernel, bool seen, std::span<const std::uint8_t> rgb,
-                const Buffers& buffers, std::span<const std::uint8_t> codes, RowWavefront* wavefront,
-                std::size_t row)
-        : palette_(palette), kernel_(kernel), seen_(seen), rgb_(rgb), buffers_(buffers), codes_(codes),
-          wavefront_(wavefront), row_(row) {}
+                const Buffers& buffers, std::span<const std::uint8_t> codes, RowWavefront* wavefront, std::size_t row)
+        : palette_(palette),
+          kernel_(kernel),
+          seen_(seen),
+          rgb_(rgb),
+          buffers_(buffers),
+          codes_(codes),
+          wavefront_(wavefront),
+          row_(row) {}
 
     // Entry 3 * (x + kGuard) + c of an error row belongs to pixel x.
     void Await(std::size_t x) override {
@@ -178,8 +183,8 @@ Palette PaletteBuilder::Build(WorkerGroup& workers) const {
     if (settings_.quality == Quality::Best && (!perRow || fewChanges)) {
         // HAM8's 64 entries already cover what the candidates offer, at
         // 16 times the cost of trying them.
-        const auto candidates = settings_.mode == HamMode::Ham6 ? CandidateColours(histogram_, kCandidateColours)
-                                                                : std::vector<Levels>{};
+        const auto candidates =
+            settings_.mode == HamMode::Ham6 ? CandidateColours(histogram_, kCandidateColours) : std::vector<Levels>{};
         RefinePalette(palette, samples_, candidates, ThreadCount(settings_), workers);
     }
     return WithBlackColourZero(histogram_, std::move(palette), samples_, settings_.dither == Dither::None);
@@ -232,7 +237,8 @@ RowEncoder::RowEncoder(const EncoderSettings& settings, const Palette& palette, 
             errorBelow_.assign(size, 0);
             errorTwoBelow_.assign(size, 0);
         } else {
-            errorRing_.assign(crew_->Shares() + 2, ErrorRows{std::vector<std::int32_t>(size), std::vector<std::int32_t>(size)});
+            errorRing_.assign(crew_->Shares() + 2,
+                              ErrorRows{std::vector<std::int32_t>(size), std::vector<std::int32_t>(size)});
             noError_.assign(size, 0);
             incoming_.assign(crew_->Shares(), std::vector<std::int32_t>(3 * static_cast<std::size_t>(width)));
         }
@@ -273,7 +279,8 @@ std::optional<std::vector<std::uint8_t>> RowEncoder::PopCodes() {
 }
 
 void RowEncoder::EncodeBatch() {
-    std::vector<std::vector<std::uint8_t>> codes(batch_.size(), std::vector<std::uint8_t>(static_cast<std::size_t>(width_)));
+    std::vector<std::vector<std::uint8_t>> codes(batch_.size(),
+                                                 std::vector<std::uint8_t>(static_cast<std::size_t>(width_)));
     if (Diffuses(settings_.dither))
         EncodeDiffusedBatch(codes);
     else
@@ -304,31 +311,33 @@ void RowEncoder::EncodeDiffusedBatch(std::vector<std::vector<std::uint8_t>>& cod
     const std::size_t lanes = std::min(rows, crew_->Shares());
     const std::size_t slots = errorRing_.size();
     const bool seen_ = settings_.dither == Dither::Seen;
-    const BeamDiffusion diffusion{kernel_.right,
-                                  seen_ ? 41 * kSeenPixelPercent : -1};  // 4096 mu
+    const BeamDiffusion diffusion{kernel_.right, seen_ ? 41 * kSeenPixelPercent : -1};  // 4096 mu
     RowWavefront wavefront;
-    wavefront.Run(*crew_, rows, [&](std::size_t r, std::size_t lane) {
-        const auto y = static_cast<std::size_t>(batch_[r].y);
-        ErrorRows& own = errorRing_[y % slots];
-        std::fill(own.below.begin(), own.below.end(), 0);
-        std::fill(own.twoBelow.begin(), own.twoBelow.end(), 0);
-        const std::vector<std::int32_t>& above = y >= 1 ? errorRing_[(y - 1) % slots].below : noError_;
-        const std::vector<std::int32_t>& twoAbove = y >= 2 ? errorRing_[(y - 2) % slots].twoBelow : noError_;
-        std::vector<std::int32_t>& incoming = incoming_[lane];
-        BeamCoder& beam = *beams_[lane];
-        const CoderPalette& palette = PaletteOf(batch_[r].y);
-        beam.UsePalette(palette);
-        RowWavefront* const streamed = lanes > 1 ? &wavefront : nullptr;
-        DiffusedRow row(palette, kernel_, seen_, batch_[r].target,
-                        {above, twoAbove, incoming, own.below, own.twoBelow}, codes[r], streamed, r);
-        if (streamed) {
-            beam.CodeRowDiffused(batch_[r].target, incoming, diffusion, codes[r], &row);
-        } else {
-            for (std::size_t x = 0; x < codes[r].size(); ++x) row.Await(x);
-            beam.CodeRowDiffused(batch_[r].target, incoming, diffusion, codes[r]);
-            row.Settled(codes[r].size());
-        }
-    }, spin_);
+    wavefront.Run(
+        *crew_, rows,
+        [&](std::size_t r, std::size_t lane) {
+            const auto y = static_cast<std::size_t>(batch_[r].y);
+            ErrorRows& own = errorRing_[y % slots];
+            std::fill(own.below.begin(), own.below.end(), 0);
+            std::fill(own.twoBelow.begin(), own.twoBelow.end(), 0);
+            const std::vector<std::int32_t>& above = y >= 1 ? errorRing_[(y - 1) % slots].below : noError_;
+            const std::vector<std::int32_t>& twoAbove = y >= 2 ? errorRing_[(y - 2) % slots].twoBelow : noError_;
+            std::vector<std::int32_t>& incoming = incoming_[lane];
+            BeamCoder& beam = *beams_[lane];
+            const CoderPalette& palette = PaletteOf(batch_[r].y);
+            beam.UsePalette(palette);
+            RowWavefront* const streamed = lanes > 1 ? &wavefront : nullptr;
+            DiffusedRow row(palette, kernel_, seen_, batch_[r].target,
+                            {above, twoAbove, incoming, own.below, own.twoBelow}, codes[r], streamed, r);
+            if (streamed) {
+                beam.CodeRowDiffused(batch_[r].target, incoming, diffusion, codes[r], &row);
+            } else {
+                for (std::size_t x = 0; x < codes[r].size(); ++x) row.Await(x);
+                beam.CodeRowDiffused(batch_[r].target, incoming, diffusion, codes[r]);
+                row.Settled(codes[r].size());
+            }
+        },
+        spin_);
 }
 
 // The fast quality's error diffusion, pixel by pixel by the kernel, one

@@ -29,10 +29,10 @@
 #include <span>
 #include <vector>
 
-#include "modules/threads/job_crew.h"
 #include "modules/quality/engine/dither_kernels.h"
 #include "modules/quality/engine/palette_search.h"
 #include "modules/quality/engine/row_coder.h"
+#include "modules/threads/job_crew.h"
 #include "modules/threads/worker_threads.h"
 
 namespace ham4q::hamx {
@@ -57,9 +57,9 @@ struct EncoderSettings {
     HamMode mode = HamMode::Ham6;
     Quality quality = Quality::Good;
     Dither dither = Dither::None;
-    int threads = 0;  // 0: one per usable core, at most kMostThreads
+    int threads = 0;                                 // 0: one per usable core, at most kMostThreads
     display::ChipSet chips = display::ChipSet::Ocs;  // HAM8 is always AGA
-    int strength = kMostStrength;  // of an error-diffusing dither, in percent
+    int strength = kMostStrength;                    // of an error-diffusing dither, in percent
     // 0: one palette for the picture. Else a palette for each row, with at
     // most this many entries changed from the row above (the base colours:
     // any number), and rowsPerPalette rows (1 or 2) sharing each.
@@ -131,12 +131,12 @@ class RowEncoder {
     EncoderSettings settings_;
     int width_;
     int threads_;
-    int crewThreads_;  // of those, the ones that code rows (see CrewThreads)
+    int crewThreads_;                // of those, the ones that code rows (see CrewThreads)
     std::chrono::nanoseconds spin_;  // how long a waiting thread spins before it sleeps
     std::unique_ptr<JobCrew> crew_;  // the group's workers, held while rows come
     int row_ = 0;
     std::unique_ptr<CoderPalette> palette_;
-    std::vector<CoderPalette> rowPalettes_;  // none with one palette for the picture
+    std::vector<CoderPalette> rowPalettes_;          // none with one palette for the picture
     std::vector<std::unique_ptr<BeamCoder>> beams_;  // one per thread; none for the fast quality
     std::vector<Pending> batch_;
     std::deque<std::vector<std::uint8_t>> ready_;

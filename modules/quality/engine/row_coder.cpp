@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "modules/quality/engine/dither_kernels.h"
 #include <limits>
+#include "modules/quality/engine/dither_kernels.h"
 
 namespace ham4q::hamx {
 namespace {
@@ -124,10 +124,10 @@ std::int64_t CodeRowGreedy(const CoderPalette& palette, std::span<const std::uin
 void ReplayCode(const CoderPalette& palette, std::uint8_t code, Levels& held) {
     const int data = DataOf(code, palette.format.levelBits);
     switch (ControlOf(code, palette.format.levelBits)) {
-    case HamControl::Base: held = palette.entries[static_cast<std::size_t>(data)]; break;
-    case HamControl::Red: held[0] = static_cast<std::uint8_t>(data); break;
-    case HamControl::Green: held[1] = static_cast<std::uint8_t>(data); break;
-    case HamControl::Blue: held[2] = static_cast<std::uint8_t>(data); break;
+        case HamControl::Base: held = palette.entries[static_cast<std::size_t>(data)]; break;
+        case HamControl::Red: held[0] = static_cast<std::uint8_t>(data); break;
+        case HamControl::Green: held[1] = static_cast<std::uint8_t>(data); break;
+        case HamControl::Blue: held[2] = static_cast<std::uint8_t>(data); break;
     }
 }
 
@@ -249,7 +249,8 @@ std::int64_t BeamCoder::Code(std::span<const std::uint8_t> target, std::span<con
                     stateErrors.emplace_back(palette_->grid, targets_.back(), nullptr, fromAbove, 0);
                 } else if (seenDither) {
                     targets_.push_back({pixel[0], pixel[1], pixel[2]});
-                    stateErrors.emplace_back(palette_->grid, targets_.back(), &carried, fromAbove, diffusion->pixelWeight);
+                    stateErrors.emplace_back(palette_->grid, targets_.back(), &carried, fromAbove,
+                                             diffusion->pixelWeight);
                 } else {
                     targets_.push_back(DiffusedTarget(pixel, incoming.data() + 3 * x, carried.ahead[0].data()));
                     stateErrors.emplace_back(palette_->grid, targets_.back(), nullptr, fromAbove, 0);
@@ -310,7 +311,8 @@ std::int64_t BeamCoder::Code(std::span<const std::uint8_t> target, std::span<con
                 const int nearest = errors.nearest[ci];
                 const int low = std::max(0, nearest - reach_), high = std::min(format.MaxLevel(), nearest + reach_);
                 auto grow = [&](int level) {
-                    offer(others | (level << shift), parent, othersCost + errors.of[ci][static_cast<std::size_t>(level)],
+                    offer(others | (level << shift), parent,
+                          othersCost + errors.of[ci][static_cast<std::size_t>(level)],
                           MakeCode(format, kControlOf[c], level));
                 };
                 // The state's own colour is offered once, by red: green's

@@ -125,11 +125,11 @@ class BeamCoder {
     std::vector<Seen> seen_;
     std::uint32_t step_ = 0;
     std::vector<Candidate> candidates_;
-    std::vector<std::int64_t> heldCosts_;  // per kept state, at the pixel coded
+    std::vector<std::int64_t> heldCosts_;                // per kept state, at the pixel coded
     std::vector<DiffusionState> carried_, nextCarried_;  // per kept state, when diffusing
-    std::vector<std::array<int, 3>> targets_;           // per kept state, when diffusing
-    std::vector<std::int32_t> parents_;   // per pixel and kept state
-    std::vector<std::uint8_t> stepCodes_;  // per pixel and kept state
+    std::vector<std::array<int, 3>> targets_;            // per kept state, when diffusing
+    std::vector<std::int32_t> parents_;                  // per pixel and kept state
+    std::vector<std::uint8_t> stepCodes_;                // per pixel and kept state
     // Streaming: pixels whose states are followed to see when all kept
     // states descend from one of them, and for each of those pixels the
     // state each kept state descends from (kMostMarks rows of `states`).

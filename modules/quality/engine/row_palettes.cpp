@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 
-#include "modules/threads/job_crew.h"
 #include "modules/quality/engine/palette_scorer.h"
 #include "modules/quality/engine/row_coder.h"
+#include "modules/threads/job_crew.h"
 #include "modules/threads/row_wavefront.h"
 
 namespace ham4q::hamx {

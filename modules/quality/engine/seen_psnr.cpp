@@ -15,7 +15,8 @@ constexpr int kRadius = 3;
 std::array<double, 2 * kRadius + 1> GaussianTaps() {
     std::array<double, 2 * kRadius + 1> taps{};
     double sum = 0;
-    for (int d = -kRadius; d <= kRadius; ++d) sum += taps[static_cast<std::size_t>(d + kRadius)] = std::exp(-0.5 * d * d);
+    for (int d = -kRadius; d <= kRadius; ++d)
+        sum += taps[static_cast<std::size_t>(d + kRadius)] = std::exp(-0.5 * d * d);
     for (double& t : taps) t /= sum;
     return taps;
 }
@@ -52,7 +53,8 @@ std::vector<double> SeenBlur(std::span<const std::uint8_t> rgb, int width, int h
 double SeenPsnr(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, int width, int height) {
     const std::vector<double> blurredA = SeenBlur(a, width, height), blurredB = SeenBlur(b, width, height);
     double squares = 0;
-    for (std::size_t i = 0; i < blurredA.size(); ++i) squares += (blurredA[i] - blurredB[i]) * (blurredA[i] - blurredB[i]);
+    for (std::size_t i = 0; i < blurredA.size(); ++i)
+        squares += (blurredA[i] - blurredB[i]) * (blurredA[i] - blurredB[i]);
     if (squares == 0) return std::numeric_limits<double>::infinity();
     return 10 * std::log10(255.0 * 255.0 * static_cast<double>(blurredA.size()) / squares);
 }

@@ -35,8 +35,7 @@ std::string ItemEntry(HWND dialog, int id, UINT lengthMessage, UINT textMessage,
     if (index < 0 || length < 0) return {};
     std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
     FarMapping far(std::as_writable_bytes(std::span(buffer)));
-    SendDlgItemMessage(dialog, id, textMessage, static_cast<WPARAM>(index),
-                       static_cast<LPARAM>(far.address()));
+    SendDlgItemMessage(dialog, id, textMessage, static_cast<WPARAM>(index), static_cast<LPARAM>(far.address()));
     return std::string(buffer.data());
 }
 

@@ -69,11 +69,10 @@ BOOL RunSaveDialog(OPENFILENAME* ofn) {
     }
 
     SaveDialog dialog(*ofn, StartDirectory(ofn->lpstrInitialDir));
-    int result = win16::RunModalDialog(
-        *dialogTemplate, ofn->hwndOwner,
-        [&dialog](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-            return dialog.Procedure(window, message, wParam, lParam);
-        });
+    int result = win16::RunModalDialog(*dialogTemplate, ofn->hwndOwner,
+                                       [&dialog](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+                                           return dialog.Procedure(window, message, wParam, lParam);
+                                       });
     DialogDirectory() = dialog.directory();
     if (result == -1) {
         SetExtendedError(CDERR_INITIALIZATION);

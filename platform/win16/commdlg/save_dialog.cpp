@@ -4,8 +4,8 @@
 #include <system_error>
 #include <type_traits>
 
-#include "control_text.h"
 #include "../user/box_strings.h"
+#include "control_text.h"
 #include "win16/far.h"
 
 namespace fs = std::filesystem;
@@ -29,8 +29,7 @@ bool Exists(const fs::path& path) {
 
 // The entry of `entries` whose shown text is `shown`; of several with the
 // same text, the one at the same rank among its equals.
-const ListedEntry* EntryShownAs(const std::vector<ListedEntry>& entries, const std::string& shown,
-                                int rank) {
+const ListedEntry* EntryShownAs(const std::vector<ListedEntry>& entries, const std::string& shown, int rank) {
     for (const auto& entry : entries)
         if (entry.shown == shown && rank-- == 0) return &entry;
     return nullptr;
@@ -53,10 +52,8 @@ void SetSelectedName(HWND dialog, const std::string& name) {
 
 SaveDialog::SaveDialog(OPENFILENAME& ofn, fs::path startDirectory)
     : ofn_(ofn), directory_(std::move(startDirectory)), types_(ParseFilter(ofn.lpstrFilter)) {
-    if (ofn_.Flags & OFN_ENABLEHOOK)
-        hook_ = ResolveProc<std::remove_pointer_t<LPOFNHOOKPROC>>(ofn_.lpfnHook);
-    if (ofn_.nFilterIndex >= 1 && ofn_.nFilterIndex <= types_.size())
-        type_ = static_cast<int>(ofn_.nFilterIndex) - 1;
+    if (ofn_.Flags & OFN_ENABLEHOOK) hook_ = ResolveProc<std::remove_pointer_t<LPOFNHOOKPROC>>(ofn_.lpfnHook);
+    if (ofn_.nFilterIndex >= 1 && ofn_.nFilterIndex <= types_.size()) type_ = static_cast<int>(ofn_.nFilterIndex) - 1;
     patterns_ = types_.empty() ? "*.*" : types_[type_].patterns;
 }
 
@@ -78,12 +75,8 @@ BOOL SaveDialog::OwnHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     if (message != WM_COMMAND) return FALSE;
     WORD notification = HIWORD(lParam);
     switch (wParam) {
-        case IDOK:
-            PressOk(dialog);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, FALSE);
-            return TRUE;
+        case IDOK: PressOk(dialog); return TRUE;
+        case IDCANCEL: EndDialog(dialog, FALSE); return TRUE;
         case lst1:
             if (notification == LBN_SELCHANGE || notification == LBN_DBLCLK)
                 OpenFileEntry(dialog, notification == LBN_DBLCLK);
@@ -97,8 +90,7 @@ BOOL SaveDialog::OwnHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         case cmb2:
             if (notification == CBN_SELCHANGE) ChangeDirectory(dialog, directory_.root_path());
             return TRUE;
-        default:
-            return FALSE;
+        default: return FALSE;
     }
 }
 
@@ -129,16 +121,14 @@ void SaveDialog::FillLists(HWND dialog) {
     for (const auto& file : listing_.files) AddItemString(dialog, lst1, LB_ADDSTRING, file.shown);
     SendDlgItemMessage(dialog, lst2, LB_RESETCONTENT, 0, 0);
     if (directory_ != directory_.root_path()) AddItemString(dialog, lst2, LB_ADDSTRING, kParentEntry);
-    for (const auto& sub : listing_.directories)
-        AddItemString(dialog, lst2, LB_ADDSTRING, "[" + sub.shown + "]");
+    for (const auto& sub : listing_.directories) AddItemString(dialog, lst2, LB_ADDSTRING, "[" + sub.shown + "]");
     SetDlgItemText(dialog, stc1, directory_.string().c_str());
 }
 
 void SaveDialog::ChangeDirectory(HWND dialog, const fs::path& directory) {
     directory_ = directory.lexically_normal();
     // lexically_normal keeps a trailing separator ("/a/b/" from "/a/b/c/..").
-    if (directory_.has_relative_path() && !directory_.has_filename())
-        directory_ = directory_.parent_path();
+    if (directory_.has_relative_path() && !directory_.has_filename()) directory_ = directory_.parent_path();
     FillLists(dialog);
 }
 
@@ -192,8 +182,7 @@ void SaveDialog::OpenFileEntry(HWND dialog, bool pressOk) {
     std::string shown = ItemEntry(dialog, lst1, LB_GETTEXTLEN, LB_GETTEXT, index);
     if (shown.empty()) return;
     // The list shows names in lower case; the name field gets the real one.
-    const ListedEntry* entry =
-        EntryShownAs(listing_.files, shown, RankAmongEquals(dialog, lst1, index, shown));
+    const ListedEntry* entry = EntryShownAs(listing_.files, shown, RankAmongEquals(dialog, lst1, index, shown));
     SetSelectedName(dialog, entry ? entry->name : shown);
     if (pressOk) Procedure(dialog, WM_COMMAND, IDOK, 0);
 }
@@ -204,8 +193,8 @@ void SaveDialog::OpenDirectoryEntry(HWND dialog) {
     if (shown == kParentEntry) return ChangeDirectory(dialog, directory_.parent_path());
     if (shown.size() < 3 || shown.front() != '[' || shown.back() != ']') return;
     shown = shown.substr(1, shown.size() - 2);
-    const ListedEntry* entry = EntryShownAs(listing_.directories, shown,
-                                            RankAmongEquals(dialog, lst2, index, "[" + shown + "]"));
+    const ListedEntry* entry =
+        EntryShownAs(listing_.directories, shown, RankAmongEquals(dialog, lst2, index, "[" + shown + "]"));
     if (entry) ChangeDirectory(dialog, directory_ / entry->name);
 }
 

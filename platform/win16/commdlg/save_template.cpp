@@ -9,11 +9,10 @@ namespace win16::commdlg {
 namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kList = kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT |
-                        LBS_HASSTRINGS | LBS_DISABLENOSCROLL;
+constexpr DWORD kList =
+    kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT | LBS_HASSTRINGS | LBS_DISABLENOSCROLL;
 constexpr DWORD kLabel = kChild | WS_GROUP | SS_LEFT;
-constexpr DWORD kDropList = kChild | CBS_DROPDOWNLIST | CBS_AUTOHSCROLL | WS_BORDER | WS_VSCROLL |
-                            WS_TABSTOP;
+constexpr DWORD kDropList = kChild | CBS_DROPDOWNLIST | CBS_AUTOHSCROLL | WS_BORDER | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD kButton = kChild | WS_GROUP | WS_TABSTOP;
 
 }  // namespace
@@ -54,8 +53,7 @@ std::optional<DialogTemplate> LoadDialogTemplate(HINSTANCE instance, LPCSTR name
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     std::optional<DialogTemplate> dialog;
     if (bytes) {
-        std::span<const std::uint8_t> data(static_cast<const std::uint8_t*>(bytes),
-                                           SizeofResource(instance, resource));
+        std::span<const std::uint8_t> data(static_cast<const std::uint8_t*>(bytes), SizeofResource(instance, resource));
         try {
             dialog = ParseDialogTemplate(data);
         } catch (const std::bad_alloc&) {

@@ -11,8 +11,12 @@ namespace {
 
 // Predefined control classes are stored as one byte.
 constexpr std::array<std::pair<std::uint8_t, const char*>, 6> kClassBytes = {{
-    {0x80, "BUTTON"}, {0x81, "EDIT"}, {0x82, "STATIC"},
-    {0x83, "LISTBOX"}, {0x84, "SCROLLBAR"}, {0x85, "COMBOBOX"},
+    {0x80, "BUTTON"},
+    {0x81, "EDIT"},
+    {0x82, "STATIC"},
+    {0x83, "LISTBOX"},
+    {0x84, "SCROLLBAR"},
+    {0x85, "COMBOBOX"},
 }};
 
 }  // namespace

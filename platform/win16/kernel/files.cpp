@@ -107,13 +107,9 @@ HFILE TrackFile(int fd, std::string about, bool writable) {
     return static_cast<HFILE>(fd);
 }
 
-void RecordFileError(const std::string& path, int error) {
-    RecordFileError(path, std::string(std::strerror(error)));
-}
+void RecordFileError(const std::string& path, int error) { RecordFileError(path, std::string(std::strerror(error))); }
 
-void RecordFileError(const std::string& path, std::string reason) {
-    LastError() = FileError{path, std::move(reason)};
-}
+void RecordFileError(const std::string& path, std::string reason) { LastError() = FileError{path, std::move(reason)}; }
 
 }  // namespace win16::detail
 

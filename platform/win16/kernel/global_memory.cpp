@@ -35,8 +35,7 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD size) {
     // The block and its place in the handle table both need memory.
     try {
         Block block;
-        block.bytes.assign(size == 0 ? 1 : size,
-                           (flags & GMEM_ZEROINIT) ? std::byte{0} : std::byte{0xCD});
+        block.bytes.assign(size == 0 ? 1 : size, (flags & GMEM_ZEROINIT) ? std::byte{0} : std::byte{0xCD});
         return Blocks().Add(std::move(block)).value_or(0);
     } catch (const std::bad_alloc&) {
         return 0;

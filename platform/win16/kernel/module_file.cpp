@@ -51,8 +51,7 @@ bool ResourceId::Matches(const ResourceId& other) const {
     return isName ? strcasecmp(name.c_str(), other.name.c_str()) == 0 : number == other.number;
 }
 
-const ModuleResource* ModuleInfo::FindResource(const ResourceId& resName,
-                                               const ResourceId& type) const {
+const ModuleResource* ModuleInfo::FindResource(const ResourceId& resName, const ResourceId& type) const {
     for (const auto& resource : resources)
         if (resource.type.Matches(type) && resource.name.Matches(resName)) return &resource;
     return nullptr;
@@ -154,8 +153,7 @@ std::optional<ModuleInfo> ReadModuleInfo(const std::string& path, std::string* e
     if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64)
         return notModule("not a 64-bit ELF file");
     if (header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shoff > size ||
-        header.e_shnum > (size - header.e_shoff) / sizeof(Elf64_Shdr) ||
-        header.e_shstrndx >= header.e_shnum)
+        header.e_shnum > (size - header.e_shoff) / sizeof(Elf64_Shdr) || header.e_shstrndx >= header.e_shnum)
         return notModule("bad section table");
     auto section = [&](unsigned index) {
         Elf64_Shdr s;
@@ -163,8 +161,7 @@ std::optional<ModuleInfo> ReadModuleInfo(const std::string& path, std::string* e
         return s;
     };
     Elf64_Shdr names = section(header.e_shstrndx);
-    if (names.sh_offset > size || names.sh_size > size - names.sh_offset)
-        return notModule("bad section names");
+    if (names.sh_offset > size || names.sh_size > size - names.sh_offset) return notModule("bad section names");
     for (unsigned i = 0; i < header.e_shnum; ++i) {
         Elf64_Shdr s = section(i);
         if (s.sh_name >= names.sh_size) continue;

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "kernel_internal.h"
 #include "../user/box_strings.h"
+#include "kernel_internal.h"
 #include "win16/module_file.h"
 #include "win16/string_bundle.h"
 
@@ -108,9 +108,9 @@ HINSTANCE LoadLibrary(LPCSTR path) {
         // The loader refused its own memory calls the file, which is there,
         // missing.
         const std::string missing = openPath + ": cannot open shared object file: No such file or directory";
-        const bool outOfMemory = reason == ENOMEM || (message && (std::strstr(message, "failed to map segment") ||
-                                                                  std::strstr(message, "Cannot allocate memory") ||
-                                                                  message == missing));
+        const bool outOfMemory =
+            reason == ENOMEM || (message && (std::strstr(message, "failed to map segment") ||
+                                             std::strstr(message, "Cannot allocate memory") || message == missing));
         return outOfMemory ? kOutOfMemory : kInvalidFormat;
     }
     auto module = std::make_shared<Module>();
@@ -162,16 +162,14 @@ FARPROC GetProcAddress(HINSTANCE instance, LPCSTR name) {
     if (!module || !name) return 0;
     std::string symbol;
     if (IS_INTRESOURCE(name)) {
-        const auto* entry =
-            module->info.FindExport(static_cast<std::uint16_t>(reinterpret_cast<uintptr_t>(name)));
+        const auto* entry = module->info.FindExport(static_cast<std::uint16_t>(reinterpret_cast<uintptr_t>(name)));
         if (!entry) return 0;
         symbol = entry->name;
     } else {
         symbol = name;
         bool exported = false;
         for (const auto& entry : module->info.exports)
-            exported = exported || (entry.name == symbol &&
-                                    entry.kind == win16::ModuleExport::Kind::Procedure);
+            exported = exported || (entry.name == symbol && entry.kind == win16::ModuleExport::Kind::Procedure);
         if (!exported) return 0;
     }
     auto known = module->procedures.find(symbol);
@@ -241,9 +239,9 @@ int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
     std::lock_guard guard(win16::detail::LayerLock());
     Module* module = Find(instance);
     if (!module) return 0;
-    const auto* bundle = module->info.FindResource(
-        win16::ResourceId::Number(win16::StringBundleNumber(static_cast<std::uint16_t>(id))),
-        win16::ResourceId::Number(6));
+    const auto* bundle =
+        module->info.FindResource(win16::ResourceId::Number(win16::StringBundleNumber(static_cast<std::uint16_t>(id))),
+                                  win16::ResourceId::Number(6));
     if (!bundle) return 0;
     // Copied from the resource itself: loading a string takes no memory.
     const auto text = win16::StringFromBundle(bundle->data, id % 16);

@@ -69,8 +69,7 @@ std::string Hex(DWORD value, int digits) {
 void Release(FARPTR address, Segment::Kind kind, const char* caller, const char* what) {
     std::lock_guard guard(win16::detail::LayerLock());
     Segment* segment = Lookup(SELECTOROF(address));
-    if (!segment || segment->kind != kind)
-        Fatal(std::string(caller) + ": " + Hex(address, 8) + " is not " + what);
+    if (!segment || segment->kind != kind) Fatal(std::string(caller) + ": " + Hex(address, 8) + " is not " + what);
     *segment = Segment{};
 }
 
@@ -98,13 +97,11 @@ void* MapFarToNative(FARPTR address, DWORD size) {
     std::lock_guard guard(win16::detail::LayerLock());
     Segment* segment = Lookup(SELECTOROF(address));
     if (!segment || segment->kind != Segment::Kind::Data)
-        Fatal("far address " + Hex(address, 8) + " has no data segment (selector " +
-              Hex(SELECTOROF(address), 4) + ")");
+        Fatal("far address " + Hex(address, 8) + " has no data segment (selector " + Hex(SELECTOROF(address), 4) + ")");
     DWORD offset = OFFSETOF(address);
     if (offset > segment->size || size > segment->size - offset)
         Fatal("far address " + Hex(address, 8) + " with " + std::to_string(size) +
-              " bytes runs past the segment's limit of " + std::to_string(segment->size) +
-              " bytes");
+              " bytes runs past the segment's limit of " + std::to_string(segment->size) + " bytes");
     return segment->base + offset;
 }
 
@@ -116,9 +113,7 @@ FARPROC RegisterNativeProc(NATIVEPROC proc, const char* signature) {
     return AddSegment(std::move(segment));
 }
 
-void UnregisterFarProc(FARPROC proc) {
-    Release(proc, Segment::Kind::Procedure, "UnregisterFarProc", "a procedure");
-}
+void UnregisterFarProc(FARPROC proc) { Release(proc, Segment::Kind::Procedure, "UnregisterFarProc", "a procedure"); }
 
 NATIVEPROC ResolveFarProc(FARPROC proc, const char* signature) {
     std::lock_guard guard(win16::detail::LayerLock());
@@ -142,8 +137,7 @@ void FreeProcInstance(FARPROC proc) {
     std::lock_guard guard(win16::detail::LayerLock());
     Segment* segment = Lookup(SELECTOROF(proc));
     if (!segment || !segment->procInstance) {
-        std::fprintf(stderr, "win16: FreeProcInstance: %s is not a procedure instance\n",
-                     Hex(proc, 8).c_str());
+        std::fprintf(stderr, "win16: FreeProcInstance: %s is not a procedure instance\n", Hex(proc, 8).c_str());
         return;
     }
     *segment = Segment{};

@@ -67,19 +67,12 @@ int wvsprintf(LPSTR output, LPCSTR format, const void* arguments) {
             case 'u':
             case 'x':
             case 'X':
-                std::snprintf(piece, sizeof piece, (spec + *f).c_str(),
-                              static_cast<unsigned>(*slot++));
+                std::snprintf(piece, sizeof piece, (spec + *f).c_str(), static_cast<unsigned>(*slot++));
                 text += piece;
                 break;
-            case 'c':
-                text += static_cast<char>(*slot++);
-                break;
-            case '\0':
-                --f;
-                break;
-            default:
-                text += *f;
-                break;
+            case 'c': text += static_cast<char>(*slot++); break;
+            case '\0': --f; break;
+            default: text += *f; break;
         }
     }
     std::memcpy(output, text.c_str(), text.size() + 1);
@@ -116,8 +109,7 @@ std::optional<std::string_view> StringFromBundle(std::span<const std::uint8_t> b
         if (at >= bundle.size()) return std::nullopt;
         std::size_t length = bundle[at++];
         if (length > bundle.size() - at) return std::nullopt;
-        if (i == index)
-            return std::string_view(reinterpret_cast<const char*>(bundle.data() + at), length);
+        if (i == index) return std::string_view(reinterpret_cast<const char*>(bundle.data() + at), length);
         at += length;
     }
     return std::nullopt;

@@ -47,15 +47,15 @@ constexpr std::size_t kRandomChars = 6;
 
 // What OpenTempFileBeside found at the target, for ReplaceWithTempFile.
 struct TempRecord {
-    std::string target;    // as the caller named it
+    std::string target;     // as the caller named it
     std::string directory;  // the path of the directory of the file it names, links followed
     std::string name;       // that file's name in the directory
     std::string tempName;   // the temporary file's name in the directory
     bool existed = false;
-    struct stat found {};   // the file at the target when the temporary file was made
-    int targetHolder = -1;  // keeps the found file's inode from being reused
+    struct stat found {};      // the file at the target when the temporary file was made
+    int targetHolder = -1;     // keeps the found file's inode from being reused
     int directoryHolder = -1;  // the directory, wherever it is moved
-    int lockHolder = -1;  // keeps the lock after the handle is closed
+    int lockHolder = -1;       // keeps the lock after the handle is closed
 
     void CloseHolders() {
         for (int* fd : {&targetHolder, &directoryHolder, &lockHolder}) {
@@ -121,8 +121,7 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 // The same file, neither written nor changed (owner, mode, links) since `a`.
 bool Unchanged(const struct stat& a, const struct stat& b) {
-    return SameFile(a, b) && a.st_size == b.st_size && SameTime(a.st_mtim, b.st_mtim) &&
-           SameTime(a.st_ctim, b.st_ctim);
+    return SameFile(a, b) && a.st_size == b.st_size && SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -162,8 +161,7 @@ std::string TempStem(const std::string& name) {
 // ".NAME.ham4q-" and the six letters or digits CreateTempFile puts there.
 bool IsTempName(const char* entry, const std::string& prefix) {
     const std::size_t length = std::strlen(entry);
-    if (length != prefix.size() + kRandomChars || std::strncmp(entry, prefix.c_str(), prefix.size()) != 0)
-        return false;
+    if (length != prefix.size() + kRandomChars || std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return false;
     for (const char* c = entry + prefix.size(); *c; ++c)
         if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
     return true;

@@ -62,11 +62,10 @@ std::vector<std::uint8_t> TextValue(const std::string& text) {
 
 std::vector<std::uint8_t> SerializeVersionInfo(const VersionInfo& info) {
     detail::ByteWriter fixed;
-    for (DWORD v : {info.fixed.signature, info.fixed.strucVersion, info.fixed.fileVersionMS,
-                    info.fixed.fileVersionLS, info.fixed.productVersionMS,
-                    info.fixed.productVersionLS, info.fixed.fileFlagsMask, info.fixed.fileFlags,
-                    info.fixed.fileOS, info.fixed.fileType, info.fixed.fileSubtype,
-                    info.fixed.fileDateMS, info.fixed.fileDateLS})
+    for (DWORD v :
+         {info.fixed.signature, info.fixed.strucVersion, info.fixed.fileVersionMS, info.fixed.fileVersionLS,
+          info.fixed.productVersionMS, info.fixed.productVersionLS, info.fixed.fileFlagsMask, info.fixed.fileFlags,
+          info.fixed.fileOS, info.fixed.fileType, info.fixed.fileSubtype, info.fixed.fileDateMS, info.fixed.fileDateLS})
         fixed.U32(v);
 
     Node table{info.stringTableKey, {}, {}};
@@ -87,11 +86,10 @@ std::optional<VersionInfo> ParseVersionInfo(std::span<const std::uint8_t> bytes)
     if (!root || root->key != "VS_VERSION_INFO" || root->value.size() != 52) return std::nullopt;
     VersionInfo info;
     detail::ByteReader fixed(root->value);
-    DWORD* fields[] = {&info.fixed.signature, &info.fixed.strucVersion,
-                       &info.fixed.fileVersionMS, &info.fixed.fileVersionLS,
-                       &info.fixed.productVersionMS, &info.fixed.productVersionLS,
-                       &info.fixed.fileFlagsMask, &info.fixed.fileFlags, &info.fixed.fileOS,
-                       &info.fixed.fileType, &info.fixed.fileSubtype, &info.fixed.fileDateMS,
+    DWORD* fields[] = {&info.fixed.signature,     &info.fixed.strucVersion,     &info.fixed.fileVersionMS,
+                       &info.fixed.fileVersionLS, &info.fixed.productVersionMS, &info.fixed.productVersionLS,
+                       &info.fixed.fileFlagsMask, &info.fixed.fileFlags,        &info.fixed.fileOS,
+                       &info.fixed.fileType,      &info.fixed.fileSubtype,      &info.fixed.fileDateMS,
                        &info.fixed.fileDateLS};
     for (DWORD* field : fields) *field = fixed.U32();
     for (const Node& child : root->children) {

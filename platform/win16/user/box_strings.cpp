@@ -1,11 +1,11 @@
 #include "box_strings.h"
 
-#include <cctype>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
-#include <new>
 #include <mutex>
+#include <new>
 
 namespace win16::user {
 
@@ -53,7 +53,13 @@ std::size_t FieldLength(std::string_view spec) {
     if (at < spec.size() && (spec[at] == 'l' || spec[at] == 'L')) ++at;
     if (at >= spec.size()) return 0;
     switch (spec[at]) {
-        case 's': case 'd': case 'i': case 'u': case 'x': case 'X': case 'c': return at + 1;
+        case 's':
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'c': return at + 1;
         default: return 0;
     }
 }
@@ -93,8 +99,10 @@ bool MatchFrom(std::string_view format, std::string_view text, std::vector<std::
 bool HasField(std::string_view format) {
     for (std::size_t at = 0; at + 1 < format.size(); ++at)
         if (format[at] == '%') {
-            if (format[at + 1] == '%') ++at;
-            else if (FieldLength(format.substr(at + 1)) != 0) return true;
+            if (format[at + 1] == '%')
+                ++at;
+            else if (FieldLength(format.substr(at + 1)) != 0)
+                return true;
         }
     return false;
 }

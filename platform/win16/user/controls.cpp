@@ -1,6 +1,6 @@
 // The control classes: buttons, edits, statics, list and combo boxes.
-#include <algorithm>
 #include <strings.h>
+#include <algorithm>
 
 #include "user_internal.h"
 
@@ -33,10 +33,9 @@ int AddItem(Window& window, std::string text) {
     auto& items = window.items;
     int index = -1;
     if (Sorted(window)) {
-        auto at = std::upper_bound(items.begin(), items.end(), text,
-                                   [](const std::string& a, const std::string& b) {
-                                       return strcasecmp(a.c_str(), b.c_str()) < 0;
-                                   });
+        auto at = std::upper_bound(items.begin(), items.end(), text, [](const std::string& a, const std::string& b) {
+            return strcasecmp(a.c_str(), b.c_str()) < 0;
+        });
         index = static_cast<int>(at - items.begin());
     }
     return InsertAt(window, index, std::move(text));
@@ -54,17 +53,12 @@ struct ListMessages {
     LRESULT error;
 };
 
-constexpr ListMessages kListBox{LB_ADDSTRING,  LB_INSERTSTRING, LB_DELETESTRING,
-                                LB_RESETCONTENT, LB_GETCOUNT,   LB_GETCURSEL,
-                                LB_SETCURSEL,  LB_GETTEXT,      LB_GETTEXTLEN,
-                                LB_ERR};
-constexpr ListMessages kComboBox{CB_ADDSTRING,   CB_INSERTSTRING, CB_DELETESTRING,
-                                 CB_RESETCONTENT, CB_GETCOUNT,    CB_GETCURSEL,
-                                 CB_SETCURSEL,   CB_GETLBTEXT,    CB_GETLBTEXTLEN,
-                                 CB_ERR};
+constexpr ListMessages kListBox{LB_ADDSTRING, LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_GETCOUNT,
+                                LB_GETCURSEL, LB_SETCURSEL,    LB_GETTEXT,      LB_GETTEXTLEN,   LB_ERR};
+constexpr ListMessages kComboBox{CB_ADDSTRING, CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT, CB_GETCOUNT,
+                                 CB_GETCURSEL, CB_SETCURSEL,    CB_GETLBTEXT,    CB_GETLBTEXTLEN, CB_ERR};
 
-LRESULT ListMessage(Window& window, const ListMessages& m, UINT message, WPARAM wParam,
-                    LPARAM lParam) {
+LRESULT ListMessage(Window& window, const ListMessages& m, UINT message, WPARAM wParam, LPARAM lParam) {
     auto& items = window.items;
     int count = static_cast<int>(items.size());
     int index = static_cast<int16_t>(wParam);  // -1 arrives as 0xFFFF

@@ -23,8 +23,8 @@ bool IsCheckBox(const Window& window) {
 bool Usable(const Window& window) { return window.visible && !(window.style & WS_DISABLED); }
 
 void Ignore(HWND dialog, const UserAction& action, const char* why) {
-    std::fprintf(stderr, "win16: dialog \"%s\": action on control %d ignored: %s\n",
-                 Find(dialog)->text.c_str(), action.control, why);
+    std::fprintf(stderr, "win16: dialog \"%s\": action on control %d ignored: %s\n", Find(dialog)->text.c_str(),
+                 action.control, why);
 }
 
 // A click on a check box: an automatic one toggles itself; both tell the
@@ -117,8 +117,7 @@ void ApplyAction(HWND dialog, const UserAction& action) {
             HWND button = DefaultButton(dialog, id);
             return SendCommand(dialog, id, button, BN_CLICKED);
         }
-        case Kind::KeyEscape:
-            return SendCommand(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL), BN_CLICKED);
+        case Kind::KeyEscape: return SendCommand(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL), BN_CLICKED);
         case Kind::Click: return Click(dialog, action.point);
         default: return ApplyToControl(dialog, action);
     }

@@ -27,9 +27,9 @@ DialogView ViewOf(HWND dialog, HWND owner, int showing) {
     for (HWND child : Children(dialog)) {
         const Window* control = Find(child);
         if (!control) continue;
-        view.controls.push_back(ControlView{control->id, control->className, control->style,
-                                            control->text, control->visible, control->checked,
-                                            control->items, control->selection, ScreenRect(child)});
+        view.controls.push_back(ControlView{control->id, control->className, control->style, control->text,
+                                            control->visible, control->checked, control->items, control->selection,
+                                            ScreenRect(child)});
     }
     return view;
 }
@@ -62,9 +62,8 @@ HWND CreateDialogWindow(const DialogTemplate& dialog, HWND owner, BaseUnits base
 bool CreateControls(HWND dialog, const DialogTemplate& dialogTemplate, BaseUnits base) {
     for (const auto& item : dialogTemplate.items) {
         bool hasList = item.className == "LISTBOX" || item.className == "COMBOBOX";
-        HWND control = CreateWindow(item.className.c_str(), hasList ? "" : item.text.c_str(),
-                                    item.style | WS_CHILD, ToPixelsX(item.x, base),
-                                    ToPixelsY(item.y, base), ToPixelsX(item.cx, base),
+        HWND control = CreateWindow(item.className.c_str(), hasList ? "" : item.text.c_str(), item.style | WS_CHILD,
+                                    ToPixelsX(item.x, base), ToPixelsY(item.y, base), ToPixelsX(item.cx, base),
                                     ToPixelsY(item.cy, base), dialog,
                                     static_cast<HMENU>(static_cast<uint16_t>(item.id)), 0, nullptr);
         if (control == 0) return false;
@@ -76,8 +75,7 @@ bool CreateControls(HWND dialog, const DialogTemplate& dialogTemplate, BaseUnits
 HWND FirstTabStop(HWND dialog) {
     for (HWND child : Children(dialog)) {
         const Window* window = Find(child);
-        if ((window->style & WS_TABSTOP) && window->visible && !(window->style & WS_DISABLED))
-            return child;
+        if ((window->style & WS_TABSTOP) && window->visible && !(window->style & WS_DISABLED)) return child;
     }
     return 0;
 }
@@ -89,8 +87,7 @@ BaseUnits BaseUnitsOf(const DialogTemplate& dialog) {
     return {8, 16};
 }
 
-std::optional<LRESULT> CallDialogProcedure(HWND dialog, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
+std::optional<LRESULT> CallDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* window = Find(dialog);
     if (!window || !window->dialog || !window->dialog->procedure) return std::nullopt;
     // A copy: the procedure may end or even destroy its own dialog.
@@ -136,8 +133,7 @@ int RunCreatedDialog(HWND dialog, const DialogTemplate& dialogTemplate, BaseUnit
 
 }  // namespace
 
-int RunDialog(const DialogTemplate& dialogTemplate, HWND owner, DialogProcedure procedure,
-              LPARAM initParam) {
+int RunDialog(const DialogTemplate& dialogTemplate, HWND owner, DialogProcedure procedure, LPARAM initParam) {
     BaseUnits base = BaseUnitsOf(dialogTemplate);
     HWND dialog = CreateDialogWindow(dialogTemplate, owner, base);
     if (dialog == 0) return -1;
@@ -168,8 +164,7 @@ int RunDialog(const DialogTemplate& dialogTemplate, HWND owner, DialogProcedure 
 
 namespace win16 {
 
-int RunModalDialog(const DialogTemplate& dialog, HWND owner, DialogProcedure procedure,
-                   LPARAM initParam) {
+int RunModalDialog(const DialogTemplate& dialog, HWND owner, DialogProcedure procedure, LPARAM initParam) {
     return user::RunDialog(dialog, owner, std::move(procedure), initParam);
 }
 
@@ -184,8 +179,8 @@ int RunDialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC di
     // running a dialog takes no global memory.
     const win16::ModuleInfo* info = win16::LoadedModuleInfo(instance);
     if (!info) return -1;
-    const win16::ModuleResource* resource = info->FindResource(
-        win16::ResourceId::FromApi(templateName), win16::ResourceId::FromApi(RT_DIALOG));
+    const win16::ModuleResource* resource =
+        info->FindResource(win16::ResourceId::FromApi(templateName), win16::ResourceId::FromApi(RT_DIALOG));
     if (!resource) return -1;
     auto dialogTemplate = win16::ParseDialogTemplate(resource->data);
     if (!dialogTemplate) return -1;

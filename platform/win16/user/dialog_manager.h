@@ -24,7 +24,6 @@ namespace win16 {
 
 using DialogProcedure = std::function<BOOL(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)>;
 
-WIN16_API int RunModalDialog(const DialogTemplate& dialog, HWND owner, DialogProcedure procedure,
-                             LPARAM initParam = 0);
+WIN16_API int RunModalDialog(const DialogTemplate& dialog, HWND owner, DialogProcedure procedure, LPARAM initParam = 0);
 
 }  // namespace win16

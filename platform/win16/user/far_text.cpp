@@ -12,10 +12,8 @@ std::string ReadFarText(FARPTR address) {
     // Byte by byte, so that a text without its NUL inside the segment is
     // caught at the segment's limit instead of read past it.
     for (DWORD offset = OFFSETOF(address);; ++offset) {
-        if (offset > 0xFFFF)
-            FatalAppExit(0, "text at a far address runs past the end of its segment");
-        char c = *static_cast<const char*>(
-            MapFarToNative(MAKEFARPTR(SELECTOROF(address), offset), 1));
+        if (offset > 0xFFFF) FatalAppExit(0, "text at a far address runs past the end of its segment");
+        char c = *static_cast<const char*>(MapFarToNative(MAKEFARPTR(SELECTOROF(address), offset), 1));
         if (c == '\0') return text;
         text += c;
     }

@@ -27,8 +27,7 @@ void DispatchPostedMessages() {
     while (!Queue().empty()) {
         Posted posted = Queue().front();
         Queue().pop_front();
-        if (Find(posted.window))
-            SendMessage(posted.window, posted.message, posted.wParam, posted.lParam);
+        if (Find(posted.window)) SendMessage(posted.window, posted.message, posted.wParam, posted.lParam);
     }
 }
 

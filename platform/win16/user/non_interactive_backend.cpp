@@ -6,8 +6,7 @@
 
 namespace win16 {
 
-NonInteractiveBackend::NonInteractiveBackend(NonInteractiveOptions options)
-    : options_(std::move(options)) {}
+NonInteractiveBackend::NonInteractiveBackend(NonInteractiveOptions options) : options_(std::move(options)) {}
 
 int NonInteractiveBackend::AnswerMessageBox(const MessageBoxInfo& box) {
     if (options_.transcript) {

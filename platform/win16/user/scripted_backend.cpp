@@ -22,8 +22,7 @@ void ScriptedBackend::ExpectMessageBox(BoxStep step) {
     steps_.push_back(std::move(entry));
 }
 
-void ScriptedBackend::ExpectMessageBox(std::string caption, std::string text, UINT style,
-                                       int answer) {
+void ScriptedBackend::ExpectMessageBox(std::string caption, std::string text, UINT style, int answer) {
     ExpectMessageBox(BoxStep{std::move(caption), std::move(text), style, answer});
 }
 
@@ -63,8 +62,7 @@ int ScriptedBackend::AnswerMessageBox(const MessageBoxInfo& box) {
 
 UserAction ScriptedBackend::NextDialogAction(const DialogView& dialog) {
     views_.push_back(dialog);
-    std::string shown = "dialog " + Quoted(dialog.caption) + " (action " +
-                        std::to_string(dialog.showing) + ")";
+    std::string shown = "dialog " + Quoted(dialog.caption) + " (action " + std::to_string(dialog.showing) + ")";
     if (steps_.empty() || steps_.front().isBox) {
         errors_.push_back("unexpected " + shown + (steps_.empty() ? " after the script" : " (a message box was next)"));
         return KeyEscape();

@@ -26,8 +26,10 @@ std::string Trimmed(const std::string& text) {
 std::string WithoutAccessKeys(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) ++i;
-        else if (text[i] == '&') continue;
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == '&')
+            continue;
         out += text[i];
     }
     return out;
@@ -117,8 +119,7 @@ void TerminalBackend::PromptDialog(const DialogView& dialog) {
         } else if (IsCheckBox(control)) {
             asked = true;
             for (;;) {
-                out_ << WithoutAccessKeys(control.text) << "? (y/n) [" << (control.checked ? "y" : "n")
-                     << "]: ";
+                out_ << WithoutAccessKeys(control.text) << "? (y/n) [" << (control.checked ? "y" : "n") << "]: ";
                 if (!ReadLine(line)) return inputEnded();
                 std::string word = Lower(Trimmed(line));
                 if (word.empty()) break;
@@ -133,8 +134,7 @@ void TerminalBackend::PromptDialog(const DialogView& dialog) {
     if (!asked) {
         // Nothing to fill in: show the texts and wait for Enter.
         for (const auto& control : dialog.controls)
-            if (control.className == "STATIC" && control.visible && !control.text.empty())
-                out_ << control.text << "\n";
+            if (control.className == "STATIC" && control.visible && !control.text.empty()) out_ << control.text << "\n";
         out_ << "(press Enter) ";
         std::string line;
         if (!ReadLine(line)) return inputEnded();

@@ -85,9 +85,7 @@ std::vector<HWND> Children(HWND window) {
     std::vector<HWND> children;
     for (const auto& [handle, entry] : Table().windows)
         if (entry.parent == window && (entry.style & WS_CHILD)) children.push_back(handle);
-    std::sort(children.begin(), children.end(), [](HWND a, HWND b) {
-        return Find(a)->serial < Find(b)->serial;
-    });
+    std::sort(children.begin(), children.end(), [](HWND a, HWND b) { return Find(a)->serial < Find(b)->serial; });
     return children;
 }
 
@@ -95,8 +93,7 @@ int FrameWidth(const Window& window) {
     if (window.kind == WindowClass::Desktop) return 0;
     DWORD style = window.style;
     bool dialogFrame = (style & WS_CAPTION) != WS_CAPTION && (style & WS_DLGFRAME);
-    if (dialogFrame || (style & WS_THICKFRAME) || (window.isDialog && (style & DS_MODALFRAME)))
-        return kThickFrame;
+    if (dialogFrame || (style & WS_THICKFRAME) || (window.isDialog && (style & DS_MODALFRAME))) return kThickFrame;
     if (style & WS_BORDER) return kThinFrame;
     return 0;
 }
@@ -135,9 +132,7 @@ RECT ScreenClientRect(HWND handle) {
 
 namespace win16::testing {
 
-void SetScreenSize(int width, int height) {
-    user::TheScreen() = {width, height};
-}
+void SetScreenSize(int width, int height) { user::TheScreen() = {width, height}; }
 
 std::size_t LiveWindows() {
     std::size_t count = 0;
@@ -152,8 +147,8 @@ using namespace win16::user;
 
 extern "C" {
 
-HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
-                  int height, HWND parent, HMENU menu, HINSTANCE, void*) {
+HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height, HWND parent,
+                  HMENU menu, HINSTANCE, void*) {
     if ((style & WS_CHILD) && !Find(parent)) return 0;
     if (parent != 0 && !Find(parent)) return 0;
     Window window;
@@ -166,8 +161,8 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int
     window.style = style;
     window.parent = parent == Desktop() ? 0 : parent;
     window.id = (style & WS_CHILD) ? static_cast<int16_t>(menu) : 0;
-    window.rect = {static_cast<int16_t>(x), static_cast<int16_t>(y),
-                   static_cast<int16_t>(x + width), static_cast<int16_t>(y + height)};
+    window.rect = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + width),
+                   static_cast<int16_t>(y + height)};
     window.visible = (style & WS_VISIBLE) != 0;
     window.serial = Table().serial++;
     HWND handle = NewHandle();
@@ -205,8 +200,7 @@ void GetWindowRect(HWND window, RECT* rect) {
 void GetClientRect(HWND handle, RECT* rect) {
     if (!rect) return;
     RECT client = ScreenClientRect(handle);
-    *rect = {0, 0, static_cast<int16_t>(client.right - client.left),
-             static_cast<int16_t>(client.bottom - client.top)};
+    *rect = {0, 0, static_cast<int16_t>(client.right - client.left), static_cast<int16_t>(client.bottom - client.top)};
 }
 
 void ClientToScreen(HWND window, POINT* point) {

@@ -22,7 +22,9 @@ constexpr HamDisplay kOcs6{ChipSet::Ocs, 6};
 constexpr HamDisplay kAga6{ChipSet::Aga, 6};
 constexpr HamDisplay kAga8{ChipSet::Aga, 8};
 
-const char* Name(const HamDisplay& d) { return d.chips == ChipSet::Ocs ? "OCS HAM6" : d.planes == 6 ? "AGA HAM6" : "AGA HAM8"; }
+const char* Name(const HamDisplay& d) {
+    return d.chips == ChipSet::Ocs ? "OCS HAM6" : d.planes == 6 ? "AGA HAM6" : "AGA HAM8";
+}
 
 TEST(HamDisplayRules, ColourRegisterFromCmapByte) {
     struct Case {
@@ -48,7 +50,7 @@ TEST(HamDisplayRules, ModifyCodeOnOneGun) {
         int expected;
     };
     const Case cases[] = {
-        {kOcs6, 0x37, 8, 136},   // 17 * 8: nothing of the held colour stays
+        {kOcs6, 0x37, 8, 136},  // 17 * 8: nothing of the held colour stays
         {kOcs6, 0xFF, 0, 0},     {kOcs6, 0x00, 15, 255},
         {kAga6, 0x37, 8, 0x88},  // the nibble in both halves, as on OCS
         {kAga6, 0xFF, 0, 0x00},  {kAga6, 0x00, 15, 0xFF},
@@ -110,9 +112,9 @@ TEST(HamRowsOnBothLayers, RowsStartFromColourZero) {
         {0x25, 0x37, 0x1F},   // red 5, green 7, blue 15 from the row's start, colour 0
         {0x01, 0x20, 0x2F},   // base colour 1, then red 0 and red 15
         {0x00, 0x38, 0x19}};  // base colour 0, then green 8, blue 9
-    const std::vector<std::uint8_t> threeRowsOcs = {85, 51, 85, 85, 119, 85, 85, 119, 255,  //
-                                                    0,  17, 34, 0,  17,  34, 255, 17, 34,   //
-                                                    17, 51, 85, 17, 136, 85, 17, 136, 153};
+    const std::vector<std::uint8_t> threeRowsOcs = {85, 51, 85, 85, 119, 85, 85,  119, 255,  //
+                                                    0,  17, 34, 0,  17,  34, 255, 17,  34,   //
+                                                    17, 51, 85, 17, 136, 85, 17,  136, 153};
     struct Case {
         const char* what;
         HamDisplay display;
@@ -122,25 +124,39 @@ TEST(HamRowsOnBothLayers, RowsStartFromColourZero) {
         std::vector<std::uint8_t> expected;
     };
     const Case cases[] = {
-        {"OCS HAM6", kOcs6, ChipSet::Ocs, oneRowMap, ham6Row,
+        {"OCS HAM6",
+         kOcs6,
+         ChipSet::Ocs,
+         oneRowMap,
+         ham6Row,
          {85, 51, 85, /**/ 85, 170, 85, /**/ 255, 0, 136, /**/ 255, 0, 0}},
-        {"AGA HAM6", kAga6, ChipSet::Aga, oneRowMap, ham6Row,
+        {"AGA HAM6",
+         kAga6,
+         ChipSet::Aga,
+         oneRowMap,
+         ham6Row,
          {0x55, 0x34, 0x56, /**/ 0x55, 0xAA, 0x56, /**/ 0xF0, 0x0F, 0x88, /**/ 0xF0, 0x0F, 0x00}},
-        {"AGA HAM8", kAga8, ChipSet::Aga, oneRowMap, ham8Row,
+        {"AGA HAM8",
+         kAga8,
+         ChipSet::Aga,
+         oneRowMap,
+         ham8Row,
          {0x16, 0x34, 0x56, /**/ 0x16, 0x28, 0x56, /**/ 0xF0, 0x0F, 0x88, /**/ 0xF0, 0x0F, 0x00}},
         {"OCS HAM6, three rows", kOcs6, ChipSet::Ocs, threeRowMap, threeRows, threeRowsOcs},
         {"HAM6 on the file's own chip set (OCS), three rows", kOcs6, std::nullopt, threeRowMap, threeRows,
          threeRowsOcs},
-        {"AGA HAM6, three rows", kAga6, ChipSet::Aga, threeRowMap, threeRows,
-         {0x55, 0x34, 0x56, 0x55, 0x77, 0x56, 0x55, 0x77, 0xFF,  //
-          3,    19,   35,   0,    19,   35,   255,  19,   35,    //
-          0x12, 0x34, 0x56, 0x12, 0x88, 0x56, 0x12, 0x88, 0x99}},
+        {"AGA HAM6, three rows", kAga6, ChipSet::Aga, threeRowMap, threeRows, {0x55, 0x34, 0x56, 0x55, 0x77,
+                                                                               0x56, 0x55, 0x77, 0xFF,  //
+                                                                               3,    19,   35,   0,    19,
+                                                                               35,   255,  19,   35,  //
+                                                                               0x12, 0x34, 0x56, 0x12, 0x88,
+                                                                               0x56, 0x12, 0x88, 0x99}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ModelPixels(c.display, c.colourMap, c.rows), c.expected) << c.what << ", display model";
         std::string error;
-        const auto decoded = host::DecodeHamIlbm(host::testing::BuildHamFile(FileOf(c.display, c.colourMap, c.rows)),
-                                                 error, c.asked);
+        const auto decoded =
+            host::DecodeHamIlbm(host::testing::BuildHamFile(FileOf(c.display, c.colourMap, c.rows)), error, c.asked);
         ASSERT_TRUE(decoded) << c.what << ", decoder: " << error;
         EXPECT_EQ(decoded->pixels, c.expected) << c.what << ", decoder";
     }
@@ -214,8 +230,7 @@ TEST_F(HamRowsAgainstIlbmtoppm, RandomCodeStreams) {
                 if (control == HamControl::Blue) modified[2] = true;
                 for (std::size_t channel = 0; channel < 3; ++channel) {
                     const std::uint8_t v = reference->pixels[at++];
-                    const bool nibble =
-                        c.display.chips == ChipSet::Ocs || (c.display.planes == 6 && modified[channel]);
+                    const bool nibble = c.display.chips == ChipSet::Ocs || (c.display.planes == 6 && modified[channel]);
                     expected.push_back(nibble ? static_cast<std::uint8_t>(17 * (v >> 4)) : v);
                 }
             }

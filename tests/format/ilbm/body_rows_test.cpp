@@ -20,12 +20,12 @@ TEST(Bitplanes, CodeBitsGoToTheirPlanes) {
         std::vector<std::uint8_t> packed;
     };
     const std::vector<Case> cases = {
-        {"HAM6, one pixel per plane bit", 6, {0x21},
-         {0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0}},
-        {"HAM8, 17 pixels: two words a plane", 8,
+        {"HAM6, one pixel per plane bit", 6, {0x21}, {0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0}},
+        {"HAM8, 17 pixels: two words a plane",
+         8,
          std::vector<std::uint8_t>{0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x81},
-         {0x80, 0, 0x80, 0, 0x80, 0, 0, 0, 0x80, 0, 0, 0, 0x80, 0, 0, 0,
-          0x80, 0, 0, 0, 0x80, 0, 0, 0, 0x80, 0, 0, 0, 0x80, 0, 0x80, 0}},
+         {0x80, 0, 0x80, 0, 0x80, 0, 0, 0, 0x80, 0, 0, 0, 0x80, 0, 0,    0,
+          0x80, 0, 0,    0, 0x80, 0, 0, 0, 0x80, 0, 0, 0, 0x80, 0, 0x80, 0}},
     };
     for (const auto& c : cases) EXPECT_EQ(PackPlanes(c.planes, c.codes), c.packed) << c.what;
 }
@@ -64,11 +64,13 @@ TEST(Bitplanes, ByteRun1ReadsBackExactly) {
         {"129 equal bytes: a repeat and a literal", repeat(129, 1), 4},
         {"300 equal bytes", repeat(300, 0), 6},
         {"single byte", {42}, 2},
-        {"128 distinct bytes: one literal", [] {
+        {"128 distinct bytes: one literal",
+         [] {
              std::vector<std::uint8_t> r(128);
              for (int i = 0; i < 128; ++i) r[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
              return r;
-         }(), 129},
+         }(),
+         129},
         {"mixed runs and literals", mixed, 0},
     };
     for (const auto& c : cases) {

@@ -10,9 +10,9 @@ namespace {
 
 const char* Name(UnpackResult result) {
     switch (result) {
-    case UnpackResult::Ok: return "Ok";
-    case UnpackResult::DataEnds: return "DataEnds";
-    case UnpackResult::Overrun: return "Overrun";
+        case UnpackResult::Ok: return "Ok";
+        case UnpackResult::DataEnds: return "DataEnds";
+        case UnpackResult::Overrun: return "Overrun";
     }
     return "?";
 }

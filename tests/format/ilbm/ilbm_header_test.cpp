@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/file_contents.h"
 #include "common/temp_dir.h"
 #include "format/ilbm/ilbm_writer.h"
 #include "win16/testing.h"
-#include "common/file_contents.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ struct Geometry {
 
 // The header as the file format lays it out, one entry per write, grouped
 // the way the writer checks for short writes.
-std::vector<Group> ExpectedGroups(const Geometry& g, const std::uint16_t (&red)[16],
-                                  const std::uint16_t (&green)[16],
+std::vector<Group> ExpectedGroups(const Geometry& g, const std::uint16_t (&red)[16], const std::uint16_t (&green)[16],
                                   const std::uint16_t (&blue)[16]) {
     const bool lace = g.interlace == 1;
     const std::uint32_t body = std::uint32_t(g.rowBytes) * std::uint32_t(g.height);
@@ -72,8 +71,7 @@ Bytes Flatten(const std::vector<Group>& groups) {
 }
 
 std::uint32_t ReadBe32(const Bytes& b, std::size_t at) {
-    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 |
-           std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 
 // What the tests hand the writer and what it leaves them.
@@ -99,9 +97,7 @@ class IlbmHeaderTest : public ::testing::Test {
         state.header.paletteGreen = state.paletteGreen;
         state.header.paletteBlue = state.paletteBlue;
     }
-    void WriteHeader() {
-        state.written = ham4q::WriteIlbmHeader(state.file, state.header);
-    }
+    void WriteHeader() { state.written = ham4q::WriteIlbmHeader(state.file, state.header); }
     void TearDown() override {
         win16::testing::ClearFaults();
         CloseOutput();
@@ -140,8 +136,7 @@ TEST_F(IlbmHeaderTest, HeaderFieldsFollowSizeAndInterlace) {
     };
     for (const auto& c : cases) {
         const Geometry& g = c.geometry;
-        SCOPED_TRACE(testing::Message() << g.width << " x " << g.height << " interlace "
-                                        << g.interlace);
+        SCOPED_TRACE(testing::Message() << g.width << " x " << g.height << " interlace " << g.interlace);
         Use(g);
         WriteHeader();
         ASSERT_TRUE(state.written);
@@ -152,8 +147,7 @@ TEST_F(IlbmHeaderTest, HeaderFieldsFollowSizeAndInterlace) {
         EXPECT_EQ(file, Flatten(Expected(g)));
         EXPECT_EQ(ReadBe32(file, 4), c.formLength);
         EXPECT_EQ(ReadBe32(file, 164), c.bodyLength);
-        EXPECT_EQ(file[34], c.xAspect) << "expected x aspect " << int(c.xAspect) << ", got "
-                                       << int(file[34]);
+        EXPECT_EQ(file[34], c.xAspect) << "expected x aspect " << int(c.xAspect) << ", got " << int(file[34]);
         EXPECT_EQ(file[35], 11);
         EXPECT_EQ(ReadBe32(file, 100), c.camg);
         std::filesystem::remove(state.file.tempPath);
@@ -223,8 +217,7 @@ TEST_F(IlbmHeaderTest, ShortWriteStopsBeforeTheNextGroup) {
     for (std::size_t group = 0; group < groups.size(); ++group) {
         for (std::size_t write = 0; write < groups[group].size(); ++write) {
             ++writeNumber;
-            SCOPED_TRACE(testing::Message() << "write " << writeNumber << " (group " << group + 1
-                                            << ")");
+            SCOPED_TRACE(testing::Message() << "write " << writeNumber << " (group " << group + 1 << ")");
             Use(g);
             win16::testing::Faults faults;
             faults.shortWrite = writeNumber;
@@ -241,11 +234,9 @@ TEST_F(IlbmHeaderTest, ShortWriteStopsBeforeTheNextGroup) {
             for (std::size_t gi = 0; gi <= group; ++gi)
                 for (std::size_t wi = 0; wi < groups[gi].size(); ++wi)
                     if (!(gi == group && wi == write))
-                        expected.insert(expected.end(), groups[gi][wi].begin(),
-                                        groups[gi][wi].end());
+                        expected.insert(expected.end(), groups[gi][wi].begin(), groups[gi][wi].end());
             Bytes file = FileBytes(state.file.tempPath);
-            EXPECT_EQ(file, expected) << "expected " << expected.size() << " bytes, got "
-                                      << file.size();
+            EXPECT_EQ(file, expected) << "expected " << expected.size() << " bytes, got " << file.size();
             std::filesystem::remove(state.file.tempPath);
         }
     }

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/file_contents.h"
 #include "common/temp_dir.h"
 #include "format/ilbm/output_file.h"
 #include "win16/testing.h"
-#include "common/file_contents.h"
 
 namespace {
 
@@ -57,10 +57,8 @@ TEST_F(OutputFileWritesTest, WritesValuesMostSignificantByteFirst) {
         {"WriteByte keeps the low byte", [](ham4q::OutputFile& f) { ham4q::WriteByte(f, 0x1234); }, {0x34}},
         {"WriteWord", [](ham4q::OutputFile& f) { ham4q::WriteWord(f, 0xA1B2); }, {0xA1, 0xB2}},
         {"WriteLong", [](ham4q::OutputFile& f) { ham4q::WriteLong(f, 0x01020304); }, {1, 2, 3, 4}},
-        {"WriteLong of FORM", [](ham4q::OutputFile& f) { ham4q::WriteLong(f, 0x464F524D); },
-         {'F', 'O', 'R', 'M'}},
-        {"WriteBytes as in memory", [&](ham4q::OutputFile& f) { ham4q::WriteBytes(f, raw, 3); },
-         {0x10, 0x00, 0xFF}},
+        {"WriteLong of FORM", [](ham4q::OutputFile& f) { ham4q::WriteLong(f, 0x464F524D); }, {'F', 'O', 'R', 'M'}},
+        {"WriteBytes as in memory", [&](ham4q::OutputFile& f) { ham4q::WriteBytes(f, raw, 3); }, {0x10, 0x00, 0xFF}},
     };
     for (const auto& c : cases) {
         Reopen();
@@ -83,14 +81,18 @@ TEST_F(OutputFileWritesTest, ShortWritesLatch) {
     const std::vector<Case> cases = {
         {"WriteByte, nothing written", 0, false, [](ham4q::OutputFile& f) { ham4q::WriteByte(f, 1); }, {1}},
         {"WriteWord, nothing written", 0, false, [](ham4q::OutputFile& f) { ham4q::WriteWord(f, 1); }, {0, 1}},
-        {"WriteLong, nothing written", 0, false, [](ham4q::OutputFile& f) { ham4q::WriteLong(f, 1); },
-         {0, 0, 0, 1}},
-        {"WriteBytes, nothing written", 0, false, [](ham4q::OutputFile& f) { ham4q::WriteBytes(f, "abcd", 4); },
+        {"WriteLong, nothing written", 0, false, [](ham4q::OutputFile& f) { ham4q::WriteLong(f, 1); }, {0, 0, 0, 1}},
+        {"WriteBytes, nothing written",
+         0,
+         false,
+         [](ham4q::OutputFile& f) { ham4q::WriteBytes(f, "abcd", 4); },
          {'a', 'b', 'c', 'd'}},
-        {"WriteLong, 3 of 4 bytes written", 3, false,
-         [](ham4q::OutputFile& f) { ham4q::WriteLong(f, 0x11223344); }, {0x11, 0x22, 0x33, 0x11, 0x22, 0x33, 0x44}},
-        {"WriteLong on a handle that is not open", 0, true, [](ham4q::OutputFile& f) { ham4q::WriteLong(f, 7); },
-         {}},
+        {"WriteLong, 3 of 4 bytes written",
+         3,
+         false,
+         [](ham4q::OutputFile& f) { ham4q::WriteLong(f, 0x11223344); },
+         {0x11, 0x22, 0x33, 0x11, 0x22, 0x33, 0x44}},
+        {"WriteLong on a handle that is not open", 0, true, [](ham4q::OutputFile& f) { ham4q::WriteLong(f, 7); }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,20 +51,19 @@ TEST(RowPaletteChunks, PchgListsTheRegistersThatChangeFromTheRowAbove) {
     }
     for (std::size_t y = 3; y < small.size(); ++y) small[y][2] = 0x0F;
     small[33][93] = 0xFF;
-    const Bytes expectedSmall = {
-        0, 0, 0, 1, 0, 0, 0, 34,                 // none, small, start 0, 34 lines
-        0, 2, 0, 1, 0, 31, 0, 2, 0, 0, 0, 3,      // 2 lines changed, registers 1 to 31, at most 2, 3 in all
-        0x20, 0, 0, 0, 0x40, 0, 0, 0,             // rows 2 and 33
-        1, 1, 0x1A, 0xBC, 0x11, 0x23,             // row 2: register 1, then 17 as 1 of the second set
-        0, 1, 0xFF, 0x00};                         // row 33: register 31, 0xF00
+    const Bytes expectedSmall = {0,    0, 0,    1,    0,    0,    0, 34,  // none, small, start 0, 34 lines
+                                 0,    2, 0,    1,    0,    31,   0, 2,
+                                 0,    0, 0,    3,  // 2 lines changed, registers 1 to 31, at most 2, 3 in all
+                                 0x20, 0, 0,    0,    0x40, 0,    0, 0,  // rows 2 and 33
+                                 1,    1, 0x1A, 0xBC, 0x11, 0x23,  // row 2: register 1, then 17 as 1 of the second set
+                                 0,    1, 0xFF, 0x00};             // row 33: register 31, 0xF00
     EXPECT_EQ(Hex(PchgChunkData(small, true)), Hex(expectedSmall));
 
     // Big changes: register 40 of 64 in row 1, stored alpha, red, blue, green.
     std::vector<RowRegisters> big(2, RowRegisters(192, 0));
     big[1][120] = 0x12, big[1][121] = 0x34, big[1][122] = 0x56;
-    const Bytes expectedBig = {0, 0, 0, 2, 0, 0, 0, 2, 0, 1, 0, 40, 0, 40, 0, 1, 0, 0, 0, 1,
-                               0x40, 0, 0, 0,
-                               0, 1, 0, 40, 0, 0x12, 0x56, 0x34};
+    const Bytes expectedBig = {0, 0, 0, 2, 0,    0, 0, 2, 0, 1, 0, 40, 0, 40,   0,    1,
+                               0, 0, 0, 1, 0x40, 0, 0, 0, 0, 1, 0, 40, 0, 0x12, 0x56, 0x34};
     EXPECT_EQ(Hex(PchgChunkData(big, false)), Hex(expectedBig));
 }
 

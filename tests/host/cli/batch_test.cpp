@@ -84,8 +84,8 @@ TEST_F(Batch, RunsOverAFolderAgain) {
          {"export", "a.ham", "a.png", "Zürich 7.ham", "Zürich 7.png", "--yes", "--jobs", "8"},
          0,
          {"ham4q: export: skipped: a.ham: an IFF ILBM file", "ham4q: export: skipped: Zürich 7.ham: an IFF ILBM file",
-          "a.png -> " + dir / "a.ham" + " (replaced)", "2 of 4 exported, 2 skipped:",
-          "ham4q: export:   skipped Zürich 7.ham: an IFF ILBM file"},
+          "a.png -> " + dir / "a.ham" + " (replaced)",
+          "2 of 4 exported, 2 skipped:", "ham4q: export:   skipped Zürich 7.ham: an IFF ILBM file"},
          {"already exists", "Do you want to replace it?", "would both write"},
          {"a.ham", "Zürich 7.ham"},
          {}},
@@ -93,7 +93,8 @@ TEST_F(Batch, RunsOverAFolderAgain) {
          lastRun,
          {"export", "a.ham", "a.png", "Zürich 7.ham", "Zürich 7.png"},
          1,
-         {"2 skipped, 2 not exported:", "ham4q: export:   not exported a.png: " + dir / "a.ham" + " exists; --yes replaces it",
+         {"2 skipped, 2 not exported:",
+          "ham4q: export:   not exported a.png: " + dir / "a.ham" + " exists; --yes replaces it",
           "ham4q: export:   not exported Zürich 7.png: "},
          {},
          {"a.ham"},
@@ -159,7 +160,8 @@ TEST_F(Batch, RunsOverAFolderAgain) {
          },
          {"export", "a.png", "b.png", "--output-dir", "/sys/kernel", "--jobs", "2"},
          1,
-         {"0 of 2 exported, 2 not exported:", "ham4q: export:   not exported a.png: /sys/kernel/a.ham: Permission denied",
+         {"0 of 2 exported, 2 not exported:",
+          "ham4q: export:   not exported a.png: /sys/kernel/a.ham: Permission denied",
           "ham4q: export:   not exported b.png: /sys/kernel/b.ham: Permission denied"},
          {},
          {},
@@ -212,10 +214,11 @@ TEST_F(Batch, RunsOverAFolderAgain) {
         EXPECT_EQ(run.status, c.status) << c.name << ": expected status " << c.status << ", got " << run.status << "\n"
                                         << run.err;
         for (const auto& text : c.said)
-            EXPECT_NE(run.err.find(text), std::string::npos) << c.name << ": expected \"" << text << "\" in\n" << run.err;
+            EXPECT_NE(run.err.find(text), std::string::npos) << c.name << ": expected \"" << text << "\" in\n"
+                                                             << run.err;
         for (const auto& text : c.unsaid)
             EXPECT_EQ(run.err.find(text), std::string::npos) << c.name << ": did not expect \"" << text << "\" in\n"
-                                                              << run.err;
+                                                             << run.err;
         for (const auto& file : c.present) EXPECT_TRUE(fs::exists(dir / file)) << c.name << ": expected " << file;
         for (const auto& file : c.absent) EXPECT_FALSE(fs::exists(dir / file)) << c.name << ": did not expect " << file;
     }
@@ -241,7 +244,8 @@ TEST_F(Batch, AFolderOfPhotosConvertedTwice) {
     CommandResult first = run(" --yes");
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.err.find("5 of 5 exported\n"), std::string::npos) << first.err;
-    for (const auto& photo : photos) EXPECT_TRUE(fs::exists(dir / fs::path(photo).replace_extension(".ham").string())) << photo;
+    for (const auto& photo : photos)
+        EXPECT_TRUE(fs::exists(dir / fs::path(photo).replace_extension(".ham").string())) << photo;
 
     CommandResult skipping = run(" --skip-existing");
     EXPECT_EQ(skipping.status, 0) << skipping.err;
@@ -284,8 +288,8 @@ TEST_F(Batch, CompareScalesTheSourceAsTheExportDid) {
     ASSERT_EQ(Shell("cd '" + dir.path().string() + "' && convert-im6.q16 seed.png -quality 90 plain.jpg"), 0);
     // EXIF orientation 6 in an APP1 segment right after the JPEG's start.
     const auto jpeg = FileBytes(dir / "plain.jpg");
-    const std::uint8_t app1[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 0x2A, 0, 0, 0, 8, 0, 1,
-                                 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+    const std::uint8_t app1[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 0x2A, 0, 0, 0, 8,
+                                 0,    1,    0x01, 0x12, 0,   3,   0,   0,   0, 1, 0,   6,   0, 0,    0, 0, 0, 0};
     std::vector<std::uint8_t> tagged(jpeg.begin(), jpeg.begin() + 2);
     tagged.insert(tagged.end(), std::begin(app1), std::end(app1));
     tagged.insert(tagged.end(), jpeg.begin() + 2, jpeg.end());
@@ -297,7 +301,8 @@ TEST_F(Batch, CompareScalesTheSourceAsTheExportDid) {
         std::string name;
         for (const auto& word : screen) name += word + " ";
         SCOPED_TRACE(name);
-        std::vector<std::string> exportArgs{"export", "photo.jpg", "-o", "p.ham", "--yes", "--keep-scaled", "given.png"};
+        std::vector<std::string> exportArgs{"export", "photo.jpg",     "-o",       "p.ham",
+                                            "--yes",  "--keep-scaled", "given.png"};
         exportArgs.insert(exportArgs.end(), screen.begin(), screen.end());
         CommandResult exported = Ham4q(exportArgs);
         ASSERT_EQ(exported.status, 0) << exported.err;
@@ -333,11 +338,14 @@ TEST_F(Batch, MessagesNameTheirCommand) {
     struct Case {
         std::vector<std::string> args;
         int status;
-        std::string text;     // in standard output or standard error
-        std::string absent;   // nowhere in either, when not empty
+        std::string text;    // in standard output or standard error
+        std::string absent;  // nowhere in either, when not empty
     };
     const Case cases[] = {
-        {{"export", "a.png", "--jobs", "0"}, 2, "ham4q: export: --jobs needs a number from 1 to 256\nTry 'ham4q export --help'.", ""},
+        {{"export", "a.png", "--jobs", "0"},
+         2,
+         "ham4q: export: --jobs needs a number from 1 to 256\nTry 'ham4q export --help'.",
+         ""},
         {{"export", "a.png", "--frob"}, 2, "ham4q: export: unknown option --frob", ""},
         {{"view", "a.ham", "--frob"}, 2, "ham4q: view: unknown option --frob\nTry 'ham4q view --help'.", ""},
         {{"view", "a.ham", "--yes=1"}, 2, "ham4q: view: --yes takes no value", ""},
@@ -347,12 +355,19 @@ TEST_F(Batch, MessagesNameTheirCommand) {
         {{"frobnicate"}, 2, "ham4q: unknown command frobnicate", ""},
         {{"export", "a.png", "--mode", "pall"}, 2, "ham4q: export: unknown screen mode pall; did you mean pal?", ""},
         {{"export", "a.png", "--mode", "ntsc-lase"}, 2, "did you mean ntsc-lace?", ""},
-        {{"export", "a.png", "--mode", "television"}, 2, "unknown screen mode television ('ham4q modes'", "did you mean"},
+        {{"export", "a.png", "--mode", "television"},
+         2,
+         "unknown screen mode television ('ham4q modes'",
+         "did you mean"},
         {{"export", "a.png", "-o", "m.ham", "--mode", "PAL"}, 0, "m.ham", ""},
-        {{"export", "a.png", "--mode", "pal-hires", "--encoder", "good"}, 2, "is a HAM8 screen: it needs --ham8", " Q "},
+        {{"export", "a.png", "--mode", "pal-hires", "--encoder", "good"},
+         2,
+         "is a HAM8 screen: it needs --ham8",
+         " Q "},
         {{"export", "a.png", "--mode", "pal-hires"}, 2, "it needs --ham8 with --encoder fast, good or best", " Q "},
         {{"modes"}, 0, "HAM8 (--ham8, with --encoder fast, good or best)", " Q "},
-        {{"export", "a.png", "-o", "p.ham", "--mode", "pal", "--yes"}, 0,
+        {{"export", "a.png", "-o", "p.ham", "--mode", "pal", "--yes"},
+         0,
          "ham4q: export: HAM.4QE keeps its fixed 10:11 pixel aspect in the header, not the pal screen's 44:44; "
          "--encoder writes the screen's own",
          ""},
@@ -361,7 +376,10 @@ TEST_F(Batch, MessagesNameTheirCommand) {
         {{"export", "a.png", "b.png", "--keep-scaled", "k.png"}, 2, "--keep-scaled takes one input", ""},
         {{"export", "a.png", "-o", "x.ham", "--output-dir", "d"}, 2, "-o and --output-dir cannot go together", ""},
         {{"export", "-", "--output-dir", "d"}, 2, "needs -o FILE", ""},
-        {{"view", "a.ham", "--mode", "pal"}, 2, "ham4q: view: --mode, --size, --fit and --keep-orientation need --compare", ""},
+        {{"view", "a.ham", "--mode", "pal"},
+         2,
+         "ham4q: view: --mode, --size, --fit and --keep-orientation need --compare",
+         ""},
         {{"view", "a.ham", "-o", "v.png", "--yes", "--quiet"}, 0, "", "v.png"},
         {{"export", "--help"}, 0, "usage: ham4q export", ""},
         {{"export", "--help"}, 0, "JPEG 2000, JPEG XL) to an Amiga HAM6 IFF ILBM file.", ""},
@@ -376,10 +394,12 @@ TEST_F(Batch, MessagesNameTheirCommand) {
         for (const auto& word : c.args) name += word + " ";
         CommandResult run = Ham4q(c.args);
         const std::string said = run.out + run.err;
-        EXPECT_EQ(run.status, c.status) << name << ": expected status " << c.status << ", got " << run.status << "\n" << said;
+        EXPECT_EQ(run.status, c.status) << name << ": expected status " << c.status << ", got " << run.status << "\n"
+                                        << said;
         EXPECT_NE(said.find(c.text), std::string::npos) << name << ": expected \"" << c.text << "\", got\n" << said;
         if (!c.absent.empty()) {
-            EXPECT_EQ(said.find(c.absent), std::string::npos) << name << ": did not expect \"" << c.absent << "\" in\n" << said;
+            EXPECT_EQ(said.find(c.absent), std::string::npos) << name << ": did not expect \"" << c.absent << "\" in\n"
+                                                              << said;
         }
         // Help is wrapped at whole words inside 80 columns.
         for (const auto& line : Lines(run.out))

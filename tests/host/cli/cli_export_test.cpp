@@ -111,8 +111,9 @@ TEST_F(Cli, UnreadableInputsEndWithStatusTwoAndNoOutput) {
 
 TEST_F(Cli, MaxPixelsLimitsThePicturesRead) {
     WritePicture("good.png", 64, 64);
-    const std::string reason = "good.png: image is 64 x 64 pixels (4096); the command reads at most 4095 pixels "
-                               "(--max-pixels raises it up to the module's 32767 x 32767)\n";
+    const std::string reason =
+        "good.png: image is 64 x 64 pixels (4096); the command reads at most 4095 pixels "
+        "(--max-pixels raises it up to the module's 32767 x 32767)\n";
     const std::string refused = "ham4q: export: " + reason;
     CommandResult run = Ham4q({"export", "--quiet", "--max-pixels", "4095", "good.png"});
     EXPECT_EQ(run.status, 2) << run.err;
@@ -174,7 +175,9 @@ TEST_F(Cli, EncoderFlagsReachTheQualityModule) {
     EXPECT_EQ(bodies.size(), std::size(cases) - 1) << "every setting gives its own picture";
     // HAM8 is always for AGA: saying so changes nothing.
     ASSERT_EQ(Ham4q({"export", "pic.png", "-o", "a.ham", "--quiet", "--encoder", "good", "--ham8"}).status, 0);
-    ASSERT_EQ(Ham4q({"export", "pic.png", "-o", "b.ham", "--quiet", "--encoder", "good", "--ham8", "--display", "aga"}).status, 0);
+    ASSERT_EQ(Ham4q({"export", "pic.png", "-o", "b.ham", "--quiet", "--encoder", "good", "--ham8", "--display", "aga"})
+                  .status,
+              0);
     EXPECT_EQ(FileText(dir / "a.ham"), FileText(dir / "b.ham"));
     // The quality module exports its four procedures, not the fixed-point
     // library.
@@ -215,7 +218,8 @@ std::size_t MostThreads(RunningCommand& command) {
     while (!command.EndsWithin({})) {
         std::error_code error;
         std::size_t count = 0;
-        for (auto it = fs::directory_iterator(tasks, error); !error && it != fs::directory_iterator(); it.increment(error))
+        for (auto it = fs::directory_iterator(tasks, error); !error && it != fs::directory_iterator();
+             it.increment(error))
             ++count;
         most = std::max(most, count);
     }

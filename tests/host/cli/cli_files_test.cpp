@@ -95,8 +95,7 @@ TEST_F(CliFiles, AnInputIsNeverAnOutput) {
         SCOPED_TRACE(Spelled(args));
         CommandResult run = Ham4q(args);
         EXPECT_EQ(run.status, 2) << c.args[0] << " " << run.err;
-        EXPECT_NE(run.err.find(c.message + "; give another -o; nothing was exported"), std::string::npos)
-            << run.err;
+        EXPECT_NE(run.err.find(c.message + "; give another -o; nothing was exported"), std::string::npos) << run.err;
         for (const char* name : {"p.png", "pic.ham", "link.ham", "hard.ham", "hard.HAM"})
             EXPECT_EQ(FileText(dir / name), picture) << name;
         EXPECT_EQ(Others({"p.png", "pic.ham", "link.ham", "hard.ham", "hard.HAM"}), std::vector<std::string>{});
@@ -108,8 +107,8 @@ TEST_F(CliFiles, AnInputIsNeverAnOutput) {
     // and the message says so rather than inviting --yes to replace p.png.
     run = Ham4q({"export", "p.png", "-o", "p.png"});
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("p.png exists; --yes writes " + (dir / "p.HAM") + " instead and leaves " +
-                           (dir / "p.png") + " as it is"),
+    EXPECT_NE(run.err.find("p.png exists; --yes writes " + (dir / "p.HAM") + " instead and leaves " + (dir / "p.png") +
+                           " as it is"),
               std::string::npos)
         << run.err;
     run = Ham4q({"export", "p.png", "-o", "p.png", "--yes", "--quiet"});
@@ -276,15 +275,16 @@ TEST_F(Cli, AFileSizeLimitIsAWriteErrorThatKeepsTheOldFile) {
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"export pic.png -o old.ham --yes --quiet", "old.ham",
+        {"export pic.png -o old.ham --yes --quiet",
+         "old.ham",
          {"Disk error. Cannot continue.", "old.ham: " + std::string(std::strerror(EFBIG))}},
         {"view pic.ham -o old.png --yes", "old.png", {std::strerror(EFBIG), "old.png: cannot write"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         // 4 KB: the header fits, the picture does not.
-        CommandResult run = RunCommand({"/bin/sh", "-c", "ulimit -f 8; exec " + kHam4q + " " + c.arguments},
-                                       dir.path().string());
+        CommandResult run =
+            RunCommand({"/bin/sh", "-c", "ulimit -f 8; exec " + kHam4q + " " + c.arguments}, dir.path().string());
         EXPECT_EQ(run.status, 1) << run.err;
         for (const auto& message : c.messages) EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
         // The system's reason comes before the module's "Disk error".
@@ -356,10 +356,8 @@ TEST_F(CliFiles, ModesFollowTheUmaskOnlyForNewFiles) {
         mode_t expected;
     };
     const Case cases[] = {
-        {"new file, umask 0", 0, std::nullopt, 0666},
-        {"new file, umask 027", 027, std::nullopt, 0640},
-        {"replaced 0666 file, umask 0", 0, 0666, 0666},
-        {"replaced 0666 file, umask 027", 027, 0666, 0666},
+        {"new file, umask 0", 0, std::nullopt, 0666},   {"new file, umask 027", 027, std::nullopt, 0640},
+        {"replaced 0666 file, umask 0", 0, 0666, 0666}, {"replaced 0666 file, umask 027", 027, 0666, 0666},
         {"replaced 0604 file, umask 0", 0, 0604, 0604},
     };
     for (const Case& c : cases) {

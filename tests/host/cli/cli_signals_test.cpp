@@ -157,7 +157,8 @@ TEST_F(CliFiles, ASignalNamesTheInputsItLeftUndone) {
                 const auto until = std::chrono::steady_clock::now() + kPatience;
                 while (child == 0 && std::chrono::steady_clock::now() < until)
                     child = ChildWritingTempFile(command.pid(), target);
-                if (child == 0 || !HoldWhen(child, [&] { return HasTempFile(dir.path(), target); }, kPatience)) {
+                if (child == 0 || !HoldWhen(
+                                      child, [&] { return HasTempFile(dir.path(), target); }, kPatience)) {
                     ADD_FAILURE() << target << " never reached its encoding pass";
                     break;
                 }
@@ -281,7 +282,6 @@ TEST_F(CliFiles, ASignalStopsReadingANamedPipe) {
         }
     }
 }
-
 
 // view stops for the same signals as an export, with 128 + the signal:
 // while it writes the preview (its temporary file goes, the old preview

@@ -3,15 +3,15 @@
 // library and netpbm's ILBM tools.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,14 +35,11 @@
 
 namespace fs = std::filesystem;
 
-
 namespace cli_testing {
 
 const std::string kHam4q = HAM4Q_BUILD_DIR "/ham4q";
 
-inline void Spit(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+inline void Spit(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // Smooth ramps with a few hard coloured bars: the kind of picture HAM suits
 // and where it fringes.
@@ -84,8 +81,11 @@ inline bool AwaitTempFile(const fs::path& directory, const std::string& target) 
 // Holds the command while its export writes the temporary file for
 // `target`, with `signal` sent, then lets it go on: the signal comes while
 // the export runs, however little of it is left.
-inline bool SignalWhileWriting(RunningCommand& command, const fs::path& directory, const std::string& target, int signal) {
-    if (!HoldWhen(command.pid(), [&] { return HasTempFile(directory, target); }, kPatience)) return false;
+inline bool SignalWhileWriting(RunningCommand& command, const fs::path& directory, const std::string& target,
+                               int signal) {
+    if (!HoldWhen(
+            command.pid(), [&] { return HasTempFile(directory, target); }, kPatience))
+        return false;
     command.Signal(signal);
     kill(command.pid(), SIGCONT);
     return true;

@@ -43,7 +43,8 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
         {{"export", "a.png", "--ham8"}, 2, "--ham8 needs --encoder"},
         {{"export", "a.png", "--compress"}, 2, "--compress needs --encoder"},
         {{"export", "a.png", "--dither", "fs"}, 2, "--dither needs --encoder"},
-        {{"--module", HAM4Q_BUILD_DIR "/HAM.4QE", "export", "a.png", "--encoder", "good"}, 2,
+        {{"--module", HAM4Q_BUILD_DIR "/HAM.4QE", "export", "a.png", "--encoder", "good"},
+         2,
          "cannot go with --module"},
         {{"export", "a.png", "--encoder", "perfect"}, 2, "--encoder needs fast, good or best"},
         {{"export", "a.png", "--encoder"}, 2, "--encoder needs fast, good or best"},
@@ -51,7 +52,9 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
         {{"export", "a.png", "--encoder", "good", "--display", "ecs"}, 2, "--display needs ocs or aga"},
         {{"export", "a.png", "--encoder", "good", "--ham8", "--display=ocs"}, 2, "OCS has no HAM8"},
         {{"export", "a.png", "--encoder", "good", "--dither", "random"}, 2, "--dither needs none, fs, ordered, sierra"},
-        {{"export", "a.png", "--encoder", "good", "--dither-strength", "60"}, 2, "--dither-strength needs 100, 75, 50 or 25"},
+        {{"export", "a.png", "--encoder", "good", "--dither-strength", "60"},
+         2,
+         "--dither-strength needs 100, 75, 50 or 25"},
         {{"export", "a.png", "--dither-strength", "50"}, 2, "--dither-strength needs --encoder"},
         {{"export", "a.png", "--encoder", "good", "--ham8=1"}, 2, "--ham8 takes no value"},
         {{"export", "a.png", "--palette", "rows"}, 2, "--palette needs --encoder"},
@@ -74,10 +77,12 @@ TEST_F(Cli, UsageErrorsAndModuleCommands) {
     };
     for (const auto& c : cases) {
         CommandResult run = Ham4q(c.args);
-        EXPECT_EQ(run.status, c.status)
-            << Spelled(c.args) << ": expected status " << c.status << ", got " << run.status << "\n" << run.err;
+        EXPECT_EQ(run.status, c.status) << Spelled(c.args) << ": expected status " << c.status << ", got " << run.status
+                                        << "\n"
+                                        << run.err;
         EXPECT_NE((run.out + run.err).find(c.text), std::string::npos)
-            << Spelled(c.args) << ": expected \"" << c.text << "\", got\n" << run.out << run.err;
+            << Spelled(c.args) << ": expected \"" << c.text << "\", got\n"
+            << run.out << run.err;
     }
 }
 

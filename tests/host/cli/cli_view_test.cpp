@@ -24,8 +24,12 @@ TEST_F(Cli, ViewAgreesWithIlbmtoppm) {
         bool ocs;
     };
     const Case cases[] = {
-        {"pic.ham", {}, true},          {"packed.ilbm", {}, true}, {"raw.ilbm", {"--display", "ocs"}, true},
-        {"pic.ham", {"--display", "aga"}, false}, {"raw.ilbm", {"--display=aga"}, false}, {"ham8.ilbm", {}, false},
+        {"pic.ham", {}, true},
+        {"packed.ilbm", {}, true},
+        {"raw.ilbm", {"--display", "ocs"}, true},
+        {"pic.ham", {"--display", "aga"}, false},
+        {"raw.ilbm", {"--display=aga"}, false},
+        {"ham8.ilbm", {}, false},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"view", c.file, "-o", "shown.png", "--yes"};

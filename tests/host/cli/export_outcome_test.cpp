@@ -37,8 +37,7 @@ TEST(ExportOutcome, AFinishedFileIsDoneEvenWhenASignalCameAfterIt) {
         {"module out of memory", report(false, errOutOfMemory), 0, ham4q::cli::kOutOfMemory},
         {"dialog out of memory", report(false, resultReported, true), 0, ham4q::cli::kOutOfMemory},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ExportStatus(c.report, c.signal), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(ExportStatus(c.report, c.signal), c.expected) << c.name;
 }
 
 }  // namespace

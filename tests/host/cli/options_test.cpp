@@ -60,8 +60,8 @@ TEST(QualityOptions, EachEntryOfEachRowIsItsToken) {
 TEST(QualityOptions, RefusalsAndRules) {
     struct Case {
         std::vector<std::string> args;
-        std::string refusal;          // empty: taken
-        std::map<int, int> choices;   // what reaches the module when taken
+        std::string refusal;         // empty: taken
+        std::map<int, int> choices;  // what reaches the module when taken
     };
     const Case cases[] = {
         {{"a.png"}, "", {}},
@@ -71,17 +71,21 @@ TEST(QualityOptions, RefusalsAndRules) {
         {{"a.png", "--compress", "--display", "aga"}, "--compress needs --encoder", {}},
         {{"a.png", "--encoder", "perfect"}, "--encoder needs fast, good or best", {}},
         {{"a.png", "--encoder"}, "--encoder needs fast, good or best", {}},
-        {{"a.png", "--encoder", "good", "--dither", "FS"}, "--dither needs none, fs, ordered, sierra, atkinson, jjn or seen", {}},
+        {{"a.png", "--encoder", "good", "--dither", "FS"},
+         "--dither needs none, fs, ordered, sierra, atkinson, jjn or seen",
+         {}},
         {{"a.png", "--encoder", "good", "--display", "ecs"}, "--display needs ocs or aga", {}},
         {{"a.png", "--encoder", "good", "--ham8=on"}, "--ham8 takes no value", {}},
         // HAM8 is AGA: OCS refused, AGA taken, and AGA when none is given.
         {{"a.png", "--encoder", "good", "--ham8", "--display", "ocs"}, "--display ocs: OCS has no HAM8", {}},
         {{"a.png", "--display=ocs", "--ham8", "--encoder", "best"}, "--display ocs: OCS has no HAM8", {}},
-        {{"a.png", "--encoder", "good", "--ham8", "--display", "aga"}, "",
+        {{"a.png", "--encoder", "good", "--ham8", "--display", "aga"},
+         "",
          {{idcQuality, 1}, {idcHam8, 1}, {idcDisplay, 1}}},
         {{"a.png", "--encoder", "good", "--ham8"}, "", {{idcQuality, 1}, {idcHam8, 1}, {idcDisplay, 1}}},
         {{"a.png", "--encoder", "good", "--display", "ocs"}, "", {{idcQuality, 1}, {idcDisplay, 0}}},
-        {{"a.png", "--encoder", "best", "--dither", "ordered", "--compress", "--encoder", "fast"}, "",
+        {{"a.png", "--encoder", "best", "--dither", "ordered", "--compress", "--encoder", "fast"},
+         "",
          {{idcQuality, 0}, {idcDither, 2}, {idcCompress, 1}}},
     };
     for (const Case& c : cases) {
@@ -135,7 +139,8 @@ TEST(QualityOptions, TheHelpTellsEachRowAndItsWords) {
                     synopsis += (i ? "|" : "") + std::string(choice.entries[i].token);
             }
             EXPECT_NE(help.text.find(synopsis), std::string::npos)
-                << help.name << ": expected \"" << synopsis << "\" in\n" << help.text;
+                << help.name << ": expected \"" << synopsis << "\" in\n"
+                << help.text;
         }
         std::istringstream lines(help.text);
         for (std::string line; std::getline(lines, line);)
@@ -157,13 +162,15 @@ TEST(QualityOptions, TheHelpTellsEachRowAndItsWords) {
                 }
             }
             EXPECT_NE(flat.find(std::string(choice.words)), std::string::npos)
-                << choice.option << ": expected " << choice.words << " in\n" << options;
+                << choice.option << ": expected " << choice.words << " in\n"
+                << options;
             continue;
         }
         for (const ChoiceEntry& entry : choice.entries)
             if (choice.kind == ChoiceKind::List) {
                 EXPECT_NE(options.find(std::string(entry.token)), std::string::npos)
-                    << choice.option << ": expected " << entry.token << " in\n" << options;
+                    << choice.option << ": expected " << entry.token << " in\n"
+                    << options;
             }
     }
     EXPECT_NE(ViewHelp().find("[--display ocs|aga]"), std::string::npos) << ViewHelp();

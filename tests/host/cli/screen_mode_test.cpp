@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "contract/screen_modes.h"
 #include "common/file_contents.h"
 #include "common/temp_dir.h"
+#include "contract/screen_modes.h"
 #include "host/imaging/image_reader.h"
 #include "host/imaging/png_writer.h"
 #include "host/imaging/rgb_image.h"
@@ -40,7 +40,8 @@ Header ReadHeader(const std::string& path) {
     const auto bytes = FileBytes(path);
     Header header;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        const std::string id(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
+        const std::string id(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
         const std::uint32_t length = Be(bytes, at + 4, 4);
         const std::size_t data = at + 8;
         if (id == "BMHD") {
@@ -168,7 +169,8 @@ TEST(ScreenModeTable, HoldsTheAmigasScreens) {
         EXPECT_EQ(mode.height, expected.height);
         EXPECT_EQ(mode.xAspect, expected.xAspect);
         EXPECT_EQ(mode.yAspect, expected.yAspect);
-        EXPECT_EQ(mode.modeId, expected.camg) << std::hex << "expected 0x" << expected.camg << ", got 0x" << mode.modeId;
+        EXPECT_EQ(mode.modeId, expected.camg)
+            << std::hex << "expected 0x" << expected.camg << ", got 0x" << mode.modeId;
         EXPECT_EQ(mode.agaOnly, expected.agaOnly);
         EXPECT_EQ(mode.Interlaced(), (expected.camg & 0x4) != 0);
         // A file's CAMG and width find the mode again (an overscan screen
@@ -189,18 +191,26 @@ struct ModeCase {
 TEST_F(ScreenModes, EveryModeAndFitWritesItsScreen) {
     Write("photo.png", Disc(600, 400, 300));
     const ModeCase cases[] = {
-        {"pal", "pad", false, false},           {"pal-lace", "crop", false, false},
-        {"ntsc", "stretch", false, false},      {"ntsc-overscan", "pad", false, false},
-        {"pal", "crop", true, false},           {"pal-lace-overscan", "pad", true, false},
-        {"ntsc-lace", "stretch", true, false},  {"ntsc-overscan", "crop", true, false},
-        {"pal-hires", "pad", true, true},       {"pal-hires-lace", "crop", true, true},
-        {"ntsc-hires-lace", "stretch", true, true}, {"pal-superhires", "pad", true, true},
-        {"ntsc-superhires-lace", "crop", true, true}, {"ntsc", "pad", true, true},
+        {"pal", "pad", false, false},
+        {"pal-lace", "crop", false, false},
+        {"ntsc", "stretch", false, false},
+        {"ntsc-overscan", "pad", false, false},
+        {"pal", "crop", true, false},
+        {"pal-lace-overscan", "pad", true, false},
+        {"ntsc-lace", "stretch", true, false},
+        {"ntsc-overscan", "crop", true, false},
+        {"pal-hires", "pad", true, true},
+        {"pal-hires-lace", "crop", true, true},
+        {"ntsc-hires-lace", "stretch", true, true},
+        {"pal-superhires", "pad", true, true},
+        {"ntsc-superhires-lace", "crop", true, true},
+        {"ntsc", "pad", true, true},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.fit + (c.quality ? " quality" : " classic"));
         const Screen& mode = ExpectedScreen(c.mode);
-        std::vector<std::string> args{"export", "photo.png", "-o", "out.ham", "--yes", "--mode", c.mode, "--fit", c.fit};
+        std::vector<std::string> args{"export", "photo.png", "-o",    "out.ham", "--yes",
+                                      "--mode", c.mode,      "--fit", c.fit};
         if (c.quality) args.insert(args.end(), {"--encoder", "fast"});
         if (c.ham8) args.push_back("--ham8");
         CommandResult run = Ham4q(args);
@@ -239,9 +249,9 @@ TEST_F(ScreenModes, EveryModeAndFitWritesItsScreen) {
 
 TEST_F(ScreenModes, AHam8HiresFileSaysHiresInItsModeId) {
     Write("photo.png", Disc(640, 512, 300));
-    ASSERT_EQ(Ham4q({"export", "photo.png", "-o", "h.ham", "--encoder", "fast", "--ham8", "--mode", "pal-hires-lace"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        Ham4q({"export", "photo.png", "-o", "h.ham", "--encoder", "fast", "--ham8", "--mode", "pal-hires-lace"}).status,
+        0);
     const Header header = ReadHeader(dir / "h.ham");
     EXPECT_EQ(header.camg, ham4q::kPalMonitor | ham4q::kModeHam | ham4q::kModeHires | ham4q::kModeLace);
     EXPECT_EQ(header.xAspect, 22);
@@ -257,13 +267,16 @@ TEST_F(ScreenModes, ACircleStaysACircle) {
         const char* mode;
         const char* fit;
         bool round;
-    } cases[] = {{"ntsc", "pad", true},       {"pal-lace", "pad", true}, {"ntsc-lace-overscan", "crop", true},
-                 {"pal-superhires", "pad", true}, {"pal", "stretch", false}};
+    } cases[] = {{"ntsc", "pad", true},
+                 {"pal-lace", "pad", true},
+                 {"ntsc-lace-overscan", "crop", true},
+                 {"pal-superhires", "pad", true},
+                 {"pal", "stretch", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         const bool aga = ham4q::FindScreenMode(c.mode)->agaOnly;
-        std::vector<std::string> args{"export", "disc.png", "-o", "d.ham", "--yes", "--encoder", "fast",
-                                      "--mode", c.mode, "--fit", c.fit};
+        std::vector<std::string> args{"export", "disc.png", "-o",   "d.ham", "--yes", "--encoder",
+                                      "fast",   "--mode",   c.mode, "--fit", c.fit};
         if (aga) args.push_back("--ham8");
         ASSERT_EQ(Ham4q(args).status, 0);
         const auto [width, height] = BrightExtent(Preview("d.ham", true));
@@ -312,8 +325,9 @@ TEST_F(ScreenModes, TheSizeWarningIsAnsweredWithOneLine) {
     Write("photo.png", Disc(400, 300, 200));
     CommandResult run = Ham4q({"export", "photo.png", "--mode", "pal"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("ham4q: export: photo.png: the module warns that 320 x 256 is not one of its standard sizes; it is "
-                           "the size asked for (pal screen), so OK"),
+    EXPECT_NE(run.err.find(
+                  "ham4q: export: photo.png: the module warns that 320 x 256 is not one of its standard sizes; it is "
+                  "the size asked for (pal screen), so OK"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("common sizes are"), std::string::npos) << "the module's box is not shown: " << run.err;
@@ -374,8 +388,8 @@ TEST_F(ScreenModes, ExifOrientationIsAppliedWithAScreen) {
                  {5, 0, true},  {6, 1, true},  {7, 2, true},  {8, 3, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orientation);
-        VipsImage* image = vips_image_new_from_memory_copy(stored.pixels.data(), stored.pixels.size(), 48, 24, 3,
-                                                          VIPS_FORMAT_UCHAR);
+        VipsImage* image =
+            vips_image_new_from_memory_copy(stored.pixels.data(), stored.pixels.size(), 48, 24, 3, VIPS_FORMAT_UCHAR);
         ASSERT_TRUE(image);
         vips_image_set_int(image, VIPS_META_ORIENTATION, c.orientation);
         const std::string jpeg = dir / "turned.jpg";
@@ -417,10 +431,13 @@ TEST_F(ScreenModes, ExifOrientationIsAppliedWithAScreen) {
         }
         ASSERT_EQ(Ham4q({"export", "turned.jpg", "-o", "k.ham", "--yes", "--keep-orientation"}).status, 0);
         EXPECT_EQ(ReadHeader(dir / "k.ham").width, 48) << "--keep-orientation exports the stored pixels";
-        ASSERT_EQ(Ham4q({"export", "turned.jpg", "-o", "ks.ham", "--yes", "--size", "96x96", "--keep-orientation"}).status, 0);
+        ASSERT_EQ(
+            Ham4q({"export", "turned.jpg", "-o", "ks.ham", "--yes", "--size", "96x96", "--keep-orientation"}).status,
+            0);
         const auto keptPreview = Preview("ks.ham", false);  // held: At points into it
         const std::uint8_t* storedTopLeft = At(keptPreview, 6, 30);
-        EXPECT_TRUE(storedTopLeft[0] > 150 && storedTopLeft[1] < 100) << "--keep-orientation with --size: the stored top left stays";
+        EXPECT_TRUE(storedTopLeft[0] > 150 && storedTopLeft[1] < 100)
+            << "--keep-orientation with --size: the stored top left stays";
     }
 }
 
@@ -436,8 +453,8 @@ TEST_F(ScreenModes, APictureOfTheScreensSizeIsStillTurned) {
             p[0] = 250, p[1] = 20, p[2] = 20;
         }
     ASSERT_EQ(vips_init("screen_mode_test"), 0);
-    VipsImage* image = vips_image_new_from_memory_copy(stored.pixels.data(), stored.pixels.size(), 320, 256, 3,
-                                                      VIPS_FORMAT_UCHAR);
+    VipsImage* image =
+        vips_image_new_from_memory_copy(stored.pixels.data(), stored.pixels.size(), 320, 256, 3, VIPS_FORMAT_UCHAR);
     ASSERT_TRUE(image);
     vips_image_set_int(image, VIPS_META_ORIENTATION, 3);
     ASSERT_EQ(vips_jpegsave(image, (dir / "half.jpg").c_str(), "Q", 95, nullptr), 0) << vips_error_buffer();
@@ -539,8 +556,8 @@ TEST_F(ScreenModes, TheirPixelLimitHoldsForAScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " --max-pixels " + c.maxPixels);
         fs::remove(dir / "out.ham");
-        CommandResult run = Ham4q({"export", c.file, "-o", "out.ham", "--yes", "--quiet", "--mode", "pal",
-                                   "--max-pixels", c.maxPixels});
+        CommandResult run = Ham4q(
+            {"export", c.file, "-o", "out.ham", "--yes", "--quiet", "--mode", "pal", "--max-pixels", c.maxPixels});
         if (c.refused.empty()) {
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(ReadHeader(dir / "out.ham").width, 320);

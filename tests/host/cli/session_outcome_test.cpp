@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "common/file_contents.h"
 #include "common/temp_dir.h"
@@ -33,8 +33,8 @@ TEST(SessionOutcome, TheCommandSaysWhatTheTableSays) {
         std::function<void(TempDir&)> before;
         std::vector<std::string> args;
         Outcome outcome;
-        std::string said;        // what standard error holds, with MESSAGE for the table's message
-        std::string written;     // a file that must be there afterwards ("" none)
+        std::string said;     // what standard error holds, with MESSAGE for the table's message
+        std::string written;  // a file that must be there afterwards ("" none)
     };
     const std::vector<Case> cases = {
         {"done", [](TempDir& d) { Picture(d / "a.png"); }, {"export", "a.png"}, Outcome::Done, "a.png -> ", "a.ham"},

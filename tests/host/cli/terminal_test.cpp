@@ -82,8 +82,10 @@ TEST_F(Terminal, TheReplaceQuestionDecidesWhetherTheOldFileGoes) {
         }
         EXPECT_EQ(command->Wait(), c.status) << command->Output();
         const std::string now = FileText(dir / "pic.ham");
-        if (c.replaced) EXPECT_EQ(now.substr(0, 4), "FORM");
-        else EXPECT_EQ(now, kOldBytes);
+        if (c.replaced)
+            EXPECT_EQ(now.substr(0, 4), "FORM");
+        else
+            EXPECT_EQ(now, kOldBytes);
         EXPECT_EQ(Files(), (std::vector<std::string>{"pic.ham", "pic.png"}));
     }
 }
@@ -145,7 +147,8 @@ TEST_F(Terminal, TheProgressBarNeverFillsTheLastColumn) {
     WritePicture("a-picture-whose-name-is-longer-than-the-terminal-is-wide.png", 320, 400);
     for (int columns : {24, 40, 60, 200}) {
         SCOPED_TRACE(columns);
-        auto command = Ham4q({"export", "a-picture-whose-name-is-longer-than-the-terminal-is-wide.png", "--yes"}, columns);
+        auto command =
+            Ham4q({"export", "a-picture-whose-name-is-longer-than-the-terminal-is-wide.png", "--yes"}, columns);
         ASSERT_EQ(command->Wait(), 0) << command->Output();
         std::string shown = command->Output();
         for (std::size_t at; (at = shown.find("\033[K")) != std::string::npos;) shown.erase(at, 3);

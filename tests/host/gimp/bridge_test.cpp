@@ -58,9 +58,7 @@ ModuleExport Request(const char* procedure, const std::string& output) {
 
 // 20 x 40: taller than wide, so the modules tick Interlace; not a standard
 // size, so they warn first.
-ham4q::host::MemoryImage TallPicture() {
-    return ham4q::pictures::AsMemoryImage(ham4q::pictures::Smooth(20, 40, 3));
-}
+ham4q::host::MemoryImage TallPicture() { return ham4q::pictures::AsMemoryImage(ham4q::pictures::Smooth(20, 40, 3)); }
 
 // The display mode of a written file: its CAMG chunk's value.
 std::uint32_t ViewModes(const std::string& path) {
@@ -104,7 +102,10 @@ TEST(Bridge, TheOptionsComeUpAsTheModulesDialogHasThem) {
         {"interlace", "&Interlace", {}, 1},
         {"ham8", "HAM&8", {}, 0},
         {"quality", "&Quality:", {"Fast", "Good", "Best"}, 1},
-        {"dither", "Dit&hering:", {"None", "Floyd-Steinberg", "Ordered", "Sierra Lite", "Atkinson", "Jarvis-Judice-Ninke", "Seen"}, 1},
+        {"dither",
+         "Dit&hering:",
+         {"None", "Floyd-Steinberg", "Ordered", "Sierra Lite", "Atkinson", "Jarvis-Judice-Ninke", "Seen"},
+         1},
         {"compress", "&Compress", {}, 0},
         {"display", "Dis&play:", {"OCS/ECS", "AGA"}, 0},
         {"screen", "&Screen:", ScreenItems(), 0},
@@ -135,8 +136,7 @@ TEST(Bridge, TheChoicesGoIntoTheDialog) {
         const char* procedure;
         bool interlace;
     };
-    for (const Row& row :
-         {Row{"file-ham-save", false}, Row{"file-ham-save", true}, Row{"file-hamx-save", false}}) {
+    for (const Row& row : {Row{"file-ham-save", false}, Row{"file-ham-save", true}, Row{"file-hamx-save", false}}) {
         TempDir dir;
         ScriptedAnswers answers;
         answers.choose = [&row](std::vector<OptionState>& options) {
@@ -145,8 +145,7 @@ TEST(Bridge, TheChoicesGoIntoTheDialog) {
             return true;
         };
         auto image = TallPicture();
-        const ExportOutcome outcome =
-            RunModuleExport(Request(row.procedure, dir / "out.ham"), image, answers);
+        const ExportOutcome outcome = RunModuleExport(Request(row.procedure, dir / "out.ham"), image, answers);
         ASSERT_TRUE(outcome.written) << row.procedure << ": " << outcome.error;
         EXPECT_EQ((ViewModes(dir / "out.ham") & kLace) != 0, row.interlace) << row.procedure;
         EXPECT_EQ(answers.lastDone, answers.lastTotal) << "the progress ends at its total";
@@ -180,8 +179,7 @@ TEST(Bridge, TheQualityModulesChoicesReachIt) {
         int planes;
         bool ocsPalette;
     };
-    for (const Row& row : {Row{"the defaults: HAM6 for OCS", -1, -1, 6, true},
-                           Row{"HAM6 for OCS", 0, 0, 6, true},
+    for (const Row& row : {Row{"the defaults: HAM6 for OCS", -1, -1, 6, true}, Row{"HAM6 for OCS", 0, 0, 6, true},
                            Row{"HAM6 for AGA", 0, 1, 6, true},  // HAM6's levels are the same on AGA
                            Row{"HAM8", 1, -1, 8, false}}) {
         TempDir dir;
@@ -195,8 +193,7 @@ TEST(Bridge, TheQualityModulesChoicesReachIt) {
             return true;
         };
         auto image = TallPicture();
-        ASSERT_TRUE(RunModuleExport(Request("file-hamx-save", dir / "out.ham"), image, answers).written)
-            << row.name;
+        ASSERT_TRUE(RunModuleExport(Request("file-hamx-save", dir / "out.ham"), image, answers).written) << row.name;
         const std::string bmhd = Chunk(dir / "out.ham", "BMHD"), cmap = Chunk(dir / "out.ham", "CMAP");
         ASSERT_GT(bmhd.size(), 8u) << row.name;
         ASSERT_FALSE(cmap.empty()) << row.name;
@@ -245,8 +242,8 @@ TEST(Bridge, AnOptionAnotherDecidesIsRefusedSetOtherwise) {
         std::string conflict;  // empty: taken
     };
     const std::string ocsHam8 = "display 0 with ham8 1: OCS has no HAM8";
-    for (const Row& row : {Row{1, 0, ocsHam8}, Row{1, 1, ""}, Row{1, -1, ""}, Row{0, 0, ""}, Row{-1, 0, ""},
-                           Row{0, 1, ""}}) {
+    for (const Row& row :
+         {Row{1, 0, ocsHam8}, Row{1, 1, ""}, Row{1, -1, ""}, Row{0, 0, ""}, Row{-1, 0, ""}, Row{0, 1, ""}}) {
         OptionValues values(options.size(), -1);
         values[FindOption(options, "ham8") - options.data()] = row.ham8;
         values[FindOption(options, "display") - options.data()] = row.display;
@@ -274,7 +271,8 @@ TEST(Bridge, AScreenMakesThePictureForItOnce) {
         {"chosen: pal", 0, 1, -1, "pal", 1, ""},
         {"chosen: ntsc-lace", 0, 4, -1, "ntsc-lace", 1, ""},
         {"chosen: a HAM8 screen with HAM8", 0, 9, 1, "pal-hires", 1, ""},
-        {"chosen: a HAM8 screen for HAM6", 0, 9, 0, nullptr, 1, "screen 9 (pal-hires) is a HAM8 screen: it needs ham8 1"},
+        {"chosen: a HAM8 screen for HAM6", 0, 9, 0, nullptr, 1,
+         "screen 9 (pal-hires) is a HAM8 screen: it needs ham8 1"},
         {"none", 0, 0, -1, nullptr, 1, ""},
     };
     for (const Row& row : rows) {
@@ -305,7 +303,9 @@ TEST(Bridge, AScreenMakesThePictureForItOnce) {
         ASSERT_TRUE(outcome.written) << row.name << ": " << outcome.error;
         const std::string bmhd = Chunk(dir / "out.ham", "BMHD");
         ASSERT_GE(bmhd.size(), 20u) << row.name;
-        auto word = [&](std::size_t at) { return static_cast<std::uint8_t>(bmhd[at]) << 8 | static_cast<std::uint8_t>(bmhd[at + 1]); };
+        auto word = [&](std::size_t at) {
+            return static_cast<std::uint8_t>(bmhd[at]) << 8 | static_cast<std::uint8_t>(bmhd[at + 1]);
+        };
         if (!row.mode) {
             EXPECT_EQ(word(0), 20) << row.name;
             EXPECT_EQ(word(2), 40) << row.name;
@@ -361,9 +361,7 @@ TEST(Bridge, EveryStopIsAnErrorWithItsReasonAndNoFile) {
         {"a missing directory", "no such directory/out.ham", {}, {}, "Path does not exist", false},
         {"Cancel in the size warning",
          "out.ham",
-         [](ScriptedAnswers& answers) {
-             answers.answerBox = [](const ModuleBox& box) { return box.closeAnswer; };
-         },
+         [](ScriptedAnswers& answers) { answers.answerBox = [](const ModuleBox& box) { return box.closeAnswer; }; },
          {},
          "Warning: the image is not a standard size",
          true},
@@ -373,12 +371,7 @@ TEST(Bridge, EveryStopIsAnErrorWithItsReasonAndNoFile) {
          {},
          "cancelled",
          true},
-        {"a disk error",
-         "out.ham",
-         {},
-         {.shortWrite = 2, .shortWriteBytes = 0},
-         "Disk error. Cannot continue.",
-         false},
+        {"a disk error", "out.ham", {}, {.shortWrite = 2, .shortWriteBytes = 0}, "Disk error. Cannot continue.", false},
         {"a name the dialog reads as a pattern", "what?.ham", {}, {}, "read as a pattern", false},
         {"a directory", "folder.ham", {}, {}, "is a directory", false},
         // The module would write its corrected name, and GIMP would report
@@ -392,8 +385,7 @@ TEST(Bridge, EveryStopIsAnErrorWithItsReasonAndNoFile) {
         if (row.script) row.script(answers);
         auto image = TallPicture();
         win16::testing::SetFaults(row.faults);
-        const ExportOutcome outcome =
-            RunModuleExport(Request("file-ham-save", dir / row.output), image, answers);
+        const ExportOutcome outcome = RunModuleExport(Request("file-ham-save", dir / row.output), image, answers);
         win16::testing::ClearFaults();
         EXPECT_FALSE(outcome.written) << row.name;
         EXPECT_NE(outcome.error.find(row.reason), std::string::npos) << row.name << ": " << outcome.error;
@@ -421,9 +413,9 @@ TEST(Bridge, OnlyNamesEndingInHamAreWrittenAsTheyStand) {
         const char* path;
         bool ham;
     };
-    for (const Row& row : {Row{"/a/b.ham", true}, Row{"b.HAM", true}, Row{"b.HaM", true}, Row{"b.iff", false},
-                           Row{"b.ham.png", false}, Row{"bham", false}, Row{"ham", false}, Row{".ham", false},
-                           Row{"", false}})
+    for (const Row& row :
+         {Row{"/a/b.ham", true}, Row{"b.HAM", true}, Row{"b.HaM", true}, Row{"b.iff", false}, Row{"b.ham.png", false},
+          Row{"bham", false}, Row{"ham", false}, Row{".ham", false}, Row{"", false}})
         EXPECT_EQ(HasHamExtension(row.path), row.ham) << row.path;
 }
 

@@ -15,11 +15,11 @@
 #include <fstream>
 #include <vector>
 
-#include "contract/selectors.h"
 #include "common/file_contents.h"
 #include "common/host_picture.h"
 #include "common/temp_dir.h"
 #include "common/yes_to_all_ui.h"
+#include "contract/selectors.h"
 #include "host/hostlib/export_host.h"
 #include "host/hostlib/loaded_module.h"
 #include "win16/file_error.h"
@@ -34,7 +34,9 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 640, kHeight = 400;
 constexpr std::uintmax_t kFileBytes = 168 + 480u * kHeight;
 
-ham4q::host::MemoryImage Picture() { return ham4q::pictures::AsMemoryImage(ham4q::pictures::Noise(kWidth, kHeight, 7)); }
+ham4q::host::MemoryImage Picture() {
+    return ham4q::pictures::AsMemoryImage(ham4q::pictures::Noise(kWidth, kHeight, 7));
+}
 
 // Files may grow to `bytes` while it lives; a write past that fails with
 // EFBIG instead of ending the process.

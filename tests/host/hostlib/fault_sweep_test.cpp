@@ -8,18 +8,18 @@
 // on three.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <vector>
 
-#include "contract/selectors.h"
 #include "common/failing_allocator.h"
 #include "common/file_contents.h"
 #include "common/host_picture.h"
 #include "common/temp_dir.h"
 #include "common/yes_to_all_ui.h"
+#include "contract/selectors.h"
 #include "host/hostlib/export_host.h"
 #include "host/hostlib/loaded_module.h"
 #include "host/imaging/image_reader.h"
@@ -35,7 +35,9 @@ using win16::testing::Faults;
 constexpr int kWidth = 40, kHeight = 12;
 const std::string kOld = "the user's earlier picture";
 
-ham4q::host::MemoryImage SmallPicture() { return ham4q::pictures::AsMemoryImage(ham4q::pictures::Noise(kWidth, kHeight, 7)); }
+ham4q::host::MemoryImage SmallPicture() {
+    return ham4q::pictures::AsMemoryImage(ham4q::pictures::Noise(kWidth, kHeight, 7));
+}
 
 struct Outcome {
     ham4q::host::ExportReport report;
@@ -47,9 +49,7 @@ struct Sweep {
     const char* threads;  // the [HAM4Q] Threads entry; null: none
 };
 
-void PrintTo(const Sweep& sweep, std::ostream* out) {
-    *out << sweep.module << (sweep.threads ? " on threads" : "");
-}
+void PrintTo(const Sweep& sweep, std::ostream* out) { *out << sweep.module << (sweep.threads ? " on threads" : ""); }
 
 class FaultSweep : public ::testing::TestWithParam<Sweep> {
   protected:
@@ -146,8 +146,7 @@ TEST_P(FaultSweep, EveryPlatformFaultIsReportedAndCostsNothing) {
             EXPECT_FALSE(report.completed);
             if (kind.fileFault) {
                 EXPECT_EQ(report.result, ham4q::resultReported);
-                EXPECT_NE(outcome.boxes.find("Disk error. Cannot continue."), std::string::npos)
-                    << outcome.boxes;
+                EXPECT_NE(outcome.boxes.find("Disk error. Cannot continue."), std::string::npos) << outcome.boxes;
             } else {
                 EXPECT_TRUE(report.result == ham4q::errOutOfMemory || report.dialogOutOfMemory)
                     << report.result << " " << outcome.boxes;
@@ -199,15 +198,15 @@ TEST_P(FaultSweep, EveryCppAllocationFailureIsOutOfMemoryAndCostsNothing) {
     ASSERT_TRUE(Export({}).report.completed) << "the module works again after the sweep";
     EXPECT_EQ(FileText(target()), whole);
     std::cout << "[ fault sweep ] " << outOfMemory + doneWithout << " of " << allocations
-              << " C++ allocations failed in turn: " << outOfMemory
-              << " out of memory, " << doneWithout << " done without\n";
+              << " C++ allocations failed in turn: " << outOfMemory << " out of memory, " << doneWithout
+              << " done without\n";
 }
 
 // On three worker threads a failed row write may be noticed a few rows
 // later, with the same outcome.
 INSTANTIATE_TEST_SUITE_P(Modules, FaultSweep,
-                         ::testing::Values(Sweep{"HAM.4QE", nullptr}, Sweep{"HAM.4QE", "3"},
-                                           Sweep{"HAMX.4QE", nullptr}, Sweep{"HAMX.4QE", "3"}),
+                         ::testing::Values(Sweep{"HAM.4QE", nullptr}, Sweep{"HAM.4QE", "3"}, Sweep{"HAMX.4QE", nullptr},
+                                           Sweep{"HAMX.4QE", "3"}),
                          [](const auto& sweep) {
                              std::string name = sweep.param.module[3] == 'X' ? "Quality" : "Classic";
                              return name + (sweep.param.threads ? "OnThreads" : "");
@@ -228,13 +227,12 @@ void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.extension << ",
 
 std::string MakeFixture(const TempDir& dir, const std::string& extension) {
     const std::string png = dir / "base.png", out = dir / ("p." + extension);
-    const std::string command = "convert-im6.q16 -size 40x12 gradient:red-blue -fill yellow -draw 'rectangle 3,2 20,9' " +
-                                png + " && " +
-                                (extension == "png" || extension == "jpg" || extension == "gif" ||
-                                         extension == "bmp" || extension == "tga" || extension == "psd" ||
-                                         extension == "ppm"
-                                     ? "convert-im6.q16 " + png + " " + out
-                                     : "vips copy " + png + " " + out);
+    const std::string command =
+        "convert-im6.q16 -size 40x12 gradient:red-blue -fill yellow -draw 'rectangle 3,2 20,9' " + png + " && " +
+        (extension == "png" || extension == "jpg" || extension == "gif" || extension == "bmp" || extension == "tga" ||
+                 extension == "psd" || extension == "ppm"
+             ? "convert-im6.q16 " + png + " " + out
+             : "vips copy " + png + " " + out);
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return out;
 }
@@ -290,22 +288,22 @@ TEST_P(ReaderFaultSweep, EveryFailureIsOutOfMemoryOrThePicture) {
               << " failed in turn, " << outOfMemory << " out of memory\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, ReaderFaultSweep,
-    ::testing::Values(ReaderCase{"png", ham4q::testing::Fault::Malloc, "mallocs"},
-                      ReaderCase{"jpg", ham4q::testing::Fault::Malloc, "mallocs"},
-                      ReaderCase{"gif", ham4q::testing::Fault::Malloc, "mallocs"},
-                      ReaderCase{"png", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
-                      ReaderCase{"jpg", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
-                      ReaderCase{"gif", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
-                      ReaderCase{"bmp", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
-                      ReaderCase{"tga", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
-                      ReaderCase{"psd", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
-                      ReaderCase{"ppm", ham4q::testing::Fault::CppAllocation, "C++ allocations"}),
-    [](const auto& sweepCase) {
-        return std::string(sweepCase.param.extension) +
-               (sweepCase.param.fault == ham4q::testing::Fault::Malloc ? "Malloc" : "CppAllocation");
-    });
+INSTANTIATE_TEST_SUITE_P(Formats, ReaderFaultSweep,
+                         ::testing::Values(ReaderCase{"png", ham4q::testing::Fault::Malloc, "mallocs"},
+                                           ReaderCase{"jpg", ham4q::testing::Fault::Malloc, "mallocs"},
+                                           ReaderCase{"gif", ham4q::testing::Fault::Malloc, "mallocs"},
+                                           ReaderCase{"png", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
+                                           ReaderCase{"jpg", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
+                                           ReaderCase{"gif", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
+                                           ReaderCase{"bmp", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
+                                           ReaderCase{"tga", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
+                                           ReaderCase{"psd", ham4q::testing::Fault::CppAllocation, "C++ allocations"},
+                                           ReaderCase{"ppm", ham4q::testing::Fault::CppAllocation, "C++ allocations"}),
+                         [](const auto& sweepCase) {
+                             return std::string(sweepCase.param.extension) +
+                                    (sweepCase.param.fault == ham4q::testing::Fault::Malloc ? "Malloc"
+                                                                                            : "CppAllocation");
+                         });
 
 // The same in libvips's decode helper, through ham4q_failing_malloc: the
 // n-th malloc or thread creation of the helper fails, for n growing by
@@ -348,9 +346,9 @@ TEST_P(HelperFaultSweep, EveryFailureIsOutOfMemoryOrThePicture) {
     TempDir dir, temporary;
     const std::string path = MakeFixture(dir, c.extension), report = dir / "injected";
     auto read = [&] {
-        return ReadAll(c.screen ? ham4q::host::OpenForScreen(path, {320, 256, 44.0 / 52, ham4q::host::ScreenFit::Pad},
-                                                             {}, {})
-                                : ham4q::host::OpenImage(path));
+        return ReadAll(
+            c.screen ? ham4q::host::OpenForScreen(path, {320, 256, 44.0 / 52, ham4q::host::ScreenFit::Pad}, {}, {})
+                     : ham4q::host::OpenImage(path));
     };
     const Read plain = read();
     ASSERT_FALSE(plain.pixels.empty()) << plain.error;

@@ -66,8 +66,7 @@ TEST(Outcomes, ReportsAreClassifiedOnce) {
         {"dialog out of memory", dialogMemory, {.declined = true}, 0, Outcome::SaveDialogOutOfMemory, 4},
         {"refused mode", report(false, errBadMode), {}, 0, Outcome::CannotConvert, 3},
         {"module out of memory", report(false, errOutOfMemory), {}, 0, Outcome::OutOfMemory, 4},
-        {"replace refused", report(false, resultReported), {.overwriteRefused = true}, 0,
-         Outcome::RefusedToReplace, 1},
+        {"replace refused", report(false, resultReported), {.overwriteRefused = true}, 0, Outcome::RefusedToReplace, 1},
         {"disk error", report(false, resultReported), {.fileError = true}, 0, Outcome::DiskError, 1},
         {"answered Cancel", report(false, resultReported), {.declined = true}, 0, Outcome::Cancelled, 1},
         {"stopped, no answer", report(false, resultReported), {}, 0, Outcome::Stopped, 1},
@@ -114,8 +113,8 @@ TEST(SavedNameRule, ComesFromEachModulesOwnFileType) {
         const char* expected;
     };
     const Case cases[] = {
-        {"HAM.4QE", "/x/a.png", "/x/a.HAM"},   {"HAM.4QE", "/x/a.iff", "/x/a.HAM"},
-        {"HAM.4QE", "/x/a.hAm", "/x/a.hAm"},   {"HAMX.4QE", "/x/a.iff", "/x/a.iff"},
+        {"HAM.4QE", "/x/a.png", "/x/a.HAM"},    {"HAM.4QE", "/x/a.iff", "/x/a.HAM"},
+        {"HAM.4QE", "/x/a.hAm", "/x/a.hAm"},    {"HAMX.4QE", "/x/a.iff", "/x/a.iff"},
         {"HAMX.4QE", "/x/a.ILBM", "/x/a.ILBM"}, {"HAMX.4QE", "/x/a", "/x/a.HAM"},
     };
     for (const Case& c : cases) {
@@ -153,8 +152,7 @@ TEST(SessionPresets, BoxesAreAnsweredByTheStringTheyShowNotByTheirWords) {
     };
     for (const Case& c : cases) {
         const auto got = host::PresetAnswer(presets, c.box);
-        EXPECT_EQ(got, c.expected) << c.name << ": expected " << c.expected.value_or(0) << ", got "
-                                   << got.value_or(0);
+        EXPECT_EQ(got, c.expected) << c.name << ": expected " << c.expected.value_or(0) << ", got " << got.value_or(0);
     }
     EXPECT_EQ(host::CorrectedName(cases[2].box), "a.HAM");
     EXPECT_EQ(host::CorrectedName(cases[4].box), std::nullopt);

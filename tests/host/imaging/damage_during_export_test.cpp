@@ -112,7 +112,10 @@ TEST_F(DamageDuringExportTest, DamageFoundInTheEncodingPassWritesNothing) {
     const std::vector<Case> cases = {
         {"PPM cut", "in.ppm", ppm, [&](const std::string& p) { Cut(p, ppm.size() - 100); }, "truncated PNM file"},
         {"PPM cut to its header", "in.ppm", ppm, [&](const std::string& p) { Cut(p, 15); }, "truncated PNM file"},
-        {"PPM rewritten in place", "in.ppm", ppm, [&](const std::string& p) { Overwrite(p, 20, {1, 2, 3}); },
+        {"PPM rewritten in place", "in.ppm", ppm,
+         [&](const std::string& p) {
+             Overwrite(p, 20, {1, 2, 3});
+         },
          "file changed while it was read"},
         {"PGM given a sample past its maxval, its time kept", "in.pgm", pgm,
          [&](const std::string& p) { OverwriteKeepingTime(p, pgm.size() - 1, {200}); },
@@ -120,9 +123,14 @@ TEST_F(DamageDuringExportTest, DamageFoundInTheEncodingPassWritesNothing) {
         {"PNG decoded each pass, cut", "in.png", png, [&](const std::string& p) { Cut(p, pngEnd - 4); },
          "truncated PNG file"},
         {"PNG decoded each pass, rewritten in place", "in.png", png,
-         [&](const std::string& p) { Overwrite(p, pngEnd - 4, {0, 0, 0, 0}); }, "file changed while it was read"},
+         [&](const std::string& p) {
+             Overwrite(p, pngEnd - 4, {0, 0, 0, 0});
+         },
+         "file changed while it was read"},
         {"PNG decoded each pass, a checksum broken, its time kept", "in.png", png,
-         [&](const std::string& p) { OverwriteKeepingTime(p, pngEnd - 4, {0, 0, 0, 0}); },
+         [&](const std::string& p) {
+             OverwriteKeepingTime(p, pngEnd - 4, {0, 0, 0, 0});
+         },
          "damaged PNG file: IDAT: CRC error"},
     };
     const Bytes old = Text("old");

@@ -16,8 +16,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -69,8 +69,10 @@ TEST_F(DamagedInputTest, EveryFormatCutAnywhereIsRefused) {
     const auto psd = [](const Bytes&) { return std::size_t{26}; };
     const std::vector<Fixture> fixtures = {
         {"raw PPM", "a.ppm", "cp src.ppm a.ppm", [](const Bytes& b) { return PnmHeader(b, 37 * 29 * 3); }},
-        {"16-bit PGM", "a.pgm", "pamdepth 1000 src.pgm > a.pgm", [](const Bytes& b) { return PnmHeader(b, 37 * 29 * 2); }},
-        {"raw PBM", "a.pbm", "pamditherbw src.pgm | pamtopnm > a.pbm", [](const Bytes& b) { return PnmHeader(b, 5 * 29); }},
+        {"16-bit PGM", "a.pgm", "pamdepth 1000 src.pgm > a.pgm",
+         [](const Bytes& b) { return PnmHeader(b, 37 * 29 * 2); }},
+        {"raw PBM", "a.pbm", "pamditherbw src.pgm | pamtopnm > a.pbm",
+         [](const Bytes& b) { return PnmHeader(b, 5 * 29); }},
         {"PAM", "a.pam", "pamtopam < src.ppm > a.pam", [](const Bytes& b) { return PnmHeader(b, 37 * 29 * 3); }},
         // One byte short, its last number is cut and runs into the end of the file.
         {"plain PGM", "a.pgm", "pnmtopnm -plain src.pgm > a.pgm", [](const Bytes&) { return std::size_t{12}; }, 2},
@@ -96,8 +98,9 @@ TEST_F(DamagedInputTest, EveryFormatCutAnywhereIsRefused) {
             const char* where;
             std::size_t size;
         };
-        const std::vector<Cut> cuts = {
-            {"header only", f.header(whole)}, {"half", whole.size() / 2}, {"one byte short", whole.size() - 1 - f.trailingSpace}};
+        const std::vector<Cut> cuts = {{"header only", f.header(whole)},
+                                       {"half", whole.size() / 2},
+                                       {"one byte short", whole.size() - 1 - f.trailingSpace}};
         for (const auto& cut : cuts) {
             ASSERT_LT(cut.size, whole.size()) << cut.where;
             const auto path = Write(std::string("cut-") + f.file, Bytes(whole.begin(), whole.begin() + cut.size));
@@ -182,7 +185,7 @@ TEST_F(DamagedInputTest, LyingSizesAreRefusedBeforeAllocating) {
     tga[2] = 2, tga[12] = 0x30, tga[13] = 0x75, tga[14] = 0x30, tga[15] = 0x75, tga[16] = 24;  // 30000 x 30000
     Bytes psd = Text("8BPS");
     psd.insert(psd.end(), {0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30, 0, 8, 0, 3});
-    psd.insert(psd.end(), 12, 0);  // three empty sections
+    psd.insert(psd.end(), 12, 0);   // three empty sections
     psd.insert(psd.end(), {0, 0});  // raw
     Bytes gif = Text("GIF89a");
     gif.insert(gif.end(), {1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255});
@@ -202,7 +205,8 @@ TEST_F(DamagedInputTest, LyingSizesAreRefusedBeforeAllocating) {
         {"TGA claiming 30000 x 30000", tga, "truncated TGA file"},
         {"PSD claiming 30000 x 30000", psd, "truncated PSD file"},
         {"GIF frame claiming 32767 x 32767", gif, "truncated GIF file"},
-        {"BMP claiming 40000 x 40000", BmpClaiming(40000, 40000), "image is 40000 x 40000 pixels; at most 32767 per side"},
+        {"BMP claiming 40000 x 40000", BmpClaiming(40000, 40000),
+         "image is 40000 x 40000 pixels; at most 32767 per side"},
         {"PGM claiming 32768 x 1", Text("P5\n32768 1\n255\n"), "image is 32768 x 1 pixels; at most 32767 per side"},
     };
     for (const auto& c : cases) {
@@ -225,11 +229,13 @@ TEST_F(DamagedInputTest, PicturesPastTheLimitsAreRefusedBeforeAllocating) {
         {"BMP of 16385 x 16384, one row past the default limit", BmpClaiming(16385, 16384), byDefault,
          "image is 16385 x 16384 pixels (268451840); the command reads at most 268435456 pixels (--max-pixels raises "
          "it up to the module's 32767 x 32767)"},
-        {"PGM of 100 x 100 under a limit of 9999", [] {
+        {"PGM of 100 x 100 under a limit of 9999",
+         [] {
              Bytes pgm = Text("P5\n100 100\n255\n");
              pgm.resize(pgm.size() + 10000, 7);
              return pgm;
-         }(), ImageLimits{9999},
+         }(),
+         ImageLimits{9999},
          "image is 100 x 100 pixels (10000); the command reads at most 9999 pixels (--max-pixels raises it up to the "
          "module's 32767 x 32767)"},
         // A 1 KB file that would take 1 GB decoded, just under the limit.
@@ -271,13 +277,17 @@ TEST_F(DamagedInputTest, OnlyDocumentedFormatsReachADecoder) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"Radiance HDR", Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x80\x80\x80\x80"), "unsupported image format"},
-        {"Softimage PIC", Bytes{0x53, 0x80, 0xF6, 0x34, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "unsupported image format"},
-        {"CMYK PSD", [] {
+        {"Radiance HDR", Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x80\x80\x80\x80"),
+         "unsupported image format"},
+        {"Softimage PIC", Bytes{0x53, 0x80, 0xF6, 0x34, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         "unsupported image format"},
+        {"CMYK PSD",
+         [] {
              Bytes psd = Text("8BPS");
              psd.insert(psd.end(), {0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 1, 0, 8, 0, 4});
              return psd;
-         }(), "unsupported PSD: CMYK colour mode"},
+         }(),
+         "unsupported PSD: CMYK colour mode"},
         {"PAM with 5 channels", Text("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\n12345"),
          "PAM pictures with 5 channels are not supported"},
         {"PAM value on the line after its key", Text("P7\nWIDTH 1\nHEIGHT\n1\nDEPTH 1\nMAXVAL 255\nENDHDR\n1"),
@@ -302,8 +312,7 @@ TEST_F(DamagedInputTest, OnlyDocumentedFormatsReachADecoder) {
         {"PAM BLACKANDWHITE of maxval 255",
          Text("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nTUPLTYPE BLACKANDWHITE\nENDHDR\n1"),
          "damaged PNM file: maxval 255 with tuple type BLACKANDWHITE (must be 1)"},
-        {"BMP whose bit-field masks overlap",
-         MakeBmp(1, 1, 1, 16, 3, 0, Masks(0xF800, 0x07E0, 0x0FFF), {1, 2, 3, 4}),
+        {"BMP whose bit-field masks overlap", MakeBmp(1, 1, 1, 16, 3, 0, Masks(0xF800, 0x07E0, 0x0FFF), {1, 2, 3, 4}),
          "damaged BMP file: its bit-field masks overlap"},
         {"BMP of 2 planes", MakeBmp(1, 1, 2, 24, 0, 0, {}, {1, 2, 3, 0}), "damaged BMP file: 2 planes (a BMP has 1)"},
     };
@@ -565,19 +574,23 @@ TEST_F(DamagedInputTest, AHeaderOverTheLimitIsRefusedBeforeTheRestIsRead) {
         auto put16 = [&](std::uint32_t v) {
             little ? le16(t, v) : (void)t.insert(t.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
         };
-        auto put32 = [&](std::uint32_t v) { little ? (put16(v & 0xFFFF), put16(v >> 16)) : (put16(v >> 16), put16(v & 0xFFFF)); };
+        auto put32 = [&](std::uint32_t v) {
+            little ? (put16(v & 0xFFFF), put16(v >> 16)) : (put16(v >> 16), put16(v & 0xFFFF));
+        };
         put32(16);
         t.resize(16, 0);
         put16(4);
-        for (auto [tag, type, value] : {std::tuple{256u, 4u, 30000u}, {257u, 3u, 20000u}, {258u, 3u, 8u}, {277u, 3u, 1u}}) {
+        for (auto [tag, type, value] :
+             {std::tuple{256u, 4u, 30000u}, {257u, 3u, 20000u}, {258u, 3u, 8u}, {277u, 3u, 1u}}) {
             put16(tag), put16(type), put32(1);
             type == 3 ? (put16(value), put16(0)) : put32(value);
         }
         put32(0);
         return t;
     };
-    const std::string refused = "image is 30000 x 20000 pixels (600000000); the command reads at most 268435456 pixels "
-                                "(--max-pixels raises it up to the module's 32767 x 32767)";
+    const std::string refused =
+        "image is 30000 x 20000 pixels (600000000); the command reads at most 268435456 pixels "
+        "(--max-pixels raises it up to the module's 32767 x 32767)";
     struct Case {
         const char* what;
         Bytes header;

@@ -25,7 +25,7 @@ struct HamFileSpec {
     int compression = 0;
     bool withHeader = true;
     bool withBody = true;
-    std::vector<ExtraChunk> extraChunks;  // written between BMHD and CAMG
+    std::vector<ExtraChunk> extraChunks;               // written between BMHD and CAMG
     std::optional<std::vector<std::uint8_t>> rawBody;  // BODY bytes as given instead of packed codes
 };
 

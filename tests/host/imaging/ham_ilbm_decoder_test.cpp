@@ -230,9 +230,9 @@ TEST(HamDecoderErrors, DamagedOrForeignFilesAreRefused) {
         {"5 planes", with([](HamFileSpec& s) { s.planes = 5; }), "5 bitplanes"},
         {"7 planes", with([](HamFileSpec& s) { s.planes = 7; }), "7 bitplanes"},
         {"compression 2", with([](HamFileSpec& s) { s.compression = 2; }), "unknown compression type 2"},
-        {"empty colour map", with([](HamFileSpec& s) { s.colorMap = std::vector<std::uint8_t>{}; }), "empty colour map"},
-        {"index past a short colour map",
-         with([](HamFileSpec& s) {
+        {"empty colour map", with([](HamFileSpec& s) { s.colorMap = std::vector<std::uint8_t>{}; }),
+         "empty colour map"},
+        {"index past a short colour map", with([](HamFileSpec& s) {
              s.colorMap = TestColorMap(2);
              for (auto& row : s.codes) row.assign(row.size(), 0x21);  // modify codes only
              s.codes[1][7] = 0x05;
@@ -240,20 +240,17 @@ TEST(HamDecoderErrors, DamagedOrForeignFilesAreRefused) {
          "colour index 5 past the 2 entries"},
         {"raw BODY one byte short",
          with([](HamFileSpec& s) { s.rawBody = std::vector<std::uint8_t>(2 * 6 * 4 - 1, 0); }), "too short"},
-        {"ByteRun1 literal past the plane row",
-         with([](HamFileSpec& s) {
+        {"ByteRun1 literal past the plane row", with([](HamFileSpec& s) {
              s.compression = 1;
              s.rawBody = std::vector<std::uint8_t>(100, 0x04);  // 5-byte literals in 4-byte plane rows
          }),
          "overruns a plane row in row 0"},
-        {"ByteRun1 repeat past the plane row",
-         with([](HamFileSpec& s) {
+        {"ByteRun1 repeat past the plane row", with([](HamFileSpec& s) {
              s.compression = 1;
              s.rawBody = std::vector<std::uint8_t>(100, 0xFB);  // repeats of 6
          }),
          "overruns a plane row in row 0"},
-        {"ByteRun1 data ends early",
-         with([](HamFileSpec& s) {
+        {"ByteRun1 data ends early", with([](HamFileSpec& s) {
              s.compression = 1;
              s.rawBody = std::vector<std::uint8_t>(40, 0x03);  // 4-byte literals: 5 bytes a plane row, 8 plane rows
          }),

@@ -20,15 +20,16 @@ std::vector<std::uint8_t> AllRows(ImageSource& source) {
     const ImageFormat& format = source.Format();
     std::vector<std::uint8_t> pixels(format.RowBytes() * static_cast<std::size_t>(format.height));
     for (int y = format.height - 1; y >= 0; --y)
-        source.ReadRow(y, std::span(pixels).subspan(format.RowBytes() * static_cast<std::size_t>(y), format.RowBytes()));
+        source.ReadRow(y,
+                       std::span(pixels).subspan(format.RowBytes() * static_cast<std::size_t>(y), format.RowBytes()));
     return pixels;
 }
 
 const char* ModeName(ColorMode mode) {
     switch (mode) {
-    case ColorMode::Grayscale: return "grayscale";
-    case ColorMode::Indexed: return "indexed";
-    case ColorMode::Rgb: return "RGB";
+        case ColorMode::Grayscale: return "grayscale";
+        case ColorMode::Indexed: return "indexed";
+        case ColorMode::Rgb: return "RGB";
     }
     return "?";
 }
@@ -43,33 +44,58 @@ TEST_F(ImageReaderTest, PngColourTypesAndDepths) {
         std::vector<std::uint8_t> pixels;  // as the module gets them
     };
     const std::vector<Case> cases = {
-        {"palette, 8 bits", {3, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {2, 0, 1}, {10, 20, 30, 40, 50, 60, 70, 80, 90}},
-         ColorMode::Indexed, {2, 0, 1}},
-        {"palette, 2 bits", {5, 1, PNG_COLOR_TYPE_PALETTE, 2, false, {0b00011011, 0b01000000}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-         ColorMode::Indexed, {0, 1, 2, 3, 1}},
+        {"palette, 8 bits",
+         {3, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {2, 0, 1}, {10, 20, 30, 40, 50, 60, 70, 80, 90}},
+         ColorMode::Indexed,
+         {2, 0, 1}},
+        {"palette, 2 bits",
+         {5, 1, PNG_COLOR_TYPE_PALETTE, 2, false, {0b00011011, 0b01000000}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+         ColorMode::Indexed,
+         {0, 1, 2, 3, 1}},
         {"gray, 8 bits", {3, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0, 128, 255}, {}}, ColorMode::Grayscale, {0, 128, 255}},
-        {"gray, 1 bit", {10, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0b10100000, 0b01000000}, {}}, ColorMode::Grayscale,
+        {"gray, 1 bit",
+         {10, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0b10100000, 0b01000000}, {}},
+         ColorMode::Grayscale,
          {255, 0, 255, 0, 0, 0, 0, 0, 0, 255}},
         {"gray, 4 bits", {3, 1, PNG_COLOR_TYPE_GRAY, 4, false, {0x1F, 0x80}, {}}, ColorMode::Grayscale, {17, 255, 136}},
-        {"gray, 16 bits: rounded", {2, 1, PNG_COLOR_TYPE_GRAY, 16, false, {0x12, 0xFF, 0xAB, 0x01}, {}}, ColorMode::Grayscale,
+        {"gray, 16 bits: rounded",
+         {2, 1, PNG_COLOR_TYPE_GRAY, 16, false, {0x12, 0xFF, 0xAB, 0x01}, {}},
+         ColorMode::Grayscale,
          {0x13, 0xAA}},
-        {"gray with alpha", {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {7, 0, 9, 255}, {}}, ColorMode::Grayscale, {7, 9}},
-        {"RGB, 8 bits", {2, 2, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}}, ColorMode::Rgb,
+        {"gray with alpha",
+         {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {7, 0, 9, 255}, {}},
+         ColorMode::Grayscale,
+         {7, 9}},
+        {"RGB, 8 bits",
+         {2, 2, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}},
+         ColorMode::Rgb,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-        {"RGBA: alpha dropped", {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {1, 2, 3, 0, 4, 5, 6, 128}, {}},
-         ColorMode::Rgb, {1, 2, 3, 4, 5, 6}},
-        {"RGB, 16 bits: rounded", {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0x10, 0xFF, 0x20, 0x00, 0xFF, 0x80}, {}}, ColorMode::Rgb,
+        {"RGBA: alpha dropped",
+         {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {1, 2, 3, 0, 4, 5, 6, 128}, {}},
+         ColorMode::Rgb,
+         {1, 2, 3, 4, 5, 6}},
+        {"RGB, 16 bits: rounded",
+         {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0x10, 0xFF, 0x20, 0x00, 0xFF, 0x80}, {}},
+         ColorMode::Rgb,
          {0x11, 0x20, 0xFF}},
-        {"RGB, interlaced", {3, 3, PNG_COLOR_TYPE_RGB, 8, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
-                                                                15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27}, {}},
-         ColorMode::Rgb, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27}},
+        {"RGB, interlaced",
+         {3,
+          3,
+          PNG_COLOR_TYPE_RGB,
+          8,
+          true,
+          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27},
+          {}},
+         ColorMode::Rgb,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27}},
     };
     for (const auto& c : cases) {
         std::string error;
         const auto source = OpenImage(Write("in.png", MakePng(c.png)), error);
         ASSERT_TRUE(source) << c.what << ": " << error;
         const ImageFormat& format = source->Format();
-        EXPECT_EQ(format.mode, c.mode) << c.what << ": expected " << ModeName(c.mode) << ", got " << ModeName(format.mode);
+        EXPECT_EQ(format.mode, c.mode) << c.what << ": expected " << ModeName(c.mode) << ", got "
+                                       << ModeName(format.mode);
         EXPECT_EQ(format.width, c.png.width) << c.what;
         EXPECT_EQ(format.height, c.png.height) << c.what;
         EXPECT_EQ(AllRows(*source), c.pixels) << c.what;
@@ -81,7 +107,8 @@ TEST_F(ImageReaderTest, PngColourTypesAndDepths) {
                 const std::uint8_t blue = inPalette ? c.png.palette[3 * i + 2] : 0;
                 ASSERT_TRUE(format.red[i] == red && format.green[i] == green && format.blue[i] == blue)
                     << c.what << ": entry " << i << " expected (" << int{red} << ", " << int{green} << ", " << int{blue}
-                    << "), got (" << int{format.red[i]} << ", " << int{format.green[i]} << ", " << int{format.blue[i]} << ")";
+                    << "), got (" << int{format.red[i]} << ", " << int{format.green[i]} << ", " << int{format.blue[i]}
+                    << ")";
             }
         }
     }
@@ -89,8 +116,8 @@ TEST_F(ImageReaderTest, PngColourTypesAndDepths) {
 
 TEST_F(ImageReaderTest, LosslessFormatsKeepEveryColour) {
     // 4 x 2 with distinct colours; the lossless converters must keep them.
-    const RgbImage colours{4, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255,  //
-                                  10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0}};
+    const RgbImage colours{4, 2, {255, 0,  0,  0,  255, 0,  0,  0,  255, 255, 255, 255,  //
+                                  10,  20, 30, 40, 50,  60, 70, 80, 90,  0,   0,   0}};
     // JPEG blurs colour edges, so it gets one flat colour.
     RgbImage flat{16, 16, {}};
     for (int i = 0; i < 16 * 16; ++i) flat.pixels.insert(flat.pixels.end(), {200, 100, 50});
@@ -150,7 +177,7 @@ TEST_F(ImageReaderTest, TgaRowOrderFollowsItsDescriptor) {
         {"bottom-up", 0x00, {0, 0, 255, 255, 0, 0}},
     };
     for (const Case& c : cases) {
-        const std::vector<std::uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 24, c.descriptor,
+        const std::vector<std::uint8_t> tga = {0, 0, 2,   0,   0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 24, c.descriptor,
                                                0, 0, 255, 255, 0, 0};  // stored BGR: red, then blue
         std::string error;
         const auto source = OpenImage(Write("rows.tga", tga), error);

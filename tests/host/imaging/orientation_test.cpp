@@ -134,14 +134,13 @@ TEST(TurnedUpright, EachOrientation) {
         int width, height;
         std::vector<std::uint8_t> shown;  // row by row
     } cases[] = {
-        {1, 3, 2, {0, 1, 2, 3, 4, 5}},
-        {2, 3, 2, {2, 1, 0, 5, 4, 3}},     // mirrored left to right
-        {3, 3, 2, {5, 4, 3, 2, 1, 0}},     // half a turn
-        {4, 3, 2, {3, 4, 5, 0, 1, 2}},     // flipped top to bottom
-        {5, 2, 3, {0, 3, 1, 4, 2, 5}},     // rows become columns
-        {6, 2, 3, {3, 0, 4, 1, 5, 2}},     // a quarter turn clockwise
-        {7, 2, 3, {5, 2, 4, 1, 3, 0}},     // transverse
-        {8, 2, 3, {2, 5, 1, 4, 0, 3}},     // a quarter turn anticlockwise
+        {1, 3, 2, {0, 1, 2, 3, 4, 5}}, {2, 3, 2, {2, 1, 0, 5, 4, 3}},  // mirrored left to right
+        {3, 3, 2, {5, 4, 3, 2, 1, 0}},                                 // half a turn
+        {4, 3, 2, {3, 4, 5, 0, 1, 2}},                                 // flipped top to bottom
+        {5, 2, 3, {0, 3, 1, 4, 2, 5}},                                 // rows become columns
+        {6, 2, 3, {3, 0, 4, 1, 5, 2}},                                 // a quarter turn clockwise
+        {7, 2, 3, {5, 2, 4, 1, 3, 0}},                                 // transverse
+        {8, 2, 3, {2, 5, 1, 4, 0, 3}},                                 // a quarter turn anticlockwise
     };
     for (const Case& c : cases) {
         ImageFormat format;

@@ -35,7 +35,8 @@ TEST(Psnr, KnownPictures) {
 
 TEST(Psnr, DifferentSizesAreAnError) {
     std::string error;
-    EXPECT_FALSE(Psnr(RgbImage{2, 1, std::vector<std::uint8_t>(6)}, RgbImage{1, 2, std::vector<std::uint8_t>(6)}, error));
+    EXPECT_FALSE(
+        Psnr(RgbImage{2, 1, std::vector<std::uint8_t>(6)}, RgbImage{1, 2, std::vector<std::uint8_t>(6)}, error));
     EXPECT_EQ(error, "pictures differ in size: 2 x 1 and 1 x 2");
 }
 

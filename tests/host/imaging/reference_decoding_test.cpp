@@ -64,8 +64,9 @@ RgbImage SourcePicture() {
     return image;
 }
 
-constexpr const char* kTools[] = {"convert-im6.q16", "pamdepth", "pamtopnm", "ppmtoppm", "pnmtopnm", "ppmtobmp",
-                                  "pamtotga", "pamtogif", "pamtopam", "ppmtopgm", "pamditherbw", "pamstack", "pnmquant", "pamcut"};
+constexpr const char* kTools[] = {"convert-im6.q16", "pamdepth", "pamtopnm", "ppmtoppm", "pnmtopnm",
+                                  "ppmtobmp",        "pamtotga", "pamtogif", "pamtopam", "ppmtopgm",
+                                  "pamditherbw",     "pamstack", "pnmquant", "pamcut"};
 
 class ReferenceDecodingTest : public ScratchDirTest {
   protected:
@@ -153,9 +154,12 @@ TEST_F(ReferenceDecodingTest, OtherFormatsAsImageMagickDecodesThem) {
         {"PNG grey", "in.png", "convert-im6.q16 src.pgm in.png", m, grey},
         {"PNG grey 16 bits", "in.png", "pamdepth 1000 src.pgm | convert-im6.q16 - -depth 16 in.png", m, grey},
         {"PNG palette", "in.png", "convert-im6.q16 src.ppm -colors 50 png8:in.png", m, indexed},
-        {"PNG RGBA", "in.png", "convert-im6.q16 src.ppm src.pgm -alpha off -compose copy-opacity -composite png32:in.png", m, rgb},
-        {"PNG grey with alpha", "in.png", "convert-im6.q16 src.pgm src.pgm -compose copy-opacity -composite "
-                                          "-define png:color-type=4 in.png", m, grey},
+        {"PNG RGBA", "in.png",
+         "convert-im6.q16 src.ppm src.pgm -alpha off -compose copy-opacity -composite png32:in.png", m, rgb},
+        {"PNG grey with alpha", "in.png",
+         "convert-im6.q16 src.pgm src.pgm -compose copy-opacity -composite "
+         "-define png:color-type=4 in.png",
+         m, grey},
         {"PNG interlaced", "in.png", "convert-im6.q16 src.ppm -interlace PNG in.png", m, rgb},
         {"JPEG 4:2:0", "in.jpg", "convert-im6.q16 src.ppm -quality 85 -sampling-factor 2x2 in.jpg", m, rgb},
         {"JPEG 4:2:2, odd width", "in.jpg", "convert-im6.q16 src.ppm -quality 85 -sampling-factor 2x1 in.jpg", m, rgb},
@@ -169,8 +173,10 @@ TEST_F(ReferenceDecodingTest, OtherFormatsAsImageMagickDecodesThem) {
         {"BMP RLE8", "in.bmp", "convert-im6.q16 src.ppm -colors 200 -type Palette -compress RLE bmp3:in.bmp", m, rgb},
         {"BMP 16 bits 5-6-5", "in.bmp", "convert-im6.q16 src.ppm -define bmp:subtype=RGB565 in.bmp", m, rgb},
         {"BMP 16 bits 5-5-5", "in.bmp", "convert-im6.q16 src.ppm -define bmp:subtype=RGB555 in.bmp", m, rgb},
-        {"BMP 32 bits with alpha", "in.bmp", "convert-im6.q16 src.ppm src.pgm -alpha off -compose copy-opacity -composite "
-                                             "in.bmp", m, rgb},
+        {"BMP 32 bits with alpha", "in.bmp",
+         "convert-im6.q16 src.ppm src.pgm -alpha off -compose copy-opacity -composite "
+         "in.bmp",
+         m, rgb},
         {"BMP OS/2, 16 colours", "in.bmp", "pnmquant 16 src.ppm | ppmtobmp -os2 -bpp 4 > in.bmp", m, rgb},
         {"BMP OS/2, 24 bits", "in.bmp", "ppmtobmp -os2 src.ppm > in.bmp", m, rgb},
         {"BMP top-down", "in.bmp", "ppmtobmp -bpp 24 src.ppm > in.bmp", m, rgb, true},
@@ -196,7 +202,8 @@ TEST_F(ReferenceDecodingTest, OtherFormatsAsImageMagickDecodesThem) {
 // with a run, an absolute run, a delta over pixels and an early end.
 std::vector<std::uint8_t> Rle4Bmp() {
     std::vector<std::uint8_t> palette;
-    for (int i = 0; i < 16; ++i) palette.insert(palette.end(), {std::uint8_t(i * 16), std::uint8_t(255 - i * 9), std::uint8_t(i * i), 0});
+    for (int i = 0; i < 16; ++i)
+        palette.insert(palette.end(), {std::uint8_t(i * 16), std::uint8_t(255 - i * 9), std::uint8_t(i * i), 0});
     const std::vector<std::uint8_t> data = {
         0x05, 0x12,              // bottom row: 1 2 1 2 1
         0x00, 0x00,              // end of line
@@ -238,8 +245,9 @@ TEST_F(ReferenceDecodingTest, SixteenBitGradients) {
     ExpectSameAsReference({"16-bit PPM", "gradient.ppm", "true", Reference::Netpbm, ColorMode::Rgb});
     ExpectSameAsReference({"16-bit PNG", "gradient.png", "convert-im6.q16 gradient.ppm -depth 16 gradient.png",
                            Reference::ImageMagick, ColorMode::Rgb});
-    ExpectSameAsReference({"16-bit grey PNG", "grey.png", "ppmtopgm gradient.ppm | convert-im6.q16 - -depth 16 grey.png",
-                           Reference::ImageMagick, ColorMode::Grayscale});
+    ExpectSameAsReference({"16-bit grey PNG", "grey.png",
+                           "ppmtopgm gradient.ppm | convert-im6.q16 - -depth 16 grey.png", Reference::ImageMagick,
+                           ColorMode::Grayscale});
 }
 
 }  // namespace

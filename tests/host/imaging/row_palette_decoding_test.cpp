@@ -24,7 +24,8 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 // A SHAM or CTBL palette of 16 words: the words given, then black.
 Bytes Palette16(std::initializer_list<unsigned> words) {
     Bytes out;
-    for (const unsigned word : words) out.insert(out.end(), {static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)});
+    for (const unsigned word : words)
+        out.insert(out.end(), {static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)});
     out.resize(32, 0);
     return out;
 }
@@ -45,13 +46,12 @@ const Bytes kShamPalettes = Concat({Palette16({0x0F00, 0x00F0}), Palette16({0x00
 const Bytes kTwelveBitPixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 136, 136, 136};
 
 // PCHG, HAM6: row 1 changes register 1 to 0xABC with a small change.
-const Bytes kPchgSmall = {0, 0, 0, 1, 0, 0, 0, 2, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1,  // header
-                          0x40, 0, 0, 0,                                              // row 1 marked
-                          1, 0, 0x1A, 0xBC};                                          // one change, set 0
+const Bytes kPchgSmall = {0,    0, 0,    1,   0, 0, 0, 2, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1,  // header
+                          0x40, 0, 0,    0,                                                    // row 1 marked
+                          1,    0, 0x1A, 0xBC};                                                // one change, set 0
 // PCHG, HAM8: row 1 changes register 40 to 0x12, 0x34, 0x56 (stored red, blue, green).
-const Bytes kPchgBig = {0, 0, 0, 2, 0, 0, 0, 2, 0, 1, 0, 40, 0, 40, 0, 1, 0, 0, 0, 1,
-                        0x40, 0, 0, 0,
-                        0, 1, 0, 40, 0, 0x12, 0x56, 0x34};
+const Bytes kPchgBig = {0, 0, 0, 2, 0,    0, 0, 2, 0, 1, 0, 40, 0, 40,   0,    1,
+                        0, 0, 0, 1, 0x40, 0, 0, 0, 0, 1, 0, 40, 0, 0x12, 0x56, 0x34};
 
 class RowPaletteDecoding : public ScratchDirTest {
   protected:
@@ -140,25 +140,31 @@ TEST(RowPaletteErrors, DamagedChunksAreRefused) {
     };
     const std::vector<Case> cases = {
         {"SHAM of one palette for two rows", TwoRows("SHAM", Concat({{0, 0}, Palette16({})})), "SHAM chunk is short"},
-        {"SHAM of three palettes for two rows",
-         TwoRows("SHAM", Concat({{0, 0}, kShamPalettes, Palette16({})})), "names 3 rows; the picture has 2"},
-        {"SHAM cut inside a palette", TwoRows("SHAM", Concat({{0, 0}, Bytes(kShamPalettes.begin(), kShamPalettes.end() - 2)})),
+        {"SHAM of three palettes for two rows", TwoRows("SHAM", Concat({{0, 0}, kShamPalettes, Palette16({})})),
+         "names 3 rows; the picture has 2"},
+        {"SHAM cut inside a palette",
+         TwoRows("SHAM", Concat({{0, 0}, Bytes(kShamPalettes.begin(), kShamPalettes.end() - 2)})),
          "does not hold whole palettes"},
         {"CTBL of one palette for two rows", TwoRows("CTBL", Palette16({})), "CTBL chunk is short"},
-        {"PCHG header cut", TwoRows("PCHG", Bytes(kPchgSmall.begin(), kPchgSmall.begin() + 12)), "short of its 20-byte header"},
-        {"PCHG line mask cut", TwoRows("PCHG", Bytes(kPchgSmall.begin(), kPchgSmall.begin() + 22)), "line mask ends past"},
+        {"PCHG header cut", TwoRows("PCHG", Bytes(kPchgSmall.begin(), kPchgSmall.begin() + 12)),
+         "short of its 20-byte header"},
+        {"PCHG line mask cut", TwoRows("PCHG", Bytes(kPchgSmall.begin(), kPchgSmall.begin() + 22)),
+         "line mask ends past"},
         {"PCHG changes cut", TwoRows("PCHG", cut), "changes of row 1 end past the chunk"},
         {"PCHG rows past the picture", TwoRows("PCHG", pchg(kPchgSmall, 6, {0, 3})), "names rows 0 to 2"},
         {"PCHG rows before the picture", TwoRows("PCHG", pchg(kPchgSmall, 4, {0xFF, 0xFF})), "names rows -1 to 0"},
         {"PCHG register 17 of HAM6", TwoRows("PCHG", second), "changes colour register 17 in row 1; HAM6 has 16"},
-        {"PCHG register 64 of HAM8", TwoRows("PCHG", pchg(kPchgBig, 26, {0, 64}), true), "register 64 in row 1; HAM8 has 64"},
+        {"PCHG register 64 of HAM8", TwoRows("PCHG", pchg(kPchgBig, 26, {0, 64}), true),
+         "register 64 in row 1; HAM8 has 64"},
         {"PCHG compressed", TwoRows("PCHG", pchg(kPchgSmall, 0, {0, 1})), "compressed"},
-        {"PCHG with neither small nor big changes", TwoRows("PCHG", pchg(kPchgSmall, 2, {0, 3})), "needs small (1) or big (2)"},
+        {"PCHG with neither small nor big changes", TwoRows("PCHG", pchg(kPchgSmall, 2, {0, 3})),
+         "needs small (1) or big (2)"},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(DecodeHamIlbm(BuildHamFile(c.spec), error)) << c.what << ": decoded";
-        EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": expected \"" << c.expected << "\", got \"" << error << "\"";
+        EXPECT_NE(error.find(c.expected), std::string::npos)
+            << c.what << ": expected \"" << c.expected << "\", got \"" << error << "\"";
     }
 }
 
@@ -182,7 +188,8 @@ TEST(RowPaletteErrors, RandomDamageInTheChunksNeverCrashes) {
             if (image)
                 ASSERT_EQ(image->pixels.size(), static_cast<std::size_t>(image->width) * image->height * 3);
             else
-                ASSERT_FALSE(error.empty()) << spec.extraChunks[0].id << " trial " << trial << ": refused without a reason";
+                ASSERT_FALSE(error.empty())
+                    << spec.extraChunks[0].id << " trial " << trial << ": refused without a reason";
         }
     }
 }

@@ -14,9 +14,7 @@ std::string ScratchDirTest::Write(const std::string& name, const std::vector<std
     return Path(name);
 }
 
-std::vector<std::uint8_t> ScratchDirTest::Read(const std::string& name) const {
-    return FileBytes(Path(name));
-}
+std::vector<std::uint8_t> ScratchDirTest::Read(const std::string& name) const { return FileBytes(Path(name)); }
 
 bool ScratchDirTest::Run(const std::string& command) const {
     const std::string line = "cd '" + dir_.path().string() + "' && " + command + " 2>/dev/null";

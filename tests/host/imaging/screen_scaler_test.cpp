@@ -90,8 +90,8 @@ TEST_F(ScreenScalerTest, LanczosAgreesWithImageMagick) {
             ASSERT_TRUE(Run(c.make));
         else
             WriteZonePlate("in.png");
-        ASSERT_TRUE(Run(std::string("convert-im6.q16 in.png -filter Lanczos -resize ") + c.size +
-                        "! -depth 8 ppm:ref.ppm"));
+        ASSERT_TRUE(
+            Run(std::string("convert-im6.q16 in.png -filter Lanczos -resize ") + c.size + "! -depth 8 ppm:ref.ppm"));
         const auto reference = ParsePpm(Read("ref.ppm"));
         ASSERT_TRUE(reference);
         OpenedImage scaled = OpenForScreen(Path("in.png"), {c.width, c.height, 1.0, ScreenFit::Stretch}, {}, {});

@@ -173,8 +173,8 @@ TEST_F(StreamedInputTest, AFileCutBetweenWalksIsARowError) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
-        std::unique_ptr<ImageSource> source =
-            std::string(c.file).ends_with(".png") ? OpenPng(Input(Path(c.file)), error, PngReadOptions{0, 64, {}})
+        std::unique_ptr<ImageSource> source = std::string(c.file).ends_with(".png")
+                                                  ? OpenPng(Input(Path(c.file)), error, PngReadOptions{0, 64, {}})
                                                   : OpenImage(Path(c.file), error);
         ASSERT_TRUE(source) << error;
         const SecondWalk walk = CutBetweenWalks(*source, Path(c.file), c.keep);

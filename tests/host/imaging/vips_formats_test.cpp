@@ -49,8 +49,8 @@ const Variant kVariants[] = {
     {"TIFF LZW", "in.tif", "vips copy src.ppm 'in.tif[compression=lzw]'", ColorMode::Rgb, true},
     {"TIFF grey", "in.tif", "vips copy src.pgm in.tif", ColorMode::Grayscale, true},
     {"TIFF 16 bits", "in.tif", "pamdepth 1000 src.ppm | convert-im6.q16 - -depth 16 in.tif", ColorMode::Rgb, true},
-    {"TIFF with alpha", "in.tif",
-     "convert-im6.q16 src.ppm src.pgm -alpha off -compose copy-opacity -composite in.tif", ColorMode::Rgb, true, true},
+    {"TIFF with alpha", "in.tif", "convert-im6.q16 src.ppm src.pgm -alpha off -compose copy-opacity -composite in.tif",
+     ColorMode::Rgb, true, true},
     // libvips takes the high byte of the 16-bit colour map, ImageMagick
     // rounds: they may be a level apart.
     {"TIFF palette", "in.tif", "convert-im6.q16 src.ppm -colors 50 -type Palette in.tif", ColorMode::Rgb, false},
@@ -73,7 +73,8 @@ class VipsFormatsTest : public ScratchDirTest {
     // `command` writes ref.pnm; read back as 8-bit RGB, 16-bit samples
     // rounded as ImageMagick's 8-bit export does.
     std::optional<RgbImage> Reference(const std::string& command) const {
-        if (!Run(command + " && convert-im6.q16 ref.pnm -strip -set depth 8 ppm:ref.ppm && rm ref.pnm")) return std::nullopt;
+        if (!Run(command + " && convert-im6.q16 ref.pnm -strip -set depth 8 ppm:ref.ppm && rm ref.pnm"))
+            return std::nullopt;
         return ParsePpm(Read("ref.ppm"));
     }
     static std::string Ham4q() { return HAM4Q_BUILD_DIR "/ham4q"; }
@@ -88,8 +89,9 @@ TEST_F(VipsFormatsTest, DecodingEqualsVipsCopy) {
         ASSERT_TRUE(source) << error;
         EXPECT_EQ(source->Format().mode, v.mode);
         const RgbImage ours = ToRgb(*source);
-        const auto byVips = Reference(v.alpha ? std::string("vips extract_band ") + v.file + " ref.ppm 0 --n 3 && mv ref.ppm ref.pnm"
-                                              : std::string("vips copy ") + v.file + " ref.ppm && mv ref.ppm ref.pnm");
+        const auto byVips =
+            Reference(v.alpha ? std::string("vips extract_band ") + v.file + " ref.ppm 0 --n 3 && mv ref.ppm ref.pnm"
+                              : std::string("vips copy ") + v.file + " ref.ppm && mv ref.ppm ref.pnm");
         ASSERT_TRUE(byVips);
         EXPECT_TRUE(ours == *byVips);
         if (v.imageMagickToo) {
@@ -153,7 +155,8 @@ TEST_F(VipsFormatsTest, ALyingHeaderIsRefusedBeforeDecoding) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Write("lying.tif", WithTiffTag(tiff, c.tag, c.value));
-        if (c.tag == kImageLength && c.value == 30000) Write("lying.tif", WithTiffTag(Read("lying.tif"), kImageWidth, 30000));
+        if (c.tag == kImageLength && c.value == 30000)
+            Write("lying.tif", WithTiffTag(Read("lying.tif"), kImageWidth, 30000));
         // Under the module's own limit, so that the missing data is what
         // refuses the large picture, not the command's default limit.
         std::string error;
@@ -181,8 +184,9 @@ namespace {
 // others: a 37 x 29 picture (1073 pixels) is refused under 1072, with
 // status 2 and nothing written, and read under 1073.
 TEST_F(VipsFormatsTest, ThePixelLimitIsCheckedFromTheHeader) {
-    const std::string refused = "image is 37 x 29 pixels (1073); the command reads at most 1072 pixels "
-                                "(--max-pixels raises it up to the module's 32767 x 32767)";
+    const std::string refused =
+        "image is 37 x 29 pixels (1073); the command reads at most 1072 pixels "
+        "(--max-pixels raises it up to the module's 32767 x 32767)";
     for (const Variant& v : kVariants) {
         if (std::string(v.what) != "TIFF LZW" && std::string(v.what) != "WebP lossless") continue;
         SCOPED_TRACE(v.what);
@@ -191,10 +195,12 @@ TEST_F(VipsFormatsTest, ThePixelLimitIsCheckedFromTheHeader) {
         EXPECT_FALSE(OpenImage(Path(v.file), error, ImageLimits{1072}));
         EXPECT_EQ(error, refused);
         EXPECT_TRUE(OpenImage(Path(v.file), error, ImageLimits{1073})) << error;
-        EXPECT_TRUE(Run(Ham4q() + " export " + v.file + " -o out.ham --quiet --max-pixels 1072 2>err.txt;"
-                                  " test $? -eq 2 && ! test -e out.ham"));
+        EXPECT_TRUE(Run(Ham4q() + " export " + v.file +
+                        " -o out.ham --quiet --max-pixels 1072 2>err.txt;"
+                        " test $? -eq 2 && ! test -e out.ham"));
         const std::vector<std::uint8_t> said = Read("err.txt");
-        EXPECT_EQ(std::string(said.begin(), said.end()), "ham4q: export: " + std::string(v.file) + ": " + refused + "\n");
+        EXPECT_EQ(std::string(said.begin(), said.end()),
+                  "ham4q: export: " + std::string(v.file) + ": " + refused + "\n");
     }
 }
 
@@ -248,7 +254,8 @@ TEST_F(VipsFormatsTest, OtherColourSpacesAreConvertedToSrgb) {
         const auto toReference = Psnr(ours, *reference, error);
         const auto toSource = Psnr(ours, *source, error);
         ASSERT_TRUE(toReference && toSource) << error;
-        EXPECT_GE(*toReference, c.fromReference) << "expected at least " << c.fromReference << " dB, got " << *toReference;
+        EXPECT_GE(*toReference, c.fromReference)
+            << "expected at least " << c.fromReference << " dB, got " << *toReference;
         EXPECT_GE(*toSource, c.fromSource) << "expected at least " << c.fromSource << " dB, got " << *toSource;
         // Read for a screen too (the command's --mode), the same way.
         EXPECT_TRUE(Run(Ham4q() + " export " + c.file + " -o out.ham --yes --quiet --mode pal 2>err.txt")) << [&] {
@@ -289,7 +296,8 @@ TEST_F(VipsFormatsTest, ADamagedFileIsRefusedInTheSameWordsForAScreen) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Run(c.command)) << c.command;
         const std::vector<std::uint8_t> whole = Read(c.file);
-        Write(c.file, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(static_cast<double>(whole.size()) * c.keep)});
+        Write(c.file,
+              {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(static_cast<double>(whole.size()) * c.keep)});
         const std::string expected = "ham4q: export: " + std::string(c.file) + ": " + c.said + "\n";
         for (const char* screen : {"", " --mode pal", " --size 16x16"}) {
             SCOPED_TRACE(screen);
@@ -331,8 +339,8 @@ TEST_F(VipsFormatsTest, SixteenBitSamplesAreRoundedAsInAPgm) {
             tiff->ReadRow(y, ours);
             netpbm->ReadRow(y, theirs);
             for (int x = 0; x < 256; ++x)
-                ASSERT_EQ(ours[x], theirs[x]) << "level " << y * 256 + x << ": expected " << int(theirs[x]) << ", got "
-                                              << int(ours[x]);
+                ASSERT_EQ(ours[x], theirs[x])
+                    << "level " << y * 256 + x << ": expected " << int(theirs[x]) << ", got " << int(ours[x]);
         }
     }
 }

@@ -59,9 +59,8 @@ const Ending kEndings[] = {
     {"crash", "kill -SEGV $$", OpenFailure::Unreadable, "crashed (Segmentation fault)"},
     {"crash after saying it is short of memory", "printf M >&4; kill -SEGV $$", OpenFailure::OutOfMemory,
      "not enough memory"},
-    {"abort after GLib's allocation failure",
-     "echo 'GLib: failed to allocate 123456 bytes' >&2; kill -ABRT $$", OpenFailure::OutOfMemory,
-     "not enough memory"},
+    {"abort after GLib's allocation failure", "echo 'GLib: failed to allocate 123456 bytes' >&2; kill -ABRT $$",
+     OpenFailure::OutOfMemory, "not enough memory"},
     {"status 4 before an answer", "exit 4", OpenFailure::OutOfMemory, "not enough memory"},
     {"no library", "echo 'lib.so: cannot open shared object file' >&2; exit 3", OpenFailure::Unreadable,
      "libvips support is missing (lib.so: cannot open shared object file)"},
@@ -70,7 +69,8 @@ const Ending kEndings[] = {
     {"an answer in no known language", "printf 'hello' >&4; exit 0", OpenFailure::Unreadable,
      "ended without an answer"},
     {"temporary files left behind",
-     "touch \"$TMPDIR/left\"; mkdir \"$TMPDIR/sub\"; touch \"$TMPDIR/sub/too\"; kill -SEGV $$", OpenFailure::Unreadable, "crashed"},
+     "touch \"$TMPDIR/left\"; mkdir \"$TMPDIR/sub\"; touch \"$TMPDIR/sub/too\"; kill -SEGV $$", OpenFailure::Unreadable,
+     "crashed"},
     {"a hang", "exec sleep 60", OpenFailure::Unreadable, "stopped responding"},
 };
 
@@ -124,9 +124,9 @@ TEST_F(VipsProcess, EveryEndOfTheHelperIsAPictureOrAFailureOfItsKind) {
 std::string Answer(int failure, int width, int height) {
     auto word = [](int value) {
         std::string octal;
-        for (int i = 0; i < 4; ++i) octal += "\\" + std::to_string((value >> (8 * i) & 255) / 64) +
-                                             std::to_string((value >> (8 * i) & 255) / 8 % 8) +
-                                             std::to_string((value >> (8 * i) & 255) % 8);
+        for (int i = 0; i < 4; ++i)
+            octal += "\\" + std::to_string((value >> (8 * i) & 255) / 64) +
+                     std::to_string((value >> (8 * i) & 255) / 8 % 8) + std::to_string((value >> (8 * i) & 255) % 8);
         return octal;
     };
     return "{ printf 'R" + word(failure) + word(0) + word(width) + word(height) + word(3) +
@@ -177,8 +177,7 @@ TEST_F(VipsProcess, AMissingHelperIsNamed) {
     library_.emplace("HAM4Q_VIPS_LIBRARY", dir_ / "nowhere/libham4q-vips.so");
     std::string error;
     EXPECT_EQ(DecodeWithVips({'I', 'I', '*', 0}, error, {}), nullptr);
-    EXPECT_NE(error.find("libvips support is missing (" + (dir_ / "nowhere/ham4q-decode")), std::string::npos)
-        << error;
+    EXPECT_NE(error.find("libvips support is missing (" + (dir_ / "nowhere/ham4q-decode")), std::string::npos) << error;
 }
 
 std::atomic<bool> stopNow{false};
@@ -210,8 +209,8 @@ class RealHelper : public ::testing::Test {
 
 TEST_F(RealHelper, APictureADamagedOneAndTheirMessages) {
     const std::string good = dir_ / "good.webp", cut = dir_ / "cut.webp";
-    ASSERT_EQ(std::system(("vips black " + dir_ / "b.v" + " 48 40 --bands 3 && vips copy " + dir_ / "b.v" + " " +
-                           good + " && head -c 30 " + good + " > " + cut)
+    ASSERT_EQ(std::system(("vips black " + dir_ / "b.v" + " 48 40 --bands 3 && vips copy " + dir_ / "b.v" + " " + good +
+                           " && head -c 30 " + good + " > " + cut)
                               .c_str()),
               0);
     std::string error;

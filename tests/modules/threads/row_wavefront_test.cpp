@@ -24,14 +24,12 @@ struct Grid {
     std::vector<std::vector<long>> cells;
 
     Grid(std::size_t w, std::size_t h) : width(w), height(h), cells(h, std::vector<long>(w, 0)) {}
-    long Above(std::size_t y, std::size_t x) const {
-        return y == 0 || x >= width ? 0 : cells[y - 1][x];
-    }
+    long Above(std::size_t y, std::size_t x) const { return y == 0 || x >= width ? 0 : cells[y - 1][x]; }
     void CodeRow(RowWavefront& wavefront, std::size_t y) {
         for (std::size_t x = 0; x < width; ++x) {
             if (y > 0) wavefront.AwaitAbove(y - 1, std::min(x + 1, width - 1));
-            cells[y][x] = (x > 0 ? Above(y, x - 1) : 0) + Above(y, x) + Above(y, x + 1) +
-                          static_cast<long>(y * width + x) % 7;
+            cells[y][x] =
+                (x > 0 ? Above(y, x - 1) : 0) + Above(y, x) + Above(y, x + 1) + static_cast<long>(y * width + x) % 7;
             wavefront.Publish(y, x + 1);  // cells 0 to x are done
         }
     }

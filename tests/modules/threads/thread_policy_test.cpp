@@ -74,9 +74,17 @@ TEST_F(ConfiguredThreads, TheEntryAndTheVariableAreReadByTheOneRule) {
         const char* variable;  // null: unset
         int expected;
     } cases[] = {
-        {nullptr, nullptr, 0}, {"6", nullptr, 6},     {nullptr, "6", 6},      {"2", "6", 2},
-        {nullptr, "12abc", 0}, {"12abc", nullptr, 0}, {nullptr, "64", 32},    {nullptr, " 9 ", 9},
-        {nullptr, "-3", 0},    {"", "6", 0},          {nullptr, "99999999999999999999999", 32},
+        {nullptr, nullptr, 0},
+        {"6", nullptr, 6},
+        {nullptr, "6", 6},
+        {"2", "6", 2},
+        {nullptr, "12abc", 0},
+        {"12abc", nullptr, 0},
+        {nullptr, "64", 32},
+        {nullptr, " 9 ", 9},
+        {nullptr, "-3", 0},
+        {"", "6", 0},
+        {nullptr, "99999999999999999999999", 32},
     };
     for (const auto& c : cases) {
         Clear();
@@ -84,8 +92,8 @@ TEST_F(ConfiguredThreads, TheEntryAndTheVariableAreReadByTheOneRule) {
         if (c.variable) setenv("HAM4Q_THREADS", c.variable, 1);
         const int got = ham4q::ConfiguredThreads();
         EXPECT_EQ(got, c.expected) << "entry " << (c.written ? c.written : "(none)") << ", variable "
-                                   << (c.variable ? c.variable : "(unset)") << ": expected " << c.expected
-                                   << ", got " << got;
+                                   << (c.variable ? c.variable : "(unset)") << ": expected " << c.expected << ", got "
+                                   << got;
     }
 }
 
@@ -98,24 +106,15 @@ TEST(ThreadCount, TheClassicDefaultAtItsBoundaries) {
         std::int32_t width, height;
         int freeCores, expected;
     } cases[] = {
-        {"320 x 256 stays serial", 320, 256, 16, 1},
-        {"321 x 256: one thread, no room for a second", 321, 256, 16, 1},
-        {"too narrow for a thread", 255, 1024, 16, 1},
-        {"one thread at 256 columns", 256, 1024, 16, 1},
-        {"511 columns: still one", 511, 1024, 16, 1},
-        {"512 columns: two", 512, 1024, 16, 2},
-        {"767 columns: two", 767, 1024, 16, 2},
-        {"768 columns: three", 768, 1024, 16, 3},
-        {"2048 columns: eight", 2048, 1024, 16, 8},
-        {"the cap of ten", 8192, 1024, 16, 10},
-        {"eleven free: ten", 8192, 1024, 11, 10},
-        {"ten free: nine", 8192, 1024, 10, 9},
-        {"three free: two", 8192, 1024, 3, 2},
-        {"two free: both", 8192, 1024, 2, 2},
-        {"one free: one", 8192, 1024, 1, 1},
-        {"a row each", 8192, 11, 16, 10},
-        {"fewer rows than workers", 32767, 3, 16, 3},
-        {"no rows", 8192, 0, 16, 1},
+        {"320 x 256 stays serial", 320, 256, 16, 1},   {"321 x 256: one thread, no room for a second", 321, 256, 16, 1},
+        {"too narrow for a thread", 255, 1024, 16, 1}, {"one thread at 256 columns", 256, 1024, 16, 1},
+        {"511 columns: still one", 511, 1024, 16, 1},  {"512 columns: two", 512, 1024, 16, 2},
+        {"767 columns: two", 767, 1024, 16, 2},        {"768 columns: three", 768, 1024, 16, 3},
+        {"2048 columns: eight", 2048, 1024, 16, 8},    {"the cap of ten", 8192, 1024, 16, 10},
+        {"eleven free: ten", 8192, 1024, 11, 10},      {"ten free: nine", 8192, 1024, 10, 9},
+        {"three free: two", 8192, 1024, 3, 2},         {"two free: both", 8192, 1024, 2, 2},
+        {"one free: one", 8192, 1024, 1, 1},           {"a row each", 8192, 11, 16, 10},
+        {"fewer rows than workers", 32767, 3, 16, 3},  {"no rows", 8192, 0, 16, 1},
     };
     for (const auto& c : cases) {
         const int got = ThreadCount(ThreadRule::Classic, c.width, c.height, {c.freeCores, c.freeCores});
@@ -180,7 +179,7 @@ TEST(WavefrontThreads, FreeCoresBoundTheThreadsGiven) {
     struct Case {
         int threads, freeCores, expected;
     } cases[] = {
-        {1, 16, 1}, {1, 1, 1}, {2, 1, 2}, {2, 16, 2}, {3, 1, 2}, {3, 2, 2},
+        {1, 16, 1}, {1, 1, 1}, {2, 1, 2}, {2, 16, 2}, {3, 1, 2},    {3, 2, 2},
         {3, 3, 3},  {8, 5, 5}, {8, 8, 8}, {8, 16, 8}, {32, 12, 12},
     };
     for (const auto& c : cases) {

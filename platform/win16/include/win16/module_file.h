@@ -65,11 +65,9 @@ inline constexpr const char* kModuleInfoSection = ".w16mod";
 
 WIN16_API std::vector<std::uint8_t> SerializeModuleInfo(const ModuleInfo& info);
 // Parses the section's bytes; nullopt (and a reason) when they are damaged.
-WIN16_API std::optional<ModuleInfo> ParseModuleInfo(std::span<const std::uint8_t> bytes,
-                                                    std::string* error = nullptr);
+WIN16_API std::optional<ModuleInfo> ParseModuleInfo(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 // Reads the section from a module file without loading it.
-WIN16_API std::optional<ModuleInfo> ReadModuleInfo(const std::string& path,
-                                                   std::string* error = nullptr);
+WIN16_API std::optional<ModuleInfo> ReadModuleInfo(const std::string& path, std::string* error = nullptr);
 // Gives module information an instance handle without loading a file:
 // for code linked into the caller (tests) that needs its resources.
 WIN16_API HINSTANCE RegisterModuleInfo(ModuleInfo info);

@@ -22,7 +22,6 @@ WIN16_API std::map<std::uint16_t, std::vector<std::uint8_t>> BuildStringBundles(
     const std::map<std::uint16_t, std::string>& strings);
 // The text of entry `index` (0 to 15), inside the bundle; nullopt for a
 // damaged bundle.
-WIN16_API std::optional<std::string_view> StringFromBundle(std::span<const std::uint8_t> bundle,
-                                                      unsigned index);
+WIN16_API std::optional<std::string_view> StringFromBundle(std::span<const std::uint8_t> bundle, unsigned index);
 
 }  // namespace win16

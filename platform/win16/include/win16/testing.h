@@ -18,7 +18,7 @@ struct Faults {
     int shortWrite = 0;    // that _lwrite writes shortWriteBytes bytes
     UINT shortWriteBytes = 0;
     int failCommit = 0;
-    int failClose = 0;  // the file is closed, but HFILE_ERROR is returned
+    int failClose = 0;    // the file is closed, but HFILE_ERROR is returned
     int failReplace = 0;  // ReplaceWithTempFile putting a file in place
 };
 

@@ -39,7 +39,10 @@ inline constexpr UINT kPromptReplaceFile = 2;
 struct MessageBoxInfo {
     MessageBoxInfo() = default;
     MessageBoxInfo(HWND owner_, std::string caption_, std::string text_, UINT style_, BoxString source_ = {})
-        : owner(owner_), caption(std::move(caption_)), text(std::move(text_)), style(style_),
+        : owner(owner_),
+          caption(std::move(caption_)),
+          text(std::move(text_)),
+          style(style_),
           source(std::move(source_)) {}
 
     HWND owner = 0;

@@ -43,18 +43,18 @@ typedef HANDLE HRSRC;
 typedef HANDLE HMENU;
 typedef int16_t HFILE;
 
-typedef uint32_t FARPTR;  /* selector:offset */
-typedef FARPTR FARPROC;   /* far address of a registered procedure */
+typedef uint32_t FARPTR; /* selector:offset */
+typedef FARPTR FARPROC;  /* far address of a registered procedure */
 typedef void (*NATIVEPROC)(void);
 
 #define TRUE 1
 #define FALSE 0
 
 #define MAKELONG(lo, hi) ((LONG)(((DWORD)(WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
-#define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)((DWORD)(l)&0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
 #define SELECTOROF(fp) ((WORD)((DWORD)(fp) >> 16))
-#define OFFSETOF(fp) ((WORD)((DWORD)(fp) & 0xFFFF))
+#define OFFSETOF(fp) ((WORD)((DWORD)(fp)&0xFFFF))
 #define MAKEFARPTR(sel, off) ((FARPTR)(((DWORD)(WORD)(sel) << 16) | (WORD)(off)))
 
 /* A resource name or type given by number instead of by text. */
@@ -293,8 +293,8 @@ typedef struct POINT {
 /* CreateWindow: a headless window of a class ("BUTTON", "EDIT", "STATIC",
  * "LISTBOX", "COMBOBOX" or any other name for a plain window).  For a
  * top-level window the parent argument is its owner. */
-WIN16_API HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
-                            int height, HWND parent, HMENU menu, HINSTANCE instance, void *param);
+WIN16_API HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                            HWND parent, HMENU menu, HINSTANCE instance, void *param);
 WIN16_API BOOL DestroyWindow(HWND window);
 WIN16_API BOOL IsWindow(HWND window);
 WIN16_API HWND GetDesktopWindow(void);
@@ -302,8 +302,7 @@ WIN16_API HWND GetParent(HWND window);
 WIN16_API void GetWindowRect(HWND window, RECT *rect);
 WIN16_API void GetClientRect(HWND window, RECT *rect);
 WIN16_API void ClientToScreen(HWND window, POINT *point);
-WIN16_API BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height,
-                            UINT flags);
+WIN16_API BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 WIN16_API BOOL ShowWindow(HWND window, int command);
 WIN16_API BOOL IsWindowVisible(HWND window);
 WIN16_API int GetSystemMetrics(int index);
@@ -378,8 +377,7 @@ WIN16_API HWND GetDlgItem(HWND dialog, int id);
 WIN16_API int GetDlgCtrlID(HWND control);
 WIN16_API void SetDlgItemText(HWND dialog, int id, LPCSTR text);
 WIN16_API int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size);
-WIN16_API LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam,
-                                     LPARAM lParam);
+WIN16_API LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 
 /* ---- USER: message boxes ----------------------------------------------- */
 #define MB_OK 0x0000
@@ -425,17 +423,17 @@ WIN16_API int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 #define OFN_FILEMUSTEXIST 0x00001000L
 
 /* Control ids of the common file dialog. */
-#define chx1 0x0410  /* read-only check box (1040) */
+#define chx1 0x0410    /* read-only check box (1040) */
 #define pshHelp 0x040E /* Help button (1038) */
-#define stc1 0x0440  /* current directory (1088) */
-#define stc2 0x0441  /* type label (1089) */
-#define stc3 0x0442  /* "File Name:" (1090) */
-#define stc4 0x0443  /* "Drives:" (1091) */
-#define lst1 0x0460  /* file list (1120) */
-#define lst2 0x0461  /* directory list (1121) */
-#define cmb1 0x0470  /* file types (1136) */
-#define cmb2 0x0471  /* drives (1137) */
-#define edt1 0x0480  /* file name (1152) */
+#define stc1 0x0440    /* current directory (1088) */
+#define stc2 0x0441    /* type label (1089) */
+#define stc3 0x0442    /* "File Name:" (1090) */
+#define stc4 0x0443    /* "Drives:" (1091) */
+#define lst1 0x0460    /* file list (1120) */
+#define lst2 0x0461    /* directory list (1121) */
+#define cmb1 0x0470    /* file types (1136) */
+#define cmb2 0x0471    /* drives (1137) */
+#define edt1 0x0480    /* file name (1152) */
 
 /* The size that lStructSize must hold: that of the 16-bit record, whose
  * fields this one mirrors in order (its pointers are native here). */

@@ -6,9 +6,7 @@
 
 namespace ham4q::testing {
 
-std::vector<std::uint8_t> DriverTest::ReadBytes(const std::string& path) {
-    return FileBytes(path);
-}
+std::vector<std::uint8_t> DriverTest::ReadBytes(const std::string& path) { return FileBytes(path); }
 
 std::vector<std::string> DriverTest::StrayFiles() const {
     std::vector<std::string> stray;

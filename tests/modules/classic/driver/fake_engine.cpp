@@ -39,8 +39,8 @@ void EncodeSpan(const ColourEngine&, EncodingRow& row, std::int32_t end) {
         const Pixel pixel{WithError(source[0], row.errRed[x]), WithError(source[1], row.errGreen[x]),
                           WithError(source[2], row.errBlue[x])};
         row.errRed[x] = row.errGreen[x] = row.errBlue[x] = 0;
-        record.encoded.push_back({column, pixel.red, pixel.green, pixel.blue,
-                                  static_cast<std::uint32_t>(row.heldRed), row.prevCode});
+        record.encoded.push_back(
+            {column, pixel.red, pixel.green, pixel.blue, static_cast<std::uint32_t>(row.heldRed), row.prevCode});
         const std::uint8_t code = record.codeFor ? record.codeFor(column) : 0;
         row.codes[x] = code;
         row.prevCode = code;
@@ -62,7 +62,7 @@ bool TakeTriedRow(ColourEngine&, const TriedCensusRow&) {
 
 }  // namespace
 
-const EngineSteps kRecordingSteps = {AllocTable, ReleaseTable, Census,       Palette,     NearestTable,
-                                     EncodeSpan, ReadyForTrial, TryRow,      TakeTriedRow};
+const EngineSteps kRecordingSteps = {AllocTable, ReleaseTable,  Census, Palette,     NearestTable,
+                                     EncodeSpan, ReadyForTrial, TryRow, TakeTriedRow};
 
 }  // namespace ham4q::testing

@@ -98,10 +98,8 @@ TEST_F(FinishTest, ExportThatDidNotCompleteLeavesTheTargetAsItWas) {
     win16::testing::Faults noFile;
     noFile.failOpenFile = 1;
     const Case cases[] = {
-        {"cancelled in the encoding pass", 5, {}, false},
-        {"cancelled in the census", 2, {}, false},
-        {"short write in the header", 0, headerShort, true},
-        {"short write of a row", 0, rowShort, true},
+        {"cancelled in the encoding pass", 5, {}, false},    {"cancelled in the census", 2, {}, false},
+        {"short write in the header", 0, headerShort, true}, {"short write of a row", 0, rowShort, true},
         {"file that cannot be created", 0, noFile, true},
     };
     for (const Case& c : cases) {

@@ -147,20 +147,17 @@ TEST_F(HostCheck, OneWrongAnswerStillMakesAllFourExchanges) {
         bool firstWord;
         std::int16_t width, height;
     };
-    const Case cases[] = {
-        {0, false, 320, 200}, {1, true, 320, 200}, {2, false, 640, 400}, {3, true, 33, 3}};
+    const Case cases[] = {{0, false, 320, 200}, {1, true, 320, 200}, {2, false, 640, 400}, {3, true, 33, 3}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "wrong " << (c.firstWord ? "first" : "second")
-                                          << " word in exchange " << c.exchange << ", " << c.width
-                                          << " x " << c.height);
+        SCOPED_TRACE(::testing::Message() << "wrong " << (c.firstWord ? "first" : "second") << " word in exchange "
+                                          << c.exchange << ", " << c.width << " x " << c.height);
         callbackCalls = 0;
         wrongExchange = c.exchange;
         wrongFirstWord = c.firstWord;
         block.hostSignature = ham4q::kHostSignature;
         block.columnCount = c.width;
         block.rowCount = c.height;
-        ui->ExpectMessageBox("Amiga HAM Export",
-                             "Sorry, this filter requires\rVandrelle 2.5 specific features.",
+        ui->ExpectMessageBox("Amiga HAM Export", "Sorry, this filter requires\rVandrelle 2.5 specific features.",
                              MB_OK | MB_ICONSTOP, IDOK);
         EXPECT_EQ(module->Call(ham4q::selectorStart, &block), ham4q::resultReported);
         EXPECT_EQ(callbackCalls, 4);

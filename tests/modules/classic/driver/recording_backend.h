@@ -15,7 +15,7 @@ namespace ham4q::testing {
 class RecordingBackend : public win16::UiBackend {
   public:
     int messageAnswer = IDOK;
-    std::string savePath;  // empty: the dialog is cancelled
+    std::string savePath;          // empty: the dialog is cancelled
     std::function<void()> onSave;  // just before OK is pressed
     std::vector<std::string> messages;
     int dialogs = 0;

@@ -27,8 +27,7 @@ std::vector<Candidate> Census(const std::vector<RgbPixel>& pixels, int width, in
             if (dr + 2 * db <= 16 && x != 0) continue;
             int best = 0, bestDist = 1024;
             for (int i = 0; i < int(cands.size()); ++i) {
-                int d = std::abs(cands[i].r - qr) + std::abs(cands[i].g - qg) +
-                        std::abs(cands[i].b - qb);
+                int d = std::abs(cands[i].r - qr) + std::abs(cands[i].g - qg) + std::abs(cands[i].b - qb);
                 if (d < bestDist) best = i, bestDist = d;
             }
             if (bestDist > 32 && cands.size() < 999) {
@@ -36,8 +35,7 @@ std::vector<Candidate> Census(const std::vector<RgbPixel>& pixels, int width, in
                 hr = qr, hg = qg, hb = qb;
             } else {
                 ++cands[std::size_t(best)].count;
-                hr = cands[std::size_t(best)].r, hg = cands[std::size_t(best)].g,
-                hb = cands[std::size_t(best)].b;
+                hr = cands[std::size_t(best)].r, hg = cands[std::size_t(best)].g, hb = cands[std::size_t(best)].b;
             }
         }
     return cands;
@@ -54,8 +52,7 @@ Palette ChoosePalette(const std::vector<Candidate>& cands) {
     if (cands.size() > 16) {
         // The 16 largest counts, ties in index order.
         for (int i = 0; i < int(cands.size()); ++i) order.push_back(i);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return cands[a].count > cands[b].count; });
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cands[a].count > cands[b].count; });
         order.resize(16);
     } else {
         for (int i = 0; i < int(cands.size()); ++i) order.push_back(i);
@@ -89,14 +86,12 @@ void Put16(std::vector<std::uint8_t>& out, unsigned v) {
     out.push_back(std::uint8_t(v >> 8));
     out.push_back(std::uint8_t(v));
 }
-void PutText(std::vector<std::uint8_t>& out, const char* t) {
-    out.insert(out.end(), t, t + std::strlen(t));
-}
+void PutText(std::vector<std::uint8_t>& out, const char* t) { out.insert(out.end(), t, t + std::strlen(t)); }
 
 }  // namespace
 
-std::vector<std::uint8_t> ReferenceHamFile(const std::vector<RgbPixel>& pixels, int width,
-                                           int height, bool interlaced) {
+std::vector<std::uint8_t> ReferenceHamFile(const std::vector<RgbPixel>& pixels, int width, int height,
+                                           bool interlaced) {
     const Palette pal = ChoosePalette(Census(pixels, width, height));
     const int planeBytes = 2 * ((width + 15) / 16), rowBytes = 6 * planeBytes;
 
@@ -144,14 +139,15 @@ std::vector<std::uint8_t> ReferenceHamFile(const std::vector<RgbPixel>& pixels, 
             if (x == 0) {
                 code = 0;
             } else {
-                int d[3] = {std::abs(cur[0] - held[0]), std::abs(cur[1] - held[1]),
-                            std::abs(cur[2] - held[2])};
-                if (d[1] < d[0] && d[2] < d[0]) held[0] = cur[0] & 0xF0, code = 0x20 + (cur[0] >> 4);
-                else if (d[1] > d[0] && d[2] < d[1]) held[1] = cur[1] & 0xF0, code = 0x30 + (cur[1] >> 4);
-                else if (d[2] > d[1] && d[2] > d[0]) held[2] = cur[2] & 0xF0, code = 0x10 + (cur[2] >> 4);
+                int d[3] = {std::abs(cur[0] - held[0]), std::abs(cur[1] - held[1]), std::abs(cur[2] - held[2])};
+                if (d[1] < d[0] && d[2] < d[0])
+                    held[0] = cur[0] & 0xF0, code = 0x20 + (cur[0] >> 4);
+                else if (d[1] > d[0] && d[2] < d[1])
+                    held[1] = cur[1] & 0xF0, code = 0x30 + (cur[1] >> 4);
+                else if (d[2] > d[1] && d[2] > d[0])
+                    held[2] = cur[2] & 0xF0, code = 0x10 + (cur[2] >> 4);
             }
-            int cost = std::abs(cur[0] - held[0]) + std::abs(cur[1] - held[1]) +
-                       std::abs(cur[2] - held[2]);
+            int cost = std::abs(cur[0] - held[0]) + std::abs(cur[1] - held[1]) + std::abs(cur[2] - held[2]);
             if (x == 0) cost = 2048;
             if (cost > 16) {
                 int k, dist;
@@ -171,8 +167,7 @@ std::vector<std::uint8_t> ReferenceHamFile(const std::vector<RgbPixel>& pixels, 
                 if (x != 0) below[x - 1] += 3 * e;
             }
             for (int plane = 0; plane < 6; ++plane)
-                if (code & (1 << plane))
-                    row[std::size_t(plane * planeBytes + x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+                if (code & (1 << plane)) row[std::size_t(plane * planeBytes + x / 8)] |= std::uint8_t(0x80 >> (x % 8));
         }
         out.insert(out.end(), row.begin(), row.end());
     }

@@ -14,7 +14,6 @@ struct RgbPixel {
 };
 
 // pixels: height rows of width pixels.
-std::vector<std::uint8_t> ReferenceHamFile(const std::vector<RgbPixel>& pixels, int width,
-                                           int height, bool interlaced);
+std::vector<std::uint8_t> ReferenceHamFile(const std::vector<RgbPixel>& pixels, int width, int height, bool interlaced);
 
 }  // namespace ham4q::testing

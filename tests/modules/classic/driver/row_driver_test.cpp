@@ -22,8 +22,7 @@ TEST_F(DriverTest, TwoHundredRowsReportProgressAgainstTwiceTheRows) {
     ASSERT_EQ(progress.size(), 400u);
     for (int i = 0; i < 400; ++i)
         EXPECT_EQ(progress[i], std::make_pair(i + 1, 400))
-            << "call " << i + 1 << ": got (" << progress[i].first << ", " << progress[i].second
-            << ")";
+            << "call " << i + 1 << ": got (" << progress[i].first << ", " << progress[i].second << ")";
     EXPECT_EQ(Engine().census.size(), 600u);
     EXPECT_EQ(Engine().encoded.size(), 600u);
     EXPECT_EQ(Engine().palettes, 1);
@@ -44,7 +43,7 @@ TEST_F(DriverTest, AbortInTheFirstCallProcessesNothing) {
 
 TEST_F(DriverTest, AbortInTheEncodingPassStopsBeforeTheRow) {
     Begin(SolidRgb(4, 3, 1, 2, 3));
-    Record().abortAtCall = 5;  // the second encoding row
+    Record().abortAtCall = 5;     // the second encoding row
     Record().abortAnswer = 0x80;  // any non-zero answer, not only 1
     EXPECT_EQ(RunRows(), resultReported);
     EXPECT_EQ(Engine().encoded.size(), 4u);
@@ -128,7 +127,7 @@ TEST_F(DriverTest, AddsTheDiffusedErrorFlooredAndClamped) {
         std::int16_t entry;
         std::int16_t expected;
     };
-    const Case cases[] = {{250, 160, 255}, {3, -80, 0}, {100, -1, 99}, {100, 15, 100},
+    const Case cases[] = {{250, 160, 255}, {3, -80, 0},     {100, -1, 99},  {100, 15, 100},
                           {0, 4095, 255},  {255, -4096, 0}, {100, -16, 99}, {100, -17, 98}};
     const std::int16_t width = std::size(cases);
     HostImage image = SolidRgb(width, 1, 0, 0, 0);
@@ -143,9 +142,8 @@ TEST_F(DriverTest, AddsTheDiffusedErrorFlooredAndClamped) {
     ASSERT_EQ(Engine().encoded.size(), std::size_t(width));
     for (int x = 0; x < width; ++x) {
         const PixelSeen& p = Engine().encoded[x];
-        EXPECT_EQ(p.red, cases[x].expected) << "source " << int(cases[x].source) << ", entry "
-                                            << cases[x].entry << ": expected "
-                                            << cases[x].expected << ", got " << p.red;
+        EXPECT_EQ(p.red, cases[x].expected) << "source " << int(cases[x].source) << ", entry " << cases[x].entry
+                                            << ": expected " << cases[x].expected << ", got " << p.red;
         EXPECT_EQ(p.green, cases[x].expected);
         EXPECT_EQ(p.blue, cases[x].expected);
     }
@@ -189,15 +187,15 @@ TEST_F(DriverTest, PacksEachCodeBitIntoItsPlane) {
         Bytes expectedRow;
     };
     const Case cases[] = {
-        {"width 1, all six bits", 1, {0x3F},
-         {0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0}},
-        {"width 2, code 0x2A at pixel 1", 2, {0x00, 0x2A},
-         {0, 0, 0x40, 0, 0, 0, 0x40, 0, 0, 0, 0x40, 0}},
-        {"width 9, plane 0 full", 9, {1, 1, 1, 1, 1, 1, 1, 1, 1},
-         {0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"width 9, code 0x2A at pixel 8", 9, {0, 0, 0, 0, 0, 0, 0, 0, 0x2A},
+        {"width 1, all six bits", 1, {0x3F}, {0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0}},
+        {"width 2, code 0x2A at pixel 1", 2, {0x00, 0x2A}, {0, 0, 0x40, 0, 0, 0, 0x40, 0, 0, 0, 0x40, 0}},
+        {"width 9, plane 0 full", 9, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"width 9, code 0x2A at pixel 8",
+         9,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0x2A},
          {0, 0, 0, 0x80, 0, 0, 0, 0x80, 0, 0, 0, 0x80}},
-        {"width 17, modify blue at pixel 16", 17,
+        {"width 17, modify blue at pixel 16",
+         17,
          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10},
          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0}},
     };
@@ -267,8 +265,8 @@ TEST_F(DriverTest, ColourModeIsTheOneStartAccepted) {
 TEST_F(DriverTest, HostCallingTheModuleBackDuringContinue) {
     struct Case {
         const char* name;
-        bool inProgress;  // else in the abort test
-        int atCall;       // the Continue call (1 = the first)
+        bool inProgress;    // else in the abort test
+        int atCall;         // the Continue call (1 = the first)
         bool nestedFinish;  // else a nested Continue
     };
     const Case cases[] = {
@@ -326,11 +324,13 @@ TEST_F(DriverTest, ContinueOutsideTheRowsDoesNothing) {
     const Case cases[] = {
         {"before any Start", [](DriverTest&) {}},
         {"after the empty request", [](DriverTest& t) { ASSERT_EQ(t.RunRows(), 0); }},
-        {"after an abort", [](DriverTest& t) {
+        {"after an abort",
+         [](DriverTest& t) {
              Record().abortAtCall = 2;
              t.RunRows();
          }},
-        {"after Finish", [](DriverTest& t) {
+        {"after Finish",
+         [](DriverTest& t) {
              t.Continue();
              t.Finish();
          }},

@@ -3,19 +3,19 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
-#include <tuple>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include "common/export_phase_print.h"
 #include "common/failing_allocator.h"
+#include "modules/classic/driver/export_state.h"
+#include "modules/classic/driver/finish_export.h"
 #include "modules/classic/driver/row_driver.h"
 #include "modules/classic/driver/start_export.h"
-#include "modules/classic/driver/finish_export.h"
-#include "modules/classic/driver/export_state.h"
 #include "recording_backend.h"
 #include "start_fixture.h"
 #include "test_host.h"
@@ -50,9 +50,8 @@ TEST_F(StartTest, UnusualSizesGetTheWarningAndItsCancelStops) {
         std::int16_t width, height;
         bool warned;
     };
-    const Case cases[] = {{320, 200, false}, {320, 400, false}, {320, 240, false},
-                          {320, 480, false}, {352, 240, false}, {352, 480, false},
-                          {640, 400, true},  {200, 320, true},  {320, 201, true}};
+    const Case cases[] = {{320, 200, false}, {320, 400, false}, {320, 240, false}, {320, 480, false}, {352, 240, false},
+                          {352, 480, false}, {640, 400, true},  {200, 320, true},  {320, 201, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
         *backend_ = RecordingBackend{};
@@ -80,8 +79,8 @@ TEST_F(StartTest, InterlaceIsOfferedForTallImages) {
 // The dialog belongs to the host's window and offers the document's name
 // without its extension, brought to the file type's.
 TEST_F(StartTest, TheDialogOffersTheDocumentsNameInTheHostsWindow) {
-    HWND hostWindow = CreateWindow("VandrelleFrame", "Vandrelle", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30,
-                                   600, 400, 0, 0, 0, nullptr);
+    HWND hostWindow = CreateWindow("VandrelleFrame", "Vandrelle", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30, 600, 400, 0,
+                                   0, 0, nullptr);
     HWND ownerRecord[1] = {hostWindow};
     win16::FarMapping ownerMapping(ownerRecord);
     const std::pair<const char*, const char*> cases[] = {
@@ -115,7 +114,8 @@ TEST_F(StartTest, AnUnterminatedDocumentNameIsCutAt255Bytes) {
         std::string shown;
     };
     const Case cases[] = {
-        {"in a folder, its 256th byte left out", folder + std::string(rest, 'n') + "y", std::string(rest, 'n') + ".ham"},
+        {"in a folder, its 256th byte left out", folder + std::string(rest, 'n') + "y",
+         std::string(rest, 'n') + ".ham"},
         {"an extension cut by the 255th byte", std::string(251, 'n') + ".tiff", std::string(251, 'n') + ".ham"},
         {"no dot: the longest file name", std::string(256, 'n'), std::string(251, 'n') + ".ham"},
     };
@@ -139,9 +139,8 @@ TEST_F(StartTest, ImagesThatCannotBeConvertedAreRefusedAfterTheWarning) {
         std::size_t warnings;
     };
     const Case cases[] = {
-        {"mode 0", 0, 320, 200, 0},      {"mode 4", 4, 320, 200, 0},
-        {"mode 4, odd size", 4, 33, 3, 1}, {"negative width", 3, -320, 200, 1},
-        {"negative height", 1, 320, -200, 1}, {"no columns", 3, 0, 5, 1},
+        {"mode 0", 0, 320, 200, 0},          {"mode 4", 4, 320, 200, 0},           {"mode 4, odd size", 4, 33, 3, 1},
+        {"negative width", 3, -320, 200, 1}, {"negative height", 1, 320, -200, 1}, {"no columns", 3, 0, 5, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,8 +157,7 @@ TEST_F(StartTest, SizesTheRowBuffersFromTheWidth) {
         std::int16_t width;
         std::int32_t planeRowBytes, rowBytes;
     };
-    const Case cases[] = {{1, 2, 12}, {16, 2, 12}, {17, 4, 24}, {320, 40, 240},
-                          {32767, 4096, 24576}};
+    const Case cases[] = {{1, 2, 12}, {16, 2, 12}, {17, 4, 24}, {320, 40, 240}, {32767, 4096, 24576}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "width " << c.width);
         SaveTo("out.ham");
@@ -271,8 +269,9 @@ TEST_F(StartTest, SecondStartGivesBackTheRunningExport) {
         ASSERT_EQ(state.result, resultOk);
     }
     const auto held = win16::testing::LiveGlobalHandles().size();
-    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(directory_.path()),
-                            std::filesystem::directory_iterator()), 1) << "the first's temporary file";
+    ASSERT_EQ(
+        std::distance(std::filesystem::directory_iterator(directory_.path()), std::filesystem::directory_iterator()), 1)
+        << "the first's temporary file";
 
     SaveTo("second.ham");
     StartOn(image_);

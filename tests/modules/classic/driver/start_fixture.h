@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.h"
+#include "modules/classic/driver/export_state.h"
+#include "modules/classic/driver/finish_export.h"
 #include "modules/classic/driver/row_driver.h"
 #include "modules/classic/driver/start_export.h"
-#include "modules/classic/driver/finish_export.h"
-#include "modules/classic/driver/export_state.h"
-#include "recording_backend.h"
 #include "modules/common/resources/module_resources.h"
+#include "recording_backend.h"
 #include "test_host.h"
 #include "win16/module_file.h"
 

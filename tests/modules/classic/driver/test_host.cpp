@@ -35,8 +35,7 @@ HostRecord& Record() {
     return record;
 }
 
-HostImage SolidRgb(std::int16_t width, std::int16_t height, std::uint8_t r, std::uint8_t g,
-                   std::uint8_t b) {
+HostImage SolidRgb(std::int16_t width, std::int16_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     HostImage image;
     image.colorMode = 3;
     image.width = width;
@@ -78,8 +77,7 @@ void TestHost::Use(const HostImage& image) {
 
 void TestHost::SetDocumentName(const std::string& name) {
     std::memset(block_->documentName, 0, sizeof block_->documentName);
-    std::memcpy(block_->documentName, name.data(),
-                std::min(name.size(), sizeof block_->documentName - 1));
+    std::memcpy(block_->documentName, name.data(), std::min(name.size(), sizeof block_->documentName - 1));
 }
 
 bool TestHost::DeliverRequestedRow() {

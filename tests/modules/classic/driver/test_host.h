@@ -23,7 +23,7 @@ extern ExportState state;
 // What the host functions saw and how the abort test answers.
 struct HostRecord {
     int abortCalls = 0;
-    int abortAtCall = 0;  // abortTest answers on this call (1 = the first); 0 never
+    int abortAtCall = 0;           // abortTest answers on this call (1 = the first); 0 never
     std::uint8_t abortAnswer = 1;  // what it answers then: any non-zero value stops
     std::vector<std::pair<std::int32_t, std::int32_t>> progress;
     // What the host does inside its functions, such as calling the module
@@ -43,8 +43,7 @@ struct HostImage {
     int BytesPerPixel() const { return colorMode == 3 ? 3 : 1; }
 };
 
-HostImage SolidRgb(std::int16_t width, std::int16_t height, std::uint8_t r, std::uint8_t g,
-                   std::uint8_t b);
+HostImage SolidRgb(std::int16_t width, std::int16_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 class TestHost {
   public:

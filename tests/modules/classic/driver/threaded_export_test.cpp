@@ -17,15 +17,15 @@
 
 #include <gtest/gtest.h>
 
-#include "common/export_phase_print.h"
 #include "common/affinity_mask.h"
+#include "common/export_phase_print.h"
 #include "common/file_contents.h"
-#include "common/process_threads.h"
 #include "common/picture.h"
+#include "common/process_threads.h"
+#include "modules/classic/driver/export_state.h"
+#include "modules/classic/driver/finish_export.h"
 #include "modules/classic/driver/row_driver.h"
 #include "modules/classic/driver/start_export.h"
-#include "modules/classic/driver/finish_export.h"
-#include "modules/classic/driver/export_state.h"
 #include "modules/threads/usable_cores.h"
 #include "reference_encoder.h"
 #include "start_fixture.h"
@@ -185,7 +185,8 @@ TEST_F(ThreadedExportTest, AnyThreadCountWritesTheModelsBytes) {
         {"indexed 65 x 9", Pixels(2, 65, 9, 3)},
     };
     for (std::int16_t width : {std::int16_t{1}, std::int16_t{7}, std::int16_t{9}, std::int16_t{17}, std::int16_t{33}})
-        for (std::int16_t height : {std::int16_t{1}, std::int16_t{2}, std::int16_t{5}}) cases.push_back({"odd size", Pixels(3, width, height, unsigned(width * height))});
+        for (std::int16_t height : {std::int16_t{1}, std::int16_t{2}, std::int16_t{5}})
+            cases.push_back({"odd size", Pixels(3, width, height, unsigned(width * height))});
 
     for (const Case& c : cases) {
         const Bytes expected =
@@ -218,7 +219,8 @@ HostImage GradientFromRow5(std::int16_t width, std::int16_t height) {
     image.height = height;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            for (int level : {x * 255 / (width - 1), 64, 200 - x / 2}) image.bytes.push_back(std::uint8_t(y < 5 ? 0 : level));
+            for (int level : {x * 255 / (width - 1), 64, 200 - x / 2})
+                image.bytes.push_back(std::uint8_t(y < 5 ? 0 : level));
     return image;
 }
 
@@ -360,7 +362,7 @@ TEST(FreeCores, RunnableThreadsElsewhereTakeTheirShareOfTheMask) {
         int usable, online, runnableOthers, free;
     } cases[] = {
         {15, 15, 0, 15}, {15, 15, 1, 14}, {15, 15, 15, 1}, {15, 15, 40, 1}, {2, 15, 0, 2},
-        {2, 15, 7, 2},   {2, 15, 8, 1},   {2, 15, 15, 1}, {8, 16, 4, 6},   {4, 2, 0, 4},
+        {2, 15, 7, 2},   {2, 15, 8, 1},   {2, 15, 15, 1},  {8, 16, 4, 6},   {4, 2, 0, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FreeCoresOf(c.usable, c.online, c.runnableOthers), c.free)
@@ -375,7 +377,7 @@ TEST_F(ThreadedExportTest, AbortInTheMiddleOfAThreadedPassStopsThere) {
     const HostImage image = Pixels(3, 200, 40, 5);
     struct Case {
         const char* pass;
-        int abortAtCall;  // 1 = the first row of the census
+        int abortAtCall;             // 1 = the first row of the census
         std::size_t threadsStarted;  // the census's 3 workers, then one more for the wavefront
     } cases[] = {{"census, row 21", 22, 3}, {"encoding, row 16", 40 + 17, 4}};
     for (const Case& c : cases) {
@@ -424,7 +426,7 @@ TEST_F(ThreadedExportTest, FailingRowWriteIsReportedOnceAndKeepsTheTarget) {
             win16::testing::ResetCounters();
             EXPECT_EQ(RunRows(image), resultReported);
             EXPECT_EQ(win16::testing::GetCounters().lwrite, 76 + failingRow + 1);
-                    const auto messages = RowMessages();
+            const auto messages = RowMessages();
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_NE(messages[0].find("Disk error"), std::string::npos);
             const auto reportedAt = static_cast<int>(Record().progress.size()) - 30;  // encoding rows begun

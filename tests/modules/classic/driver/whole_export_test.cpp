@@ -12,16 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include "common/file_contents.h"
+#include "modules/classic/driver/export_state.h"
+#include "modules/classic/driver/finish_export.h"
 #include "modules/classic/driver/row_driver.h"
 #include "modules/classic/driver/start_export.h"
-#include "modules/classic/driver/finish_export.h"
-#include "modules/classic/driver/export_state.h"
 #include "recording_backend.h"
 #include "reference_encoder.h"
 #include "start_fixture.h"
 #include "test_host.h"
 #include "win16/testing.h"
-#include "common/file_contents.h"
 
 namespace ham4q::testing {
 namespace {
@@ -55,8 +55,7 @@ class WholeExportTest : public StartFixture {
     // ilbmtoppm reads the file and gives a PPM of the picture's size.
     void ExpectReadable(int width, int height) {
         const std::string ppm = directory_ / "out.ppm";
-        const std::string command =
-            "ilbmtoppm '" + target_ + "' > '" + ppm + "' 2>/dev/null";
+        const std::string command = "ilbmtoppm '" + target_ + "' > '" + ppm + "' 2>/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << "ilbmtoppm refused the file";
         std::ifstream in(ppm);
         std::string magic;
@@ -134,13 +133,12 @@ TEST_F(WholeExportTest, FilesMatchTheModelByteForByte) {
         std::filesystem::remove(target_);
         const Bytes file = Export(c.image);
         const bool interlaced = c.image.width < c.image.height;
-        const Bytes expected =
-            ReferenceHamFile(PixelsOf(c.image), c.image.width, c.image.height, interlaced);
+        const Bytes expected = ReferenceHamFile(PixelsOf(c.image), c.image.width, c.image.height, interlaced);
         ASSERT_EQ(file.size(), expected.size());
         for (std::size_t i = 0; i < file.size(); ++i)
             if (file[i] != expected[i]) {
-                ADD_FAILURE() << "first difference at byte " << i << ": expected "
-                              << int(expected[i]) << ", got " << int(file[i]);
+                ADD_FAILURE() << "first difference at byte " << i << ": expected " << int(expected[i]) << ", got "
+                              << int(file[i]);
                 break;
             }
         ExpectReadable(c.image.width, c.image.height);

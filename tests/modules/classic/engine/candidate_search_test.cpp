@@ -43,8 +43,7 @@ void Append(const Rgb& c) {
 void ExpectSameAnswer(const Rgb& q, const std::string& where) {
     const ham4q::CandidateMatch plain = ham4q::SearchCandidatesScalar(engine, q.red, q.green, q.blue);
     const ham4q::CandidateMatch cached = ham4q::SearchCandidatesCached(engine, q.red, q.green, q.blue);
-    ASSERT_EQ(cached.index, plain.index)
-        << where << ": expected index " << plain.index << ", got " << cached.index;
+    ASSERT_EQ(cached.index, plain.index) << where << ": expected index " << plain.index << ", got " << cached.index;
     ASSERT_EQ(cached.distance, plain.distance)
         << where << ": expected distance " << plain.distance << ", got " << cached.distance;
 }
@@ -86,8 +85,7 @@ TEST_F(CandidateSearchTest, TablesGrownByAppending) {
             for (int a = 0; a < appends && engine.candTotal < 999; ++a) Append(RandomColour(rng, clustered));
             for (int query = 0; query < 3; ++query)
                 ExpectSameAnswer(RandomColour(rng, clustered),
-                                 "trial " + std::to_string(trial) + ", candTotal " +
-                                     std::to_string(engine.candTotal));
+                                 "trial " + std::to_string(trial) + ", candTotal " + std::to_string(engine.candTotal));
         }
         ham4q::ReleaseCandidateTable(engine);
     }

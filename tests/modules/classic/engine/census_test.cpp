@@ -13,7 +13,6 @@
 namespace ham4q_test {
 namespace {
 
-
 using CensusTest = EngineTest;
 
 std::uint64_t CountSum() {
@@ -129,15 +128,16 @@ TEST_F(CensusTest, ModifySimulation) {
         bool searched;
     };
     const Case cases[] = {
-        {"dR = dG = 32, dB = 0 modifies nothing and is searched", {64, 64, 64}, {96, 96, 64}, 1,
-         {96, 96, 64}, true},
-        {"dR 16, dG 48, dB 32 takes green then blue and is reachable", {64, 64, 64}, {80, 112, 96}, 1,
-         {64, 112, 96}, false},
+        {"dR = dG = 32, dB = 0 modifies nothing and is searched", {64, 64, 64}, {96, 96, 64}, 1, {96, 96, 64}, true},
+        {"dR 16, dG 48, dB 32 takes green then blue and is reachable",
+         {64, 64, 64},
+         {80, 112, 96},
+         1,
+         {64, 112, 96},
+         false},
         {"dR 48, dG 32, dB 16 takes all three", {64, 64, 64}, {112, 96, 80}, 1, {112, 96, 80}, false},
-        {"dR = dG = 16 modifies nothing; error 16 is reachable", {64, 64, 64}, {80, 80, 64}, 1,
-         {64, 64, 64}, false},
-        {"dG = dB = 16 keeps blue's 16, counted twice: searched", {64, 64, 64}, {64, 80, 80}, 1,
-         {64, 80, 80}, true},
+        {"dR = dG = 16 modifies nothing; error 16 is reachable", {64, 64, 64}, {80, 80, 64}, 1, {64, 64, 64}, false},
+        {"dG = dB = 16 keeps blue's 16, counted twice: searched", {64, 64, 64}, {64, 80, 80}, 1, {64, 80, 80}, true},
         {"column 0 always searches", {64, 64, 64}, {80, 112, 96}, 0, {80, 112, 96}, true},
     };
     for (const Case& c : cases) {

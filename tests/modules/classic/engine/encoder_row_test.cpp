@@ -61,8 +61,7 @@ RowResult ByPixels(ColourEngine& engine, const std::uint8_t* rgb, int width, con
 // The row through EncodeSpan, in spans that end at random places.
 RowResult BySpans(const ColourEngine& engine, const std::uint8_t* rgb, int width, const Entries& above,
                   std::mt19937& random) {
-    RowResult result{std::vector<std::uint8_t>(static_cast<std::size_t>(width)), above.red, above.green,
-                     above.blue};
+    RowResult result{std::vector<std::uint8_t>(static_cast<std::size_t>(width)), above.red, above.green, above.blue};
     ham4q::EncodingRow row;
     row.rgb = rgb;
     row.errRed = result.red.data();
@@ -121,8 +120,8 @@ TEST(EncodeSpan, AgreesWithThePixelStepsOnRandomRows) {
         if (c.entrySpread > 0)
             for (auto* entries : {&above.red, &above.green, &above.blue})
                 for (auto& entry : *entries)
-                    entry = static_cast<std::int16_t>(static_cast<int>(random() % (2 * c.entrySpread + 1)) -
-                                                      c.entrySpread);
+                    entry =
+                        static_cast<std::int16_t>(static_cast<int>(random() % (2 * c.entrySpread + 1)) - c.entrySpread);
         for (int y = 0; y < c.picture.height; ++y) {
             SCOPED_TRACE("row " + std::to_string(y));
             const std::uint8_t* rgb = c.picture.At(0, y);

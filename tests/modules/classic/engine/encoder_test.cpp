@@ -13,11 +13,10 @@
 namespace ham4q_test {
 namespace {
 
-
 // Error rows owned by the test, with a guard entry on each side that the
 // encoder must never touch.
 class EncoderTest : public EngineTest {
-protected:
+  protected:
     static constexpr std::int16_t kGuard = 0x5A5A;
 
     void UseWidth(int width) {
@@ -108,8 +107,7 @@ TEST_F(EncoderTest, ModifyCodeOrBaseColour) {
     const Case cases[] = {
         {"cost 16 stands against an exact base colour", {96, 64, 80}, 1, 0x26, {96, 64, 64}},
         {"cost 17 gives way to a base colour at 0", {96, 64, 81}, 1, 7, {96, 64, 80}},
-        {"cost 28, base colour no nearer: the modify code stands", {200, 64, 84}, 1, 0x2C,
-         {192, 64, 64}},
+        {"cost 28, base colour no nearer: the modify code stands", {200, 64, 84}, 1, 0x2C, {192, 64, 64}},
         {"column 0 always takes a base colour", {96, 64, 80}, 0, 7, {96, 64, 80}},
     };
     for (const Case& c : cases) {

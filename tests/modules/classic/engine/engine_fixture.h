@@ -29,7 +29,7 @@ inline std::int16_t currentColumn = 0;
 inline std::uint8_t code = 0;
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine = ham4q::ColourEngine{};
         current = {};
@@ -45,8 +45,7 @@ protected:
 
 inline void SetPixel(const Rgb& c, int column) {
     currentColumn = static_cast<std::int16_t>(column);
-    current = {static_cast<std::int16_t>(c.red), static_cast<std::int16_t>(c.green),
-               static_cast<std::int16_t>(c.blue)};
+    current = {static_cast<std::int16_t>(c.red), static_cast<std::int16_t>(c.green), static_cast<std::int16_t>(c.blue)};
 }
 
 inline void CensusRows(const std::vector<Row>& rows) {
@@ -64,13 +63,10 @@ inline void SetHeld(const Rgb& c) {
 }
 
 inline Rgb Held() {
-    return {static_cast<int>(engine.heldRed), static_cast<int>(engine.heldGreen),
-            static_cast<int>(engine.heldBlue)};
+    return {static_cast<int>(engine.heldRed), static_cast<int>(engine.heldGreen), static_cast<int>(engine.heldBlue)};
 }
 
-inline Rgb Candidate(std::uint32_t i) {
-    return {engine.candRed[i], engine.candGreen[i], engine.candBlue[i]};
-}
+inline Rgb Candidate(std::uint32_t i) { return {engine.candRed[i], engine.candGreen[i], engine.candBlue[i]}; }
 
 // Puts a candidate with its count straight into the table, past the census.
 inline void AddCandidate(const Rgb& c, std::uint16_t count) {
@@ -90,12 +86,8 @@ inline void ExpectTableReleased() {
     EXPECT_TRUE(win16::testing::LiveGlobalHandles().empty());
 }
 
-inline bool operator==(const Rgb& a, const Rgb& b) {
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
+inline bool operator==(const Rgb& a, const Rgb& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 
-inline void PrintTo(const Rgb& c, std::ostream* os) {
-    *os << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
-}
+inline void PrintTo(const Rgb& c, std::ostream* os) { *os << "(" << c.red << ", " << c.green << ", " << c.blue << ")"; }
 
 }  // namespace ham4q_test

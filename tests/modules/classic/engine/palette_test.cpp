@@ -12,7 +12,6 @@
 namespace ham4q_test {
 namespace {
 
-
 using PaletteTest = EngineTest;
 using NearestTableTest = EngineTest;
 
@@ -98,8 +97,8 @@ TEST_F(NearestTableTest, IntHypotTruncates) {
     const Case cases[] = {{0, 0, 0}, {3, 4, 5}, {1, 1, 1}, {15, 15, 21}, {0, 240, 240}, {360, 360, 509}};
     for (const Case& c : cases) {
         const std::int16_t got = ham4q::IntHypot(c.a, c.b);
-        EXPECT_EQ(got, c.expected) << "IntHypot(" << c.a << ", " << c.b << "): expected " << c.expected
-                                   << ", got " << got;
+        EXPECT_EQ(got, c.expected) << "IntHypot(" << c.a << ", " << c.b << "): expected " << c.expected << ", got "
+                                   << got;
     }
 }
 
@@ -126,8 +125,7 @@ TEST_F(NearestTableTest, FindNearestBase) {
         SetPixel(c.pixel, 0);
         const ham4q::NearestBase got = ham4q::FindNearestBase(engine, current);
         EXPECT_EQ(got.index, c.expected) << "expected slot " << c.expected << ", got " << got.index;
-        EXPECT_EQ(got.distance, c.distance) << "expected distance " << c.distance << ", got "
-                                            << got.distance;
+        EXPECT_EQ(got.distance, c.distance) << "expected distance " << c.distance << ", got " << got.distance;
     }
 }
 
@@ -147,10 +145,10 @@ TEST_F(NearestTableTest, TableFromAThreeCandidatePalette) {
 TEST_F(NearestTableTest, EveryKeyAgreesWithTheSearch) {
     // A palette with close and repeated colours: the table is the search,
     // key by key.
-    const Rgb slots[16] = {{0, 0, 0},     {240, 240, 240}, {16, 0, 0},    {0, 16, 0},
+    const Rgb slots[16] = {{0, 0, 0},     {240, 240, 240}, {16, 0, 0},      {0, 16, 0},
                            {0, 0, 16},    {128, 128, 128}, {128, 128, 128}, {240, 0, 0},
-                           {0, 240, 0},   {0, 0, 240},     {96, 160, 32},  {32, 96, 160},
-                           {160, 32, 96}, {224, 224, 0},   {0, 224, 224},  {224, 0, 224}};
+                           {0, 240, 0},   {0, 0, 240},     {96, 160, 32},   {32, 96, 160},
+                           {160, 32, 96}, {224, 224, 0},   {0, 224, 224},   {224, 0, 224}};
     for (int k = 0; k < 16; ++k) SetSlot(k, slots[k]);
     ham4q::BuildNearestTable(engine);
     for (int key = 0; key < 4096; ++key) {
@@ -166,8 +164,8 @@ TEST_F(NearestTableTest, LookupKeys) {
         Rgb colour;
         int key;
     };
-    const Case cases[] = {{{255, 0, 128}, 3848}, {{15, 15, 15}, 0}, {{16, 32, 48}, 0x123}, {{255, 255, 255}, 4095},
-                          {{0, 255, 0}, 0x0F0}};
+    const Case cases[] = {
+        {{255, 0, 128}, 3848}, {{15, 15, 15}, 0}, {{16, 32, 48}, 0x123}, {{255, 255, 255}, 4095}, {{0, 255, 0}, 0x0F0}};
     // Every key's distance is its own number, so the lookup shows the key.
     for (int key = 0; key < 4096; ++key) {
         engine.nearestError[key] = static_cast<std::uint16_t>(key);

@@ -27,8 +27,8 @@ TEST(RequestRowTest, RequestsOneWholeRowOrTheEmptyRectangle) {
         std::int16_t top, bottom, lastPlane;
     };
     const Case cases[] = {
-        {3, 10, 7, 5, 5, 6, 2},  {3, 10, 7, 9, 9, 10, 2}, {3, 10, 7, 10, 10, 10, 2},
-        {1, 10, 7, 0, 0, 1, 0},  {2, 10, 7, 3, 3, 4, 0},  {3, 0, 7, 0, 0, 0, 2},
+        {3, 10, 7, 5, 5, 6, 2}, {3, 10, 7, 9, 9, 10, 2}, {3, 10, 7, 10, 10, 10, 2},
+        {1, 10, 7, 0, 0, 1, 0}, {2, 10, 7, 3, 3, 4, 0},  {3, 0, 7, 0, 0, 0, 2},
     };
     for (const Case& c : cases) {
         TestHost host;
@@ -43,11 +43,9 @@ TEST(RequestRowTest, RequestsOneWholeRowOrTheEmptyRectangle) {
         host.block().firstPlane = 9;
         ham4q::RequestRow(state, c.row);
         const auto& b = host.block();
-        SCOPED_TRACE(testing::Message() << "row " << c.row << " of " << c.rows << ", mode "
-                                        << c.colorMode);
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " of " << c.rows << ", mode " << c.colorMode);
         EXPECT_EQ(b.requestTop, c.top) << "expected top " << c.top << ", got " << b.requestTop;
-        EXPECT_EQ(b.requestBottom, c.bottom)
-            << "expected bottom " << c.bottom << ", got " << b.requestBottom;
+        EXPECT_EQ(b.requestBottom, c.bottom) << "expected bottom " << c.bottom << ", got " << b.requestBottom;
         EXPECT_EQ(b.requestLeft, 0);
         EXPECT_EQ(b.requestRight, c.columns);
         EXPECT_EQ(b.firstPlane, 0);

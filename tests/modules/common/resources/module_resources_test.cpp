@@ -14,9 +14,7 @@ namespace {
 
 class ModuleResources : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        instance = win16::RegisterModuleInfo(ham4q::resources::ModuleResources());
-    }
+    static void SetUpTestSuite() { instance = win16::RegisterModuleInfo(ham4q::resources::ModuleResources()); }
     static std::vector<std::uint8_t> Resource(LPCSTR name, LPCSTR type) {
         HRSRC found = FindResource(instance, name, type);
         if (found == 0) return {};
@@ -31,9 +29,8 @@ class ModuleResources : public ::testing::Test {
 
 TEST_F(ModuleResources, RegistrationBlocksHoldExactlyTheGivenBytes) {
     std::vector<std::uint8_t> pimi(64, 0);
-    const std::uint8_t pimiStart[] = {0x03, 0x00, '&', 'E', 'x', 'p', 'o', 'r', 't', 0x00, 0x04,
-                                      0x00, 0,    0,   0,   0,   0x10, 0x00, 0,  0,   0x0E, 0x00,
-                                      ' ',  ' ',  ' ', ' '};
+    const std::uint8_t pimiStart[] = {0x03, 0x00, '&', 'E',  'x',  'p', 'o', 'r',  't',  0x00, 0x04, 0x00, 0,
+                                      0,    0,    0,   0x10, 0x00, 0,   0,   0x0E, 0x00, ' ',  ' ',  ' ',  ' '};
     std::memcpy(pimi.data(), pimiStart, sizeof pimiStart);
     EXPECT_EQ(Resource(MAKEINTRESOURCE(1), "PIMI"), pimi);
 
@@ -97,8 +94,7 @@ TEST_F(ModuleResources, DialogTemplatesHaveTheirControls) {
     auto about = win16::ParseDialogTemplate(Resource(MAKEINTRESOURCE(16000), RT_DIALOG));
     ASSERT_TRUE(about);
     EXPECT_EQ(about->style, static_cast<DWORD>(WS_POPUP | DS_MODALFRAME | DS_SETFONT));
-    EXPECT_EQ(std::tie(about->x, about->y, about->cx, about->cy),
-              std::make_tuple<std::int16_t>(78, 28, 184, 84));
+    EXPECT_EQ(std::tie(about->x, about->y, about->cx, about->cy), std::make_tuple<std::int16_t>(78, 28, 184, 84));
     ASSERT_EQ(about->items.size(), 6u);
     EXPECT_EQ(about->items[0].text, "Amiga HAM Export V 2.5");
     EXPECT_EQ(about->items[3].text, "which writes images in Amiga HAM format.");
@@ -112,8 +108,7 @@ TEST_F(ModuleResources, DialogTemplatesHaveTheirControls) {
     EXPECT_EQ(save->caption, "Load");
     std::vector<int> ids;
     for (const auto& item : save->items) ids.push_back(item.id);
-    EXPECT_EQ(ids, (std::vector<int>{1090, 1152, 1120, -1, 1088, 1121, 1089, 1136, 1091, 1137, 1, 2,
-                                     1038, 1040}));
+    EXPECT_EQ(ids, (std::vector<int>{1090, 1152, 1120, -1, 1088, 1121, 1089, 1136, 1091, 1137, 1, 2, 1038, 1040}));
     EXPECT_EQ(save->items.back().text, "&Interlace");
     EXPECT_EQ(save->items.back().style & 0xF, static_cast<DWORD>(BS_AUTOCHECKBOX));
 }
@@ -127,11 +122,10 @@ TEST(ModuleFile, TheBuiltModuleListsItsNamesAndOrdinals) {
     EXPECT_EQ(info->heapSize, 4096);
     // Hosts that import by ordinal depend on every one of these.
     const char* byOrdinal[] = {
-        "ENTRYPOINT1", "ABOUTDLGPROC", "WEP",      "IOHOOKPROC", "FRACSQRT", "FIX2X",    "FRAC2FIX",
-        "FIXATAN2",    "SHORTMUL",     "FIXMUL",   "LONGHYPOT",  "FRACMUL",  "SHORTHYPOT", "LONGSQRT",
-        "FIXRATIO",    "FIXSQRT",      "LONG2FIX", "FIX2FRAC",   "FRACSIN",  "FRACCOS",  "X2FRAC",
-        "FIX2LONG",    "FIXROUND",     "FIXDIV",   "FRACDIV",    "NUM2COMP", "LONGMUL",  "FRAC2X",
-        "X2LONG",      "LONG2X",       "X2FIX",
+        "ENTRYPOINT1", "ABOUTDLGPROC", "WEP",       "IOHOOKPROC", "FRACSQRT",   "FIX2X",    "FRAC2FIX", "FIXATAN2",
+        "SHORTMUL",    "FIXMUL",       "LONGHYPOT", "FRACMUL",    "SHORTHYPOT", "LONGSQRT", "FIXRATIO", "FIXSQRT",
+        "LONG2FIX",    "FIX2FRAC",     "FRACSIN",   "FRACCOS",    "X2FRAC",     "FIX2LONG", "FIXROUND", "FIXDIV",
+        "FRACDIV",     "NUM2COMP",     "LONGMUL",   "FRAC2X",     "X2LONG",     "LONG2X",   "X2FIX",
     };
     for (std::uint16_t ordinal = 1; ordinal <= 31; ++ordinal) {
         const auto* entry = info->FindExport(ordinal);

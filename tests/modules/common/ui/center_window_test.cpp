@@ -34,8 +34,7 @@ TEST_F(UiTest, CenterWindowPlacesOverTheReferenceItsFlagsName) {
         if (c.narrowHost)
             owner = CreateWindow("VandrelleFrame", "Vandrelle", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30, 300, 400, 0,
                                  0, 0, nullptr);
-        HWND window = CreateWindow("Box", "", WS_POPUP | DS_MODALFRAME, 5, 7, c.width, c.height, owner, 0, 0,
-                                   nullptr);
+        HWND window = CreateWindow("Box", "", WS_POPUP | DS_MODALFRAME, 5, 7, c.width, c.height, owner, 0, 0, nullptr);
         ham4q::CenterWindow(window, c.flags);
         RECT rect;
         GetWindowRect(window, &rect);

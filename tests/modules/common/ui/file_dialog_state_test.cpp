@@ -31,8 +31,7 @@ TEST_F(FileDialogRoutinesTest, FilterHoldsTheTypeAndItsPattern) {
     ham4q::BuildFilter();
     const char expected[] = "Amiga HAM(*.HAM)\0*.HAM\0\0";  // and the literal's own NUL
     EXPECT_EQ(fileDialog.ofn.lpstrFilter, fileDialog.filterBuffer);
-    EXPECT_EQ(std::string(fileDialog.filterBuffer, sizeof expected),
-              std::string(expected, sizeof expected));
+    EXPECT_EQ(std::string(fileDialog.filterBuffer, sizeof expected), std::string(expected, sizeof expected));
 }
 
 TEST_F(FileDialogRoutinesTest, ExtensionIsFoundAmongThePatterns) {
@@ -42,9 +41,8 @@ TEST_F(FileDialogRoutinesTest, ExtensionIsFoundAmongThePatterns) {
         int expected;
     };
     const Case cases[] = {
-        {"/d/pic.ham", 0},       {"/d/pic.HaM", 0},  {"/d/pic.bmp", 0},
-        {"/d/pic.txt", 1},       {"/d/pic.png", -1}, {"/d/pic", -1},
-        {"/d/my.ham/pic", -1},   // a dot of a directory is no extension
+        {"/d/pic.ham", 0},      {"/d/pic.HaM", 0}, {"/d/pic.bmp", 0},     {"/d/pic.txt", 1},
+        {"/d/pic.png", -1},     {"/d/pic", -1},    {"/d/my.ham/pic", -1},  // a dot of a directory is no extension
         {"/d/pic.ham.png", -1},
     };
     fileDialog.ofn.lpstrFilter = filter;
@@ -71,8 +69,8 @@ TEST_F(FileDialogRoutinesTest, ReplaceExtensionGivesBothNamesTheDefaultExtension
         {"/d/pic.jpeg2000", "pic.jpeg2000", "/d/pic.HAM", "pic.HAM", "jpeg2000"},
         // A name that would outgrow the file system's limit loses the end
         // of its stem, in the path and the title alike.
-        {"/d/" + longStem, longStem, "/d/" + longStem.substr(0, 251) + ".HAM",
-         longStem.substr(0, 251) + ".HAM", "None"},
+        {"/d/" + longStem, longStem, "/d/" + longStem.substr(0, 251) + ".HAM", longStem.substr(0, 251) + ".HAM",
+         "None"},
     };
     fileDialog.ofn.lpstrDefExt = "HAM";
     for (const Case& c : cases) {

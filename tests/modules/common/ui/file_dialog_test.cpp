@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "modules/common/resources/module_resources.h"
 #include "common/scripted_dialog_test.h"
+#include "modules/common/resources/module_resources.h"
 #include "modules/common/ui/file_dialog.h"
 #include "win16/backends.h"
 #include "win16/module_file.h"
@@ -22,13 +22,13 @@ constexpr UINT kWrongExtensionStyle = MB_YESNO | MB_ICONQUESTION;
 constexpr UINT kOverwriteStyle = MB_YESNO | MB_ICONEXCLAMATION;
 
 std::string WrongExtensionText(const std::string& entered, const std::string& corrected) {
-    return "File extension: " + entered + " was entered, which is not allowed.\r\rIf you continue, "
-           "your file will be saved as " + corrected + "\r\rDo you want to continue?";
+    return "File extension: " + entered +
+           " was entered, which is not allowed.\r\rIf you continue, "
+           "your file will be saved as " +
+           corrected + "\r\rDo you want to continue?";
 }
 
-std::string OverwriteText(const std::string& path) {
-    return path + " already exists.\rDo you want to replace it?";
-}
+std::string OverwriteText(const std::string& path) { return path + " already exists.\rDo you want to replace it?"; }
 
 class FileDialogTest : public commdlg_test::ScriptedDialogTest {
   protected:
@@ -39,18 +39,16 @@ class FileDialogTest : public commdlg_test::ScriptedDialogTest {
         NewScript();
         // The host's main window, whose client area lies at (24,52) sized
         // 592 x 374 (thick frame 4, caption 18).
-        host = CreateWindow("VandrelleFrame", "Vandrelle", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30, 600,
-                            400, 0, 0, 0, nullptr);
+        host = CreateWindow("VandrelleFrame", "Vandrelle", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30, 600, 400, 0, 0, 0,
+                            nullptr);
     }
     void TearDown() override {
         DestroyWindow(host);
         CheckScript();
-        EXPECT_EQ(win16::testing::LiveProcInstances(), procInstancesBefore)
-            << "a procedure instance is still held";
+        EXPECT_EQ(win16::testing::LiveProcInstances(), procInstancesBefore) << "a procedure instance is still held";
     }
     void ExpectWrongExtension(const std::string& entered, const std::string& corrected, int answer) {
-        ui->ExpectMessageBox("Amiga HAM Export", WrongExtensionText(entered, corrected),
-                             kWrongExtensionStyle, answer);
+        ui->ExpectMessageBox("Amiga HAM Export", WrongExtensionText(entered, corrected), kWrongExtensionStyle, answer);
     }
     std::string Run(const std::string& initialName) {
         char* chosen = ham4q::RunFileDialog(instance, host, initialName.c_str(), interlace);
@@ -208,7 +206,8 @@ TEST_F(FileDialogTest, InterlaceIsTakenOnOkAndKeptOnCancel) {
 
 TEST_F(FileDialogTest, LongPathsAreReturnedWhole) {
     std::string deep;
-    for (int level = 0; level < 6; ++level) deep += (level ? "/" : "") + std::string(50, static_cast<char>('a' + level));
+    for (int level = 0; level < 6; ++level)
+        deep += (level ? "/" : "") + std::string(50, static_cast<char>('a' + level));
     dir.AddDirectory(deep);
     const std::string initial = dir / (deep + "/sunset");
     ASSERT_GT(initial.size(), 300u);

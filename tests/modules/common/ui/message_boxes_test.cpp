@@ -20,7 +20,8 @@ TEST_F(UiTest, BoxesShowTheirStringWithTheCaptionStyleAndHostAsOwner) {
         UINT style;
     };
     const Case cases[] = {
-        {"disk error", [this] { ham4q::ShowErrorMessage(Ui(), ham4q::idsDiskError); }, "Disk error. Cannot continue.", 0x10},
+        {"disk error", [this] { ham4q::ShowErrorMessage(Ui(), ham4q::idsDiskError); }, "Disk error. Cannot continue.",
+         0x10},
         {"foreign host", [this] { ham4q::ShowErrorMessage(Ui(), ham4q::idsForeignHost); },
          "Sorry, this filter requires\rVandrelle 2.5 specific features.", 0x10},
         {"size warning", [this] { ham4q::AskOkCancel(Ui(), ham4q::idsSizeWarning); },
@@ -50,16 +51,19 @@ TEST_F(UiTest, AskOkCancelGivesTwoOnlyForCancel) {
 }
 
 std::string Question(const std::string& extension, const std::string& name) {
-    return "File extension: " + extension + " was entered, which is not allowed.\r\r"
-           "If you continue, your file will be saved as " + name + "\r\rDo you want to continue?";
+    return "File extension: " + extension +
+           " was entered, which is not allowed.\r\r"
+           "If you continue, your file will be saved as " +
+           name + "\r\rDo you want to continue?";
 }
 
 TEST_F(UiTest, FormattedMessageShowsALongNameWhole) {
     std::string name = std::string(300, 'n') + ".HAM";
     HWND dialogOwner = CreateWindow("Other", "", WS_POPUP, 0, 0, 10, 10, host, 0, 0, nullptr);
     script->ExpectMessageBox(kCaption, Question("bmp", name), 0x24, IDNO);
-    EXPECT_EQ(ham4q::ShowFormattedMessage({instance, dialogOwner}, ham4q::idsWrongExtension, 0x24, {"bmp", name.c_str()}),
-              IDNO);
+    EXPECT_EQ(
+        ham4q::ShowFormattedMessage({instance, dialogOwner}, ham4q::idsWrongExtension, 0x24, {"bmp", name.c_str()}),
+        IDNO);
     ASSERT_EQ(script->Boxes().size(), 1u);
     EXPECT_EQ(script->Boxes()[0].owner, dialogOwner) << "the owner it is given";
 }
@@ -71,9 +75,7 @@ TEST_F(UiTest, FormattedMessageWithTooFewArgumentsLeavesTheRestEmpty) {
 
 class AboutBoxTest : public UiTest {
   protected:
-    void SetUp() override {
-        UiTest::SetUp();
-    }
+    void SetUp() override { UiTest::SetUp(); }
 };
 
 TEST_F(AboutBoxTest, ClosesOnEnterAndOnAClickButNotOnEscape) {

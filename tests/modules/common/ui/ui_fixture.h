@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "modules/common/ui/message_boxes.h"
 #include "modules/common/resources/module_resources.h"
+#include "modules/common/ui/message_boxes.h"
 #include "win16/backends.h"
 #include "win16/far.h"
 #include "win16/testing.h"
@@ -21,8 +21,8 @@ class UiTest : public ::testing::Test {
         ASSERT_NE(instance, 0);
         script = std::make_shared<win16::ScriptedBackend>();
         win16::SetUiBackend(script);
-        host = CreateWindow("VandrelleFrame", "Vandrelle", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50,
-                            400, 300, 0, 0, 0, nullptr);
+        host = CreateWindow("VandrelleFrame", "Vandrelle", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50, 400, 300, 0, 0, 0,
+                            nullptr);
     }
     void TearDown() override {
         EXPECT_TRUE(script->Errors().empty()) << ::testing::PrintToString(script->Errors());

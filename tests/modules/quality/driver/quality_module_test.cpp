@@ -17,12 +17,12 @@
 #include "common/file_contents.h"
 #include "common/process_threads.h"
 #include "common/temp_dir.h"
-#include "modules/quality/engine/quality_encoder.h"
+#include "format/ilbm/body_rows.h"
 #include "host/hostlib/export_host.h"
 #include "host/hostlib/loaded_module.h"
-#include "format/ilbm/body_rows.h"
 #include "host/imaging/ham_ilbm_decoder.h"
 #include "host/imaging/image_source.h"
+#include "modules/quality/engine/quality_encoder.h"
 #include "win16/backends.h"
 
 namespace ham4q::hamx::testing {
@@ -112,7 +112,8 @@ struct Chunk {
 Chunk FindChunk(const std::string& file, const char* id) {
     for (std::size_t at = 12; at + 8 <= file.size();) {
         std::size_t length = 0;
-        for (int i = 4; i < 8; ++i) length = length << 8 | static_cast<std::uint8_t>(file[at + static_cast<std::size_t>(i)]);
+        for (int i = 4; i < 8; ++i)
+            length = length << 8 | static_cast<std::uint8_t>(file[at + static_cast<std::size_t>(i)]);
         if (file.compare(at, 4, id) == 0) return {at + 8, length};
         at += 8 + length + (length & 1);
     }
@@ -169,7 +170,10 @@ TEST_F(QualityModule, DialogOpensWithItsControlsAtTheirDefaults) {
         {kHam8Box, false, {}, -1},
         {kCompressBox, false, {}, -1},
         {kQualityList, false, {"Fast", "Good", "Best"}, 1},
-        {kDitherList, false, {"None", "Floyd-Steinberg", "Ordered", "Sierra Lite", "Atkinson", "Jarvis-Judice-Ninke", "Seen"}, 1},
+        {kDitherList,
+         false,
+         {"None", "Floyd-Steinberg", "Ordered", "Sierra Lite", "Atkinson", "Jarvis-Judice-Ninke", "Seen"},
+         1},
         {kDisplayList, false, {"OCS/ECS", "AGA"}, 0},
         {kPaletteList, false, PaletteItems(), 0},
         {idcStrength, false, {"100 %", "75 %", "50 %", "25 %"}, 0},
@@ -198,7 +202,10 @@ TEST_F(QualityModule, ControlsChooseTheFile) {
         bool compress;
     };
     const std::vector<Case> cases = {
-        {"defaults: HAM6 good, Floyd-Steinberg, raw", {}, {HamMode::Ham6, Quality::Good, Dither::FloydSteinberg, 1}, false},
+        {"defaults: HAM6 good, Floyd-Steinberg, raw",
+         {},
+         {HamMode::Ham6, Quality::Good, Dither::FloydSteinberg, 1},
+         false},
         {"HAM8 fast",
          {win16::SetCheck(kHam8Box, true), win16::SelectItem(kQualityList, 0), win16::SelectItem(kDitherList, 0)},
          {HamMode::Ham8, Quality::Fast, Dither::None, 1},
@@ -237,7 +244,9 @@ TEST_F(QualityModule, ControlsChooseTheFile) {
         WorkerGroup workers;
         PaletteBuilder builder(c.settings, rgb.height);
         const std::size_t rowBytes = 3 * static_cast<std::size_t>(rgb.width);
-        auto row = [&](int y) { return std::span(rgb.pixels).subspan(rowBytes * static_cast<std::size_t>(y), rowBytes); };
+        auto row = [&](int y) {
+            return std::span(rgb.pixels).subspan(rowBytes * static_cast<std::size_t>(y), rowBytes);
+        };
         for (int y = 0; y < rgb.height; ++y) builder.AddRow(row(y));
         const Palette palette = builder.Build(workers);
         RowEncoder encoder(c.settings, palette, rgb.width, workers);
@@ -278,18 +287,48 @@ TEST_F(QualityModule, PaletteChoiceWritesItsChunk) {
     };
     const auto none = win16::SelectItem(kDitherList, 0);
     const std::vector<Case> cases = {
-        {"one palette", {win16::SelectItem(kPaletteList, 0), none}, {HamMode::Ham6, Quality::Good, Dither::None, 1}, nullptr, 0, 0},
-        {"HAM6 OCS per row", {win16::SelectItem(kPaletteList, 1), none}, {HamMode::Ham6, Quality::Good, Dither::None, 1}, "SHAM", 0, 16},
-        {"HAM6 OCS per row, interlaced", {win16::SelectItem(kPaletteList, 1), none, win16::SetCheck(chx1, true)},
-         {HamMode::Ham6, Quality::Good, Dither::None, 1}, "SHAM", 0, 16},
-        {"HAM6 OCS, 4 changes", {win16::SelectItem(kPaletteList, 5), none}, {HamMode::Ham6, Quality::Good, Dither::None, 1}, "PCHG", 1, 4},
-        {"HAM6 AGA per row", {win16::SelectItem(kPaletteList, 1), win16::SelectItem(kDisplayList, 1), none},
-         {HamMode::Ham6, Quality::Good, Dither::None, 1, display::ChipSet::Aga}, "PCHG", 2, 16},
-        {"HAM8 per row", {win16::SelectItem(kPaletteList, 1), win16::SetCheck(kHam8Box, true), none},
-         {HamMode::Ham8, Quality::Good, Dither::None, 1, display::ChipSet::Aga}, "PCHG", 2, 6},
+        {"one palette",
+         {win16::SelectItem(kPaletteList, 0), none},
+         {HamMode::Ham6, Quality::Good, Dither::None, 1},
+         nullptr,
+         0,
+         0},
+        {"HAM6 OCS per row",
+         {win16::SelectItem(kPaletteList, 1), none},
+         {HamMode::Ham6, Quality::Good, Dither::None, 1},
+         "SHAM",
+         0,
+         16},
+        {"HAM6 OCS per row, interlaced",
+         {win16::SelectItem(kPaletteList, 1), none, win16::SetCheck(chx1, true)},
+         {HamMode::Ham6, Quality::Good, Dither::None, 1},
+         "SHAM",
+         0,
+         16},
+        {"HAM6 OCS, 4 changes",
+         {win16::SelectItem(kPaletteList, 5), none},
+         {HamMode::Ham6, Quality::Good, Dither::None, 1},
+         "PCHG",
+         1,
+         4},
+        {"HAM6 AGA per row",
+         {win16::SelectItem(kPaletteList, 1), win16::SelectItem(kDisplayList, 1), none},
+         {HamMode::Ham6, Quality::Good, Dither::None, 1, display::ChipSet::Aga},
+         "PCHG",
+         2,
+         16},
+        {"HAM8 per row",
+         {win16::SelectItem(kPaletteList, 1), win16::SetCheck(kHam8Box, true), none},
+         {HamMode::Ham8, Quality::Good, Dither::None, 1, display::ChipSet::Aga},
+         "PCHG",
+         2,
+         6},
         {"HAM8, 16 changes, Floyd-Steinberg",
          {win16::SelectItem(kPaletteList, 17), win16::SetCheck(kHam8Box, true), win16::SelectItem(kDitherList, 1)},
-         {HamMode::Ham8, Quality::Good, Dither::FloydSteinberg, 1, display::ChipSet::Aga}, "PCHG", 2, 16},
+         {HamMode::Ham8, Quality::Good, Dither::FloydSteinberg, 1, display::ChipSet::Aga},
+         "PCHG",
+         2,
+         16},
     };
     host::MemoryImage image = Photo(41, 13);
     const host::RgbImage rgb = host::ToRgb(image);
@@ -305,13 +344,17 @@ TEST_F(QualityModule, PaletteChoiceWritesItsChunk) {
             const bool wanted = c.chunk && std::string(c.chunk) == id;
             EXPECT_EQ(FindChunk(file, id).length > 0, wanted) << c.what << ": " << id;
         }
-        const std::size_t palettes = (static_cast<std::size_t>(rgb.height) + settings.rowsPerPalette - 1) / settings.rowsPerPalette;
+        const std::size_t palettes =
+            (static_cast<std::size_t>(rgb.height) + settings.rowsPerPalette - 1) / settings.rowsPerPalette;
         if (c.chunk && std::string(c.chunk) == "SHAM") {
             EXPECT_EQ(FindChunk(file, "SHAM").length, 2 + 32 * palettes) << c.what;
         }
         if (c.chunk && std::string(c.chunk) == "PCHG") {
             const Chunk pchg = FindChunk(file, "PCHG");
-            auto word = [&](std::size_t at) { return (static_cast<std::uint8_t>(file[pchg.at + at]) << 8) | static_cast<std::uint8_t>(file[pchg.at + at + 1]); };
+            auto word = [&](std::size_t at) {
+                return (static_cast<std::uint8_t>(file[pchg.at + at]) << 8) |
+                       static_cast<std::uint8_t>(file[pchg.at + at + 1]);
+            };
             EXPECT_EQ(word(2), c.flags) << c.what << ": flags";
             EXPECT_EQ(word(6), rgb.height) << c.what << ": line count";
             EXPECT_LE(word(14), c.mostChanges) << c.what << ": most changes of a row";
@@ -323,7 +366,9 @@ TEST_F(QualityModule, PaletteChoiceWritesItsChunk) {
         WorkerGroup workers;
         PaletteBuilder builder(settings, rgb.height);
         const std::size_t rowBytes = 3 * static_cast<std::size_t>(rgb.width);
-        auto row = [&](int y) { return std::span(rgb.pixels).subspan(rowBytes * static_cast<std::size_t>(y), rowBytes); };
+        auto row = [&](int y) {
+            return std::span(rgb.pixels).subspan(rowBytes * static_cast<std::size_t>(y), rowBytes);
+        };
         for (int y = 0; y < rgb.height; ++y) builder.AddRow(row(y));
         const Palette palette = builder.Build(workers);
         const RowPalettes rows = c.chunk ? builder.BuildRows(palette, workers) : RowPalettes{};
@@ -338,14 +383,16 @@ TEST_F(QualityModule, PaletteChoiceWritesItsChunk) {
         while (auto done = encoder->PopCodes()) codes.push_back(std::move(*done));
         std::vector<std::uint8_t> meant, shownRow(rowBytes);
         for (std::size_t y = 0; y < codes.size(); ++y) {
-            const auto& entries = rows.empty() ? palette.entries : rows[y / static_cast<std::size_t>(settings.rowsPerPalette)];
+            const auto& entries =
+                rows.empty() ? palette.entries : rows[y / static_cast<std::size_t>(settings.rowsPerPalette)];
             const auto registers = display::Registers(palette.grid.display, Palette{palette.grid, entries}.ColourMap());
             display::DecodeRow(palette.grid.display, codes[y], registers, shownRow);
             meant.insert(meant.end(), shownRow.begin(), shownRow.end());
         }
         const auto firstMap = Palette{palette.grid, rows.empty() ? palette.entries : rows[0]}.ColourMap();
         const Chunk cmap = FindChunk(file, "CMAP");
-        EXPECT_EQ(file.substr(cmap.at, cmap.length), std::string(firstMap.begin(), firstMap.end())) << c.what << ": CMAP";
+        EXPECT_EQ(file.substr(cmap.at, cmap.length), std::string(firstMap.begin(), firstMap.end()))
+            << c.what << ": CMAP";
         std::string error;
         const std::vector<std::uint8_t> bytes(file.begin(), file.end());
         const auto shown = host::DecodeHamIlbm(bytes, error, settings.chips);
@@ -390,7 +437,8 @@ TEST_F(QualityModule, OneWorkerUnderTwoProcessorsKeptUntilTheExportEnds) {
         const std::set<std::string> before = ham4q::testing::LastingThreads();
         ThreadWatchingImage image(photo, before);
         host::ExportReport report;
-        const std::string file = Export(image, best, &report, [&] { return abortAtRow > 0 && image.rowsRead >= abortAtRow; });
+        const std::string file =
+            Export(image, best, &report, [&] { return abortAtRow > 0 && image.rowsRead >= abortAtRow; });
         EXPECT_EQ(file.empty(), abortAtRow > 0);
         EXPECT_EQ(image.mostInSecondPass, 1u);
         EXPECT_EQ(ham4q::testing::ThreadsLeftSince(before), std::set<std::string>{});
@@ -422,17 +470,29 @@ TEST_F(QualityModule, PictureThatFitsThePaletteIsLossless) {
         int levels;
         std::function<int(int)> value;  // what level l shows
     } cases[] = {
-        {"HAM6 OCS, 16 colours, fast", {win16::SelectItem(kQualityList, 0), win16::SelectItem(kDitherList, 0)}, 16, display::ChipSet::Ocs, 16,
+        {"HAM6 OCS, 16 colours, fast",
+         {win16::SelectItem(kQualityList, 0), win16::SelectItem(kDitherList, 0)},
+         16,
+         display::ChipSet::Ocs,
+         16,
          [](int l) { return 17 * l; }},
         {"HAM6 OCS, 16 colours, best, compressed",
-         {win16::SelectItem(kQualityList, 2), win16::SetCheck(kCompressBox, true), win16::SelectItem(kDitherList, 0)}, 16,
-         display::ChipSet::Ocs, 16,
+         {win16::SelectItem(kQualityList, 2), win16::SetCheck(kCompressBox, true), win16::SelectItem(kDitherList, 0)},
+         16,
+         display::ChipSet::Ocs,
+         16,
          [](int l) { return 17 * l; }},
-        {"HAM6 AGA, 16 colours, good", {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kDitherList, 0)}, 16, display::ChipSet::Aga, 16,
+        {"HAM6 AGA, 16 colours, good",
+         {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kDitherList, 0)},
+         16,
+         display::ChipSet::Aga,
+         16,
          [](int l) { return 17 * l; }},
         {"HAM8 AGA, 64 colours, good, compressed",
-         {win16::SetCheck(kHam8Box, true), win16::SetCheck(kCompressBox, true), win16::SelectItem(kDitherList, 0)}, 64,
-         display::ChipSet::Aga, 64,
+         {win16::SetCheck(kHam8Box, true), win16::SetCheck(kCompressBox, true), win16::SelectItem(kDitherList, 0)},
+         64,
+         display::ChipSet::Aga,
+         64,
          [](int l) { return l << 2 | 2; }},
     };
     for (const auto& c : cases) {
@@ -485,15 +545,16 @@ TEST_F(QualityModule, PaddedPictureHasBlackColourZeroAndBlackBars) {
     } cases[] = {
         {"HAM6 OCS good, Floyd-Steinberg", {}, display::ChipSet::Ocs},
         {"HAM6 OCS fast, Floyd-Steinberg", {win16::SelectItem(kQualityList, 0)}, display::ChipSet::Ocs},
-        {"HAM6 OCS best, none", {win16::SelectItem(kQualityList, 2), win16::SelectItem(kDitherList, 0)},
+        {"HAM6 OCS best, none",
+         {win16::SelectItem(kQualityList, 2), win16::SelectItem(kDitherList, 0)},
          display::ChipSet::Ocs},
         {"HAM6 AGA good, Floyd-Steinberg", {win16::SelectItem(kDisplayList, 1)}, display::ChipSet::Aga},
-        {"HAM6 AGA fast, ordered", {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kQualityList, 0),
-                                    win16::SelectItem(kDitherList, 2)},
+        {"HAM6 AGA fast, ordered",
+         {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kQualityList, 0), win16::SelectItem(kDitherList, 2)},
          display::ChipSet::Aga},
         {"HAM8 good, Floyd-Steinberg", {win16::SetCheck(kHam8Box, true)}, display::ChipSet::Aga},
-        {"HAM8 best, compressed", {win16::SetCheck(kHam8Box, true), win16::SelectItem(kQualityList, 2),
-                                   win16::SetCheck(kCompressBox, true)},
+        {"HAM8 best, compressed",
+         {win16::SetCheck(kHam8Box, true), win16::SelectItem(kQualityList, 2), win16::SetCheck(kCompressBox, true)},
          display::ChipSet::Aga},
     };
     for (const auto& b : bars) {
@@ -558,16 +619,41 @@ TEST_F(QualityModule, BlackColourZeroOnlyWhereItCostsNothingWithoutBars) {
         std::function<int(int)> value;  // what level l shows
         int levels;
     } cases[] = {
-        {"HAM6 OCS, black among 16", {win16::SelectItem(kDitherList, 0)}, true, 16, display::ChipSet::Ocs,
-         [](int l) { return 17 * l; }, 16},
-        {"HAM6 OCS, 16 without black", {win16::SelectItem(kDitherList, 0)}, false, 16, display::ChipSet::Ocs,
-         [](int l) { return 17 * l; }, 16},
-        {"HAM6 OCS best, 16 without black", {win16::SelectItem(kQualityList, 2), win16::SelectItem(kDitherList, 0)},
-         false, 16, display::ChipSet::Ocs, [](int l) { return 17 * l; }, 16},
-        {"HAM6 AGA, black among 16", {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kDitherList, 0)}, true,
-         16, display::ChipSet::Aga, [](int l) { return 17 * l; }, 16},  // AGA shows a HAM6 level as OCS does
-        {"HAM8, 64 without black", {win16::SetCheck(kHam8Box, true), win16::SelectItem(kDitherList, 0)}, false, 64,
-         display::ChipSet::Aga, [](int l) { return l << 2 | 2; }, 64},
+        {"HAM6 OCS, black among 16",
+         {win16::SelectItem(kDitherList, 0)},
+         true,
+         16,
+         display::ChipSet::Ocs,
+         [](int l) { return 17 * l; },
+         16},
+        {"HAM6 OCS, 16 without black",
+         {win16::SelectItem(kDitherList, 0)},
+         false,
+         16,
+         display::ChipSet::Ocs,
+         [](int l) { return 17 * l; },
+         16},
+        {"HAM6 OCS best, 16 without black",
+         {win16::SelectItem(kQualityList, 2), win16::SelectItem(kDitherList, 0)},
+         false,
+         16,
+         display::ChipSet::Ocs,
+         [](int l) { return 17 * l; },
+         16},
+        {"HAM6 AGA, black among 16",
+         {win16::SelectItem(kDisplayList, 1), win16::SelectItem(kDitherList, 0)},
+         true,
+         16,
+         display::ChipSet::Aga,
+         [](int l) { return 17 * l; },
+         16},  // AGA shows a HAM6 level as OCS does
+        {"HAM8, 64 without black",
+         {win16::SetCheck(kHam8Box, true), win16::SelectItem(kDitherList, 0)},
+         false,
+         64,
+         display::ChipSet::Aga,
+         [](int l) { return l << 2 | 2; },
+         64},
     };
     for (const auto& c : cases) {
         std::mt19937 random(5);
@@ -576,7 +662,8 @@ TEST_F(QualityModule, BlackColourZeroOnlyWhereItCostsNothingWithoutBars) {
         while (static_cast<int>(chosen.size()) < c.colours) {
             std::array<std::uint8_t, 3> colour;
             // Levels from 1 up: no colour but black is dark enough to be it.
-            for (auto& v : colour) v = static_cast<std::uint8_t>(c.value(1 + static_cast<int>(random() % (c.levels - 1))));
+            for (auto& v : colour)
+                v = static_cast<std::uint8_t>(c.value(1 + static_cast<int>(random() % (c.levels - 1))));
             chosen.insert(colour);
         }
         const std::vector<std::array<std::uint8_t, 3>> colours(chosen.begin(), chosen.end());
@@ -594,8 +681,8 @@ TEST_F(QualityModule, BlackColourZeroOnlyWhereItCostsNothingWithoutBars) {
         ASSERT_FALSE(file.empty()) << c.what;
         const Chunk cmap = FindChunk(file, "CMAP");
         const bool blackFirst = file.substr(cmap.at, 3) == std::string(3, '\0');
-        EXPECT_EQ(blackFirst, c.withBlack) << c.what << ": expected colour 0 " << (c.withBlack ? "" : "not ")
-                                           << "black";
+        EXPECT_EQ(blackFirst, c.withBlack)
+            << c.what << ": expected colour 0 " << (c.withBlack ? "" : "not ") << "black";
         std::string error;
         auto decoded = host::DecodeHamIlbm(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()),
                                            error, c.chips);
@@ -615,7 +702,8 @@ TEST_F(QualityModule, BlackColourZeroWhereItCostsLittle) {
     } cases[] = {
         {"HAM6 OCS good, none", {win16::SelectItem(kDitherList, 0)}, display::ChipSet::Ocs},
         {"HAM6 OCS fast, Floyd-Steinberg", {win16::SelectItem(kQualityList, 0)}, display::ChipSet::Ocs},
-        {"HAM8 good, none", {win16::SetCheck(kHam8Box, true), win16::SelectItem(kDitherList, 0)},
+        {"HAM8 good, none",
+         {win16::SetCheck(kHam8Box, true), win16::SelectItem(kDitherList, 0)},
          display::ChipSet::Aga},
     };
     // A dim ramp: the first columns go from (17, 0, 0) to a few levels up,

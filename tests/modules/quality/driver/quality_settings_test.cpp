@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "contract/module_settings.h"
 #include "common/affinity_mask.h"
+#include "contract/module_settings.h"
 #include "modules/quality/driver/quality_start.h"
 #include "modules/threads/usable_cores.h"
 #include "win16/windows.h"
@@ -15,8 +15,8 @@
 namespace {
 
 using ham4q::hamx::Quality;
-using ham4q::testing::AffinityMask;
 using ham4q::hamx::QualityChoices;
+using ham4q::testing::AffinityMask;
 
 class QualitySettings : public ::testing::Test {
   protected:
@@ -54,8 +54,12 @@ TEST(QualityEncoderThreads, ACountGivenKeepsToTheLimitBothModulesShare) {
     struct Case {
         int given, expected;
     } cases[] = {
-        {1, 1},  {7, 7}, {ham4q::kMostThreads, ham4q::kMostThreads}, {ham4q::kMostThreads + 1, ham4q::kMostThreads},
-        {1000, ham4q::kMostThreads}, {0, std::min(cores, ham4q::kMostThreads)},
+        {1, 1},
+        {7, 7},
+        {ham4q::kMostThreads, ham4q::kMostThreads},
+        {ham4q::kMostThreads + 1, ham4q::kMostThreads},
+        {1000, ham4q::kMostThreads},
+        {0, std::min(cores, ham4q::kMostThreads)},
     };
     for (const auto& c : cases) {
         ham4q::hamx::EncoderSettings settings;

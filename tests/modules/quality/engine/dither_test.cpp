@@ -25,7 +25,8 @@ Palette Greys() {
 
 // The grey level each pixel shows, row by row (see below for a pixel
 // whose guns differ).
-std::vector<std::vector<int>> ShownLevels(const EncoderSettings& settings, int width, int height, int (*grey)(int x, int y)) {
+std::vector<std::vector<int>> ShownLevels(const EncoderSettings& settings, int width, int height,
+                                          int (*grey)(int x, int y)) {
     const Palette palette = Greys();
     WorkerGroup workers;
     RowEncoder encoder(settings, palette, width, workers);
@@ -43,8 +44,8 @@ std::vector<std::vector<int>> ShownLevels(const EncoderSettings& settings, int w
             ReplayCode(CoderPalette(palette), code, held);
             // A beam may leave one gun behind for a pixel: the three guns'
             // levels as one number, red, green, blue in hex digits.
-            levels.back().push_back(held[0] == held[1] && held[1] == held[2] ? held[0]
-                                                                            : 0x1000 + (held[0] << 8 | held[1] << 4 | held[2]));
+            levels.back().push_back(
+                held[0] == held[1] && held[1] == held[2] ? held[0] : 0x1000 + (held[0] << 8 | held[1] << 4 | held[2]));
         }
     }
     return levels;
@@ -72,10 +73,18 @@ TEST(Dither, EachKernelAndStrengthSpreadsTheErrorItsWay) {
         {"Floyd-Steinberg", Dither::FloydSteinberg, 100, {{8, 7, 8, 7, 8, 7}, {7, 8, 7, 8, 7, 8}, {8, 8, 7, 8, 8, 7}}},
         {"Sierra Lite", Dither::SierraLite, 100, {{8, 7, 8, 7, 8, 7}, {8, 7, 8, 7, 8, 8}, {8, 7, 8, 8, 7, 8}}},
         {"Atkinson", Dither::Atkinson, 100, {{8, 7, 8, 8, 7, 7}, {8, 7, 8, 7, 8, 8}, {8, 8, 8, 7, 8, 8}}},
-        {"Jarvis-Judice-Ninke", Dither::JarvisJudiceNinke, 100,
+        {"Jarvis-Judice-Ninke",
+         Dither::JarvisJudiceNinke,
+         100,
          {{8, 7, 8, 7, 8, 7}, {8, 7, 8, 8, 7, 8}, {8, 7, 8, 8, 7, 8}}},
-        {"Floyd-Steinberg at 50 %", Dither::FloydSteinberg, 50, {{8, 7, 8, 7, 8, 7}, {8, 7, 8, 7, 8, 8}, {8, 8, 8, 8, 7, 8}}},
-        {"Floyd-Steinberg at 25 %", Dither::FloydSteinberg, 25, {{8, 7, 8, 7, 8, 7}, {8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 8}}},
+        {"Floyd-Steinberg at 50 %",
+         Dither::FloydSteinberg,
+         50,
+         {{8, 7, 8, 7, 8, 7}, {8, 7, 8, 7, 8, 8}, {8, 8, 8, 8, 7, 8}}},
+        {"Floyd-Steinberg at 25 %",
+         Dither::FloydSteinberg,
+         25,
+         {{8, 7, 8, 7, 8, 7}, {8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 8}}},
         // The fast quality has no beam: seen is Floyd-Steinberg there.
         {"seen, fast", Dither::Seen, 100, {{8, 7, 8, 7, 8, 7}, {7, 8, 7, 8, 7, 8}, {8, 8, 7, 8, 8, 7}}},
         {"none", Dither::None, 100, {{8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 8}}},

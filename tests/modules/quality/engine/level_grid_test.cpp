@@ -48,10 +48,18 @@ TEST(LevelGrid, NearestLevelOfAValue) {
         const LevelGrid* grid;
         int value, level;
     } cases[] = {
-        {&ocs, 8, 0}, {&ocs, 9, 1},  {&ocs, 136, 8}, {&ocs, 255, 15},  // levels 17 apart
-        {&aga, 0, 0}, {&aga, 1, 0}, {&aga, 3, 1},  {&aga, 255, 63},  // HAM8, low bits 0: 0, 4, ... 252
+        {&ocs, 8, 0},
+        {&ocs, 9, 1},
+        {&ocs, 136, 8},
+        {&ocs, 255, 15},  // levels 17 apart
+        {&aga, 0, 0},
+        {&aga, 1, 0},
+        {&aga, 3, 1},
+        {&aga, 255, 63},  // HAM8, low bits 0: 0, 4, ... 252
         // Halfway between two levels goes to the lower one.
-        {&aga, 2, 0}, {&aga, 6, 1}, {&aga, 250, 62},
+        {&aga, 2, 0},
+        {&aga, 6, 1},
+        {&aga, 250, 62},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.grid->Nearest(0, c.value), c.level)
@@ -107,8 +115,8 @@ TEST(LevelGrid, AgaLowBitsAreEachGunsOwn) {
             for (const int v : c.values[gun]) counts[gun][static_cast<std::size_t>(v)] += 100;
         const GunLowBits low = ChooseLowBits(c.mode, counts);
         for (std::size_t gun = 0; gun < 3; ++gun) {
-            EXPECT_EQ(low[gun], c.low[gun]) << c.what << ", gun " << gun << ": expected " << int{c.low[gun]} << ", got "
-                                            << int{low[gun]};
+            EXPECT_EQ(low[gun], c.low[gun])
+                << c.what << ", gun " << gun << ": expected " << int{c.low[gun]} << ", got " << int{low[gun]};
             const LevelGrid grid = GridOf(c.mode, ChipSet::Aga, low);
             const int mask = (1 << (8 - grid.format.levelBits)) - 1;
             for (int level = 0; level <= grid.format.MaxLevel(); ++level) {

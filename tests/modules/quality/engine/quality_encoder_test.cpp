@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "format/display/ham_display.h"
-#include "modules/quality/engine/ham_ilbm_file.h"
 #include "host/imaging/ham_ilbm_decoder.h"
+#include "modules/quality/engine/ham_ilbm_file.h"
 
 namespace ham4q::hamx::testing {
 namespace {
@@ -76,13 +76,13 @@ std::vector<std::uint8_t> ModelDecode(const Encoded& encoded, int width) {
 const char* Name(Quality q) { return q == Quality::Fast ? "fast" : q == Quality::Good ? "good" : "best"; }
 const char* Name(Dither d) {
     switch (d) {
-    case Dither::None: return "none";
-    case Dither::FloydSteinberg: return "fs";
-    case Dither::Ordered: return "ordered";
-    case Dither::SierraLite: return "sierra";
-    case Dither::Atkinson: return "atkinson";
-    case Dither::JarvisJudiceNinke: return "jjn";
-    case Dither::Seen: return "seen";
+        case Dither::None: return "none";
+        case Dither::FloydSteinberg: return "fs";
+        case Dither::Ordered: return "ordered";
+        case Dither::SierraLite: return "sierra";
+        case Dither::Atkinson: return "atkinson";
+        case Dither::JarvisJudiceNinke: return "jjn";
+        case Dither::Seen: return "seen";
     }
     return "?";
 }
@@ -154,7 +154,8 @@ TEST(HamxEncoder, PictureThePaletteHoldsIsLossless) {
             std::vector<std::array<std::uint8_t, 3>> colours;
             for (int k = 0; k < format.baseColours; ++k) {
                 std::array<std::uint8_t, 3> colour;
-                for (auto& c : colour) c = static_cast<std::uint8_t>(grid.Value(0, static_cast<int>(random() % (format.MaxLevel() + 1))));
+                for (auto& c : colour)
+                    c = static_cast<std::uint8_t>(grid.Value(0, static_cast<int>(random() % (format.MaxLevel() + 1))));
                 colours.push_back(colour);
             }
             Picture picture{90, 20, {}};
@@ -179,14 +180,16 @@ TEST(HamxEncoder, RowsThatNeedModifyCodesAreLossless) {
         Palette palette{GridOf(target.mode, target.chips, low), {}};
         const int levels = palette.grid.format.MaxLevel() + 1;
         auto level = [&] { return static_cast<std::uint8_t>(random() % static_cast<unsigned>(levels)); };
-        for (int k = 0; k < palette.grid.format.baseColours; ++k) palette.entries.push_back({level(), level(), level()});
+        for (int k = 0; k < palette.grid.format.baseColours; ++k)
+            palette.entries.push_back({level(), level(), level()});
         Picture picture{41, 19, {}};
         for (int y = 0; y < picture.height; ++y) {
             Levels held = palette.entries[random() % palette.entries.size()];
             for (int x = 0; x < picture.width; ++x) {
                 if (x > 0) held[static_cast<std::size_t>((x + y) % 3)] = level();
                 for (int c = 0; c < 3; ++c)
-                    picture.rgb.push_back(static_cast<std::uint8_t>(palette.grid.Value(c, held[static_cast<std::size_t>(c)])));
+                    picture.rgb.push_back(
+                        static_cast<std::uint8_t>(palette.grid.Value(c, held[static_cast<std::size_t>(c)])));
             }
         }
         for (const Quality quality : {Quality::Fast, Quality::Good, Quality::Best})

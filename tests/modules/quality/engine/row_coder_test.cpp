@@ -64,7 +64,8 @@ std::vector<std::uint8_t> WalkingRow(const Palette& palette, int width, std::mt1
             const auto c = static_cast<std::size_t>(x % 3 == 0 ? random() % 3 : static_cast<unsigned>(x % 3));
             held[c] = static_cast<std::uint8_t>(random() % static_cast<unsigned>(grid.format.MaxLevel() + 1));
         }
-        for (int c = 0; c < 3; ++c) row.push_back(static_cast<std::uint8_t>(grid.Value(c, held[static_cast<std::size_t>(c)])));
+        for (int c = 0; c < 3; ++c)
+            row.push_back(static_cast<std::uint8_t>(grid.Value(c, held[static_cast<std::size_t>(c)])));
     }
     return row;
 }

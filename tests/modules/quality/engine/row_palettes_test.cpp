@@ -83,7 +83,8 @@ Picture Noise(int width, int height, unsigned seed) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c)
-                p.rgb.push_back(static_cast<std::uint8_t>((x * (c + 1) * 5 + y * 9 + static_cast<int>(random() % 90)) & 255));
+                p.rgb.push_back(
+                    static_cast<std::uint8_t>((x * (c + 1) * 5 + y * 9 + static_cast<int>(random() % 90)) & 255));
     return p;
 }
 

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "modules/common/resources/module_resources.h"
 #include "common/scripted_dialog_test.h"
+#include "modules/common/resources/module_resources.h"
 #include "win16/backends.h"
 #include "win16/module_file.h"
 #include "win16/windows.h"
@@ -97,8 +97,7 @@ TEST_F(SaveDialogTest, NameFieldBecomesFullPathWithDefaultExtension) {
         {"Sub/pic", "Sub/pic.ham"},
         {"./Sub/../pic.bmp", "pic.bmp"},
         {start + "/Sub/abs", "Sub/abs.ham"},
-        {"a_name_much_longer_than_thirty_one_characters.ham",
-         "a_name_much_longer_than_thirty_one_characters.ham"},
+        {"a_name_much_longer_than_thirty_one_characters.ham", "a_name_much_longer_than_thirty_one_characters.ham"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -237,8 +236,7 @@ TEST_F(SaveDialogTest, DoubleClicksOpenDirectoriesAndTakeFilesWithTheirRealName)
     ui->ExpectDialog(OnEntry(&win16::DoubleClick, lst2, "[sub]"));
     ui->ExpectDialog(OnEntry(&win16::DoubleClick, lst2, "[..]"));
     ui->ExpectDialog(OnEntry(&win16::DoubleClick, lst1, "b.ham"));
-    ui->ExpectMessageBox("Save As", dir / "B.HAM" + " already exists.\rDo you want to replace it?",
-                         kQuestion, IDYES);
+    ui->ExpectMessageBox("Save As", dir / "B.HAM" + " already exists.\rDo you want to replace it?", kQuestion, IDYES);
     ASSERT_TRUE(GetSaveFileName(&ofn));
     EXPECT_EQ(std::string(file), dir / "B.HAM");
     ASSERT_GE(ui->Views().size(), 3u);
@@ -255,8 +253,8 @@ TEST_F(SaveDialogTest, OverwriteQuestionDecidesForAnExistingFile) {
         SCOPED_TRACE(c.answer);
         NewScript();
         TypeAndEnter("a");
-        ui->ExpectMessageBox("Save As", dir / "a.ham" + " already exists.\rDo you want to replace it?",
-                             kQuestion, c.answer);
+        ui->ExpectMessageBox("Save As", dir / "a.ham" + " already exists.\rDo you want to replace it?", kQuestion,
+                             c.answer);
         if (c.answer == IDNO) ui->ExpectDialogAction(win16::KeyEscape());  // still open
         EXPECT_EQ(GetSaveFileName(&ofn), c.result);
         CheckScript();
@@ -269,7 +267,8 @@ TEST_F(SaveDialogTest, OverwriteQuestionDecidesForAnExistingFile) {
 
 TEST_F(SaveDialogTest, MissingDirectoryIsReportedOnlyWithPathMustExist) {
     TypeAndEnter("missing/x");
-    ui->ExpectMessageBox({"Save As", dir / "missing" + "\rPath does not exist.\rPlease verify the correct path was given.",
+    ui->ExpectMessageBox({"Save As",
+                          dir / "missing" + "\rPath does not exist.\rPlease verify the correct path was given.",
                           kNotice, IDOK});
     ui->ExpectDialogAction(win16::KeyEscape());  // still open
     EXPECT_FALSE(GetSaveFileName(&ofn));
@@ -495,12 +494,16 @@ TEST_F(SaveDialogTest, BoxesNameTheStringTheyShow) {
         {"the size warning", [&] { plainBox(16005, MB_OKCANCEL)(); }, module, 16005, {}},
         {"the disk error", [&] { plainBox(20012, MB_OK | MB_ICONSTOP)(); }, module, 20012, {}},
         {"the wrong extension",
-         [&] { formattedBox(20006, {"bmp", "sunset.HAM"})(); },
+         [&] {
+             formattedBox(20006, {"bmp", "sunset.HAM"})();
+         },
          module,
          20006,
          {"bmp", "sunset.HAM"}},
         {"the wrong extension, a name with the format's own words",
-         [&] { formattedBox(20006, {"None", "will be saved as x.HAM"})(); },
+         [&] {
+             formattedBox(20006, {"None", "will be saved as x.HAM"})();
+         },
          module,
          20006,
          {"None", "will be saved as x.HAM"}},
@@ -535,8 +538,8 @@ TEST_F(SaveDialogTest, BoxesNameTheStringTheyShow) {
         c.show();
         ASSERT_EQ(ui->Boxes().size(), 1u) << c.name;
         const win16::BoxString& source = ui->Boxes().front().source;
-        EXPECT_EQ(source.instance, c.instance) << c.name << ": expected instance " << c.instance << ", got "
-                                               << source.instance;
+        EXPECT_EQ(source.instance, c.instance)
+            << c.name << ": expected instance " << c.instance << ", got " << source.instance;
         EXPECT_EQ(source.id, c.id) << c.name << ": expected string " << c.id << ", got " << source.id;
         EXPECT_EQ(source.arguments, c.fields) << c.name;
     }

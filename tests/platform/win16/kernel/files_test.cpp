@@ -2,29 +2,29 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <functional>
-#include <future>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <string>
 #include <thread>
 
+#include "common/file_contents.h"
 #include "common/temp_dir.h"
 #include "win16/file_error.h"
 #include "win16/testing.h"
 #include "win16/windows.h"
-#include "common/file_contents.h"
 
 namespace {
 
@@ -253,9 +253,9 @@ TEST_F(Files, TargetsThatAreNoRegularFileAreRefusedWithTheReason) {
     std::filesystem::create_directory(dir / "folder.ham");
     ASSERT_EQ(mkfifo((dir / "pipe.ham").c_str(), 0600), 0);
     win16::TakeLastFileError();
-    for (const auto& [name, reason] : {std::pair{"folder.ham", "is a directory"},
-                                       std::pair{"pipe.ham", "not a regular file"},
-                                       std::pair{"missing/x.ham", "No such file or directory"}}) {
+    for (const auto& [name, reason] :
+         {std::pair{"folder.ham", "is a directory"}, std::pair{"pipe.ham", "not a regular file"},
+          std::pair{"missing/x.ham", "No such file or directory"}}) {
         char temp[PATH_MAX];
         EXPECT_EQ(OpenTempFileBeside((dir / name).c_str(), temp, sizeof temp), HFILE_ERROR) << name;
         auto error = win16::TakeLastFileError();
@@ -438,9 +438,8 @@ TEST_F(Files, AMovedDirectoryKeepsNoTemporaryFile) {
         const char* name;
         bool existed;
         bool swapped;  // a new directory of the same name, with a t.ham
-    } cases[] = {{"moved, file there", true, false},
-                 {"moved, new file", false, false},
-                 {"swapped for another", true, true}};
+    } cases[] = {
+        {"moved, file there", true, false}, {"moved, new file", false, false}, {"swapped for another", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir / "d");
@@ -548,7 +547,7 @@ TEST_F(Files, StaleTempFilesGoUnlessTheirWriterStillHoldsThem) {
 // every one of them and removes only a stale file of ours.
 TEST_F(Files, TheSweepLeavesOtherToolsFilesBesideTheTarget) {
     const std::string target = dir / "photo.ham";
-    const char* others[] = {".photo.ham.backup", ".photo.ham.abcdef", ".photo.ham.ham4q-abc",
+    const char* others[] = {".photo.ham.backup",       ".photo.ham.abcdef",        ".photo.ham.ham4q-abc",
                             ".photo.ham.ham4q-ab.d12", ".photo.ham.ham4q-abcdefg", "photo.ham.ham4q-abcdef"};
     for (const char* name : others) std::ofstream(dir / name) << "the user's";
     std::ofstream(dir / ".photo.ham.ham4q-Xy12Z9") << "left by a killed export";

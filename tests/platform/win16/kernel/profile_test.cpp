@@ -23,8 +23,16 @@ TEST_F(Profile, NumbersAreReadAsTheirLeadingDigits) {
         const char* value;  // nullptr: no entry
         UINT expected;
     } cases[] = {
-        {nullptr, 42}, {"8", 8}, {"  12 threads", 12}, {"\t3", 3}, {"0", 0},
-        {"", 0},       {"four", 0}, {"-3", 0},        {"+3", 0},  {"65535", 65535},
+        {nullptr, 42},
+        {"8", 8},
+        {"  12 threads", 12},
+        {"\t3", 3},
+        {"0", 0},
+        {"", 0},
+        {"four", 0},
+        {"-3", 0},
+        {"+3", 0},
+        {"65535", 65535},
         {"99999999999999999999", 65535},
     };
     for (const auto& c : cases) {

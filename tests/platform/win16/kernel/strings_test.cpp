@@ -14,10 +14,10 @@ TEST(Wvsprintf, FillsStringsAndNumbersFromTheSlots) {
         std::uintptr_t slots[2];
         const char* expected;
     } cases[] = {
-        {"File extension: %s was entered", {reinterpret_cast<std::uintptr_t>("bmp"), 0},
+        {"File extension: %s was entered",
+         {reinterpret_cast<std::uintptr_t>("bmp"), 0},
          "File extension: bmp was entered"},
-        {"%s and %s", {reinterpret_cast<std::uintptr_t>("a"), reinterpret_cast<std::uintptr_t>("b")},
-         "a and b"},
+        {"%s and %s", {reinterpret_cast<std::uintptr_t>("a"), reinterpret_cast<std::uintptr_t>("b")}, "a and b"},
         {"%d%% of %u", {static_cast<std::uintptr_t>(-5), 7}, "-5% of 7"},
         {"[%5s]", {reinterpret_cast<std::uintptr_t>("ab"), 0}, "[   ab]"},
         {"%04x", {0x2a, 0}, "002a"},
@@ -37,8 +37,7 @@ TEST(AnsiCase, ConvertsInPlace) {
 }
 
 TEST(StringBundles, GroupSixteenIdsPerResource) {
-    auto bundles = win16::BuildStringBundles({{20000, "Amiga HAM Export"}, {20012, "Disk error."},
-                                              {16005, "Warning"}});
+    auto bundles = win16::BuildStringBundles({{20000, "Amiga HAM Export"}, {20012, "Disk error."}, {16005, "Warning"}});
     ASSERT_EQ(bundles.size(), 2u);
     ASSERT_TRUE(bundles.count(20000 / 16 + 1));
     const auto& bundle = bundles[20000 / 16 + 1];

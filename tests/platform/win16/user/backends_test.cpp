@@ -1,9 +1,9 @@
 // The three UI backends.
 #include <sstream>
 
+#include "platform/win16/user/dialog_manager.h"
 #include "user_fixture.h"
 #include "win16/dialog_template.h"
-#include "platform/win16/user/dialog_manager.h"
 
 namespace {
 
@@ -64,15 +64,11 @@ TEST(TerminalBackendTest, AnswersBoxesByNumberNameOrFirstLetter) {
         int expected;
     };
     const Case cases[] = {
-        {MB_YESNO, "y\n", IDYES},
-        {MB_YESNO, "No\n", IDNO},
-        {MB_YESNO, "2\n", IDNO},
-        {MB_YESNO | MB_DEFBUTTON2, "\n", IDNO},
-        {MB_OKCANCEL, "\n", IDOK},
-        {MB_OKCANCEL, "maybe\n7\nc\n", IDCANCEL},
+        {MB_YESNO, "y\n", IDYES},       {MB_YESNO, "No\n", IDNO},
+        {MB_YESNO, "2\n", IDNO},        {MB_YESNO | MB_DEFBUTTON2, "\n", IDNO},
+        {MB_OKCANCEL, "\n", IDOK},      {MB_OKCANCEL, "maybe\n7\nc\n", IDCANCEL},
         {MB_YESNOCANCEL, "", IDCANCEL},  // the input has ended
-        {MB_YESNO, "", IDNO},
-        {MB_OK, "", IDOK},
+        {MB_YESNO, "", IDNO},           {MB_OK, "", IDOK},
     };
     for (const auto& c : cases) {
         std::istringstream in(c.input);
@@ -88,8 +84,7 @@ TEST(TerminalBackendTest, ShowsCaptionIconTextLinesAndButtons) {
     std::ostringstream out;
     win16::TerminalBackend terminal(in, out);
     terminal.AnswerMessageBox({0, "Amiga HAM Export", "Disk error.\rCannot continue.", MB_OK | MB_ICONSTOP});
-    EXPECT_EQ(out.str(),
-              "\n== Amiga HAM Export ==\n[Stop]\nDisk error.\nCannot continue.\n1) OK (default)\n> ");
+    EXPECT_EQ(out.str(), "\n== Amiga HAM Export ==\n[Stop]\nDisk error.\nCannot continue.\n1) OK (default)\n> ");
 }
 
 TEST(TerminalBackendTest, FillsEditsAndCheckBoxesThenPressesEnter) {
@@ -101,8 +96,7 @@ TEST(TerminalBackendTest, FillsEditsAndCheckBoxesThenPressesEnter) {
     };
     const Case cases[] = {
         {"\n\n", IDOK, "sunset.ham", false},  // Enter keeps both
-        {"beach.ham\ny\n", IDOK, "beach.ham", true},
-        {"beach.ham\nmaybe\nn\n", IDOK, "beach.ham", false},
+        {"beach.ham\ny\n", IDOK, "beach.ham", true},   {"beach.ham\nmaybe\nn\n", IDOK, "beach.ham", false},
         {"beach.ham\n", IDCANCEL, "beach.ham", false},  // ended before the check box
         {"", IDCANCEL, "sunset.ham", false},
     };
@@ -157,9 +151,8 @@ TEST(NonInteractiveBackendTest, AnswersBoxesWithoutAnyone) {
         int expected;
     };
     const Case cases[] = {
-        {false, MB_YESNO | MB_DEFBUTTON2, IDNO}, {true, MB_YESNO | MB_DEFBUTTON2, IDYES},
-        {false, MB_OKCANCEL, IDOK},             {true, MB_OKCANCEL | MB_DEFBUTTON2, IDOK},
-        {true, MB_RETRYCANCEL, IDRETRY},
+        {false, MB_YESNO | MB_DEFBUTTON2, IDNO},   {true, MB_YESNO | MB_DEFBUTTON2, IDYES}, {false, MB_OKCANCEL, IDOK},
+        {true, MB_OKCANCEL | MB_DEFBUTTON2, IDOK}, {true, MB_RETRYCANCEL, IDRETRY},
     };
     for (const auto& c : cases) {
         win16::NonInteractiveOptions options;

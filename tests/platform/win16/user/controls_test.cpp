@@ -9,8 +9,7 @@ using user_test::UserTest;
 class ControlsTest : public UserTest {
   protected:
     HWND Make(const char* className, DWORD style) {
-        return CreateWindow(className, "", WS_CHILD | WS_VISIBLE | style, 0, 0, 50, 50, host, 7, 0,
-                            nullptr);
+        return CreateWindow(className, "", WS_CHILD | WS_VISIBLE | style, 0, 0, 50, 50, host, 7, 0, nullptr);
     }
     std::vector<std::string> Items(HWND box, UINT count, UINT getText) {
         std::vector<std::string> items;
@@ -38,11 +37,9 @@ TEST_F(ControlsTest, SortedBoxesKeepTheirItemsInOrderWithoutRegardToCase) {
     };
     for (const auto& c : cases) {
         HWND box = Make(c.className, c.style);
-        for (const char* name : {"c.ham", "a.ham", "C.ham", "B.HAM"})
-            SendMessage(box, c.add, 0, FarText(name).far());
+        for (const char* name : {"c.ham", "a.ham", "C.ham", "B.HAM"}) SendMessage(box, c.add, 0, FarText(name).far());
         EXPECT_EQ(Items(box, c.count, c.getText), c.expected)
-            << c.className << " style " << c.style << ": expected "
-            << ::testing::PrintToString(c.expected) << ", got "
+            << c.className << " style " << c.style << ": expected " << ::testing::PrintToString(c.expected) << ", got "
             << ::testing::PrintToString(Items(box, c.count, c.getText));
         DestroyWindow(box);
     }
@@ -106,10 +103,7 @@ TEST_F(ControlsTest, EditSelectionIsClampedToTheText) {
     };
     const Case cases[] = {
         {0, 0x7FFF, 0, 10},  // the whole text, as the save dialog asks
-        {2, 5, 2, 5},
-        {5, 2, 2, 5},
-        {-1, -1, 10, 10},
-        {20, 30, 10, 10},
+        {2, 5, 2, 5},       {5, 2, 2, 5}, {-1, -1, 10, 10}, {20, 30, 10, 10},
     };
     HWND edit = Make("EDIT", 0);
     SetWindowText(edit, "sunset.ham");
@@ -157,8 +151,7 @@ TEST_F(ControlsDeathTest, TextWithoutItsNulInsideTheSegmentIsFatal) {
     HWND edit = Make("EDIT", 0);
     char unterminated[4] = {'a', 'b', 'c', 'd'};
     win16::FarMapping mapping(std::as_writable_bytes(std::span<char>(unterminated)));
-    EXPECT_DEATH(SendMessage(edit, WM_SETTEXT, 0, static_cast<LPARAM>(mapping.address())),
-                 "past the segment");
+    EXPECT_DEATH(SendMessage(edit, WM_SETTEXT, 0, static_cast<LPARAM>(mapping.address())), "past the segment");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Modal dialogs: building, the loop, posted messages, user actions.
+#include "platform/win16/user/dialog_manager.h"
 #include "user_fixture.h"
 #include "win16/dialog_template.h"
 #include "win16/module_file.h"
 #include "win16/testing.h"
-#include "platform/win16/user/dialog_manager.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ win16::DialogTemplate SmallDialog(bool defaultButton = true) {
         {80, 4, 60, 40, kList, kChild | LBS_NOTIFY, "LISTBOX", ""},
         {80, 48, 60, 40, kCombo, kChild | CBS_DROPDOWNLIST, "COMBOBOX", ""},
         {4, 60, 40, 14, kDo, kChild | BS_PUSHBUTTON, "BUTTON", "Do"},
-        {100, 60, 40, 14, IDOK, kChild | static_cast<DWORD>(defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), "BUTTON", "OK"},
+        {100, 60, 40, 14, IDOK, kChild | static_cast<DWORD>(defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), "BUTTON",
+         "OK"},
         {100, 76, 40, 14, IDCANCEL, kChild | BS_PUSHBUTTON, "BUTTON", "Cancel"},
     };
     return dialog;
@@ -101,7 +102,8 @@ TEST_F(DialogTest, EachUserActionReachesTheProcedureAsARealOneDoes) {
         {"ticking what is ticked", win16::SetCheck(kCheck, false), {}},
         {"choosing in a list", win16::SelectItem(kList, 1), {{WM_COMMAND, kList, LBN_SELCHANGE}}},
         {"choosing in a combo", win16::SelectItem(kCombo, 0), {{WM_COMMAND, kCombo, CBN_SELCHANGE}}},
-        {"double-clicking", win16::DoubleClick(kList, 0),
+        {"double-clicking",
+         win16::DoubleClick(kList, 0),
          {{WM_COMMAND, kList, LBN_SELCHANGE}, {WM_COMMAND, kList, LBN_DBLCLK}}},
         {"pressing", win16::PressButton(kDo), {{WM_COMMAND, kDo, BN_CLICKED}}},
         {"clicking a push button", win16::ClickAt(10, 100), {{WM_COMMAND, kDo, BN_CLICKED}}},
@@ -178,8 +180,7 @@ TEST_F(DialogTest, EnterSendsTheDefaultButtonOrIdokEscapeSendsIdcancel) {
     for (const auto& c : cases) {
         Recorder recorder;
         script->ExpectDialogAction(c.key);
-        EXPECT_EQ(Run(recorder, SmallDialog(c.defaultButton)), c.result)
-            << "default button " << c.defaultButton;
+        EXPECT_EQ(Run(recorder, SmallDialog(c.defaultButton)), c.result) << "default button " << c.defaultButton;
     }
 }
 
@@ -267,18 +268,21 @@ TEST_F(DialogTest, DialogLiesAtItsTemplatePositionFromTheOwnersClientArea) {
 TEST_F(DialogTest, InitGetsTheParameterAndTheFocusGoesToTheFirstTabStop) {
     LPARAM seen = 0;
     script->ExpectDialogAction(win16::KeyEnter());
-    win16::RunModalDialog(SmallDialog(), host, [&](HWND dialog, UINT m, WPARAM w, LPARAM l) -> BOOL {
-        if (m == WM_INITDIALOG) {
-            seen = l;
-            EXPECT_EQ(w, GetDlgItem(dialog, kName));
-            return TRUE;
-        }
-        if (m == WM_COMMAND && w == IDOK) {
-            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kName));
-            EndDialog(dialog, 0);
-        }
-        return FALSE;
-    }, 0x12345678);
+    win16::RunModalDialog(
+        SmallDialog(), host,
+        [&](HWND dialog, UINT m, WPARAM w, LPARAM l) -> BOOL {
+            if (m == WM_INITDIALOG) {
+                seen = l;
+                EXPECT_EQ(w, GetDlgItem(dialog, kName));
+                return TRUE;
+            }
+            if (m == WM_COMMAND && w == IDOK) {
+                EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kName));
+                EndDialog(dialog, 0);
+            }
+            return FALSE;
+        },
+        0x12345678);
     EXPECT_EQ(seen, 0x12345678);
 }
 
@@ -292,8 +296,8 @@ TEST_F(DialogTest, DialogBoxWithoutItsTemplateFails) {
 
 TEST_F(DialogTest, DialogBoxRunsATemplateResourceWithoutGlobalMemory) {
     win16::ModuleInfo module;
-    module.resources.push_back({win16::ResourceId::Number(5), win16::ResourceId::Number(300),
-                                win16::SerializeDialogTemplate(SmallDialog())});
+    module.resources.push_back(
+        {win16::ResourceId::Number(5), win16::ResourceId::Number(300), win16::SerializeDialogTemplate(SmallDialog())});
     HINSTANCE instance = win16::RegisterModuleInfo(module);
     static HWND dialogSeen = 0;
     win16::FarProc proc(+[](HWND dialog, UINT m, WPARAM w, LPARAM) -> BOOL {

@@ -36,8 +36,8 @@ TEST(MessageBoxTest, AnswerThatIsNotAButtonBecomesTheDefaultButton) {
     for (const auto& c : cases) {
         win16::SetUiBackend(std::make_shared<FixedAnswer>(c.answer));
         int got = MessageBox(0, "text", "caption", c.style);
-        EXPECT_EQ(got, c.expected) << "style 0x" << std::hex << c.style << ", answer " << std::dec
-                                   << c.answer << ": expected " << c.expected << ", got " << got;
+        EXPECT_EQ(got, c.expected) << "style 0x" << std::hex << c.style << ", answer " << std::dec << c.answer
+                                   << ": expected " << c.expected << ", got " << got;
     }
     win16::SetUiBackend(nullptr);
 }

@@ -18,8 +18,7 @@ namespace user_test {
 class FarText {
   public:
     explicit FarText(const std::string& text, std::size_t size = 0)
-        : bytes_(std::max(size, text.size() + 1)),
-          mapping_(std::as_writable_bytes(std::span<char>(bytes_))) {
+        : bytes_(std::max(size, text.size() + 1)), mapping_(std::as_writable_bytes(std::span<char>(bytes_))) {
         std::copy(text.begin(), text.end(), bytes_.begin());
     }
     LPARAM far() const { return static_cast<LPARAM>(mapping_.address()); }
@@ -35,8 +34,7 @@ class UserTest : public ::testing::Test {
     void SetUp() override {
         script = std::make_shared<win16::ScriptedBackend>();
         win16::SetUiBackend(script);
-        host = CreateWindow("HostFrame", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50, 400, 300,
-                            0, 0, 0, nullptr);
+        host = CreateWindow("HostFrame", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50, 400, 300, 0, 0, 0, nullptr);
         ASSERT_NE(host, 0);
     }
     void TearDown() override {

@@ -11,8 +11,8 @@ bool SameRect(const RECT& a, const RECT& b) {
 }
 
 std::string Show(const RECT& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
-           std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
 }
 
 TEST_F(UserTest, DestroyingAWindowDestroysItsChildrenAndOwnedWindows) {
@@ -63,8 +63,7 @@ TEST_F(UserTest, ClientAreaLiesInsideTheFrame) {
                       static_cast<int16_t>(topLeft.y + client.bottom)};
         EXPECT_TRUE(SameRect(outer, {10, 20, 210, 120})) << "style " << c.style << ": " << Show(outer);
         EXPECT_TRUE(SameRect(onScreen, c.client))
-            << "style 0x" << std::hex << c.style << ": expected " << Show(c.client) << ", got "
-            << Show(onScreen);
+            << "style 0x" << std::hex << c.style << ": expected " << Show(c.client) << ", got " << Show(onScreen);
         DestroyWindow(window);
     }
 }
