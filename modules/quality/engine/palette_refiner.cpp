@@ -17,18 +17,6 @@ namespace {
 
 using Rows = std::vector<std::vector<std::uint8_t>>;
 
-// The error over all sample rows.
-std::int64_t Score(const Palette& palette, const Rows& rows) {
-    const CoderPalette coder(palette);
-    std::vector<std::uint8_t> codes;
-    std::int64_t total = 0;
-    for (const auto& row : rows) {
-        codes.resize(row.size() / 3);
-        total += CodeRowGreedy(coder, row, codes);
-    }
-    return total;
-}
-
 // Each entry in place of the best candidate, taken in the order a single
 // pass over them would: the first score below the best so far wins.
 bool TryCandidates(Palette& palette, const std::vector<Levels>& candidates, std::int64_t& best, PaletteScorer& scorer) {
@@ -122,11 +110,22 @@ bool Descend(Palette& palette, std::int64_t& best, PaletteScorer& scorer) {
 
 }  // namespace
 
+std::int64_t GreedyError(const Palette& palette, const std::vector<std::vector<std::uint8_t>>& rows) {
+    const CoderPalette coder(palette);
+    std::vector<std::uint8_t> codes;
+    std::int64_t total = 0;
+    for (const auto& row : rows) {
+        codes.resize(row.size() / 3);
+        total += CodeRowGreedy(coder, row, codes);
+    }
+    return total;
+}
+
 void RefinePalette(Palette& palette, const Rows& rows, const std::vector<Levels>& candidates, int threads,
                    WorkerGroup& workers) {
     constexpr int kRounds = 4;
     PaletteScorer scorer(palette.grid, rows, threads, workers);
-    std::int64_t best = Score(palette, rows);
+    std::int64_t best = GreedyError(palette, rows);
     for (int round = 0; round < kRounds && best > 0; ++round) {
         const bool replaced = TryCandidates(palette, candidates, best, scorer);
         const bool moved = Descend(palette, best, scorer);

@@ -19,6 +19,10 @@
 
 namespace ham4q::hamx {
 
+// The greedy codes' error over the rows: what a change of the palette is
+// judged by.
+std::int64_t GreedyError(const Palette& palette, const std::vector<std::vector<std::uint8_t>>& rows);
+
 void RefinePalette(Palette& palette, const std::vector<std::vector<std::uint8_t>>& rows,
                    const std::vector<Levels>& candidates, int threads, WorkerGroup& workers);
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "modules/quality/engine/palette_refiner.h"
 #include "modules/quality/engine/row_coder.h"
 
 namespace ham4q::hamx {
@@ -243,18 +244,6 @@ Palette BuildPalette(const Histogram& histogram, const LevelGrid& grid) {
 namespace {
 
 using Rows = std::vector<std::vector<std::uint8_t>>;
-
-// The greedy codes' error over the rows.
-std::int64_t GreedyError(const Palette& palette, const Rows& rows) {
-    const CoderPalette coder(palette);
-    std::vector<std::uint8_t> codes;
-    std::int64_t total = 0;
-    for (const auto& row : rows) {
-        codes.resize(row.size() / 3);
-        total += CodeRowGreedy(coder, row, codes);
-    }
-    return total;
-}
 
 bool ShowsBlack(const LevelGrid& grid, const Levels& levels) {
     for (int c = 0; c < 3; ++c)

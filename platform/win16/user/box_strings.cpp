@@ -44,7 +44,7 @@ StringLog& Log() {
     return log;
 }
 
-// The length of the field's specification after its '%' (flags, width,
+// The length of the field's conversion after its '%' (flags, width,
 // 'l' and the type letter), or 0 when it is no field.
 std::size_t FieldLength(std::string_view spec) {
     std::size_t at = 0;
