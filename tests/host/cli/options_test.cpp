@@ -3,6 +3,8 @@
 // them, and the help that tells them.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -174,6 +176,31 @@ TEST(QualityOptions, TheHelpTellsEachRowAndItsWords) {
             }
     }
     EXPECT_NE(ViewHelp().find("[--display ocs|aga]"), std::string::npos) << ViewHelp();
+}
+
+// docs/command.md lists the quality options: every row's option and every
+// one of its words stands in that page's table, so the page cannot fall
+// behind the choices the module declares.
+TEST(QualityOptions, TheCommandsPageNamesEveryRowAndItsWords) {
+    std::ifstream page(HAM4Q_SOURCE_DIR "/docs/command.md");
+    ASSERT_TRUE(page) << "docs/command.md";
+    const std::string text{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
+    for (const DialogChoice& choice : kQualityChoices) {
+        const std::string option = choice.control == idcScreen ? "--mode" : std::string(choice.option);
+        EXPECT_NE(text.find("| `" + option), std::string::npos) << option << " has no row in docs/command.md";
+        if (choice.kind != ChoiceKind::List || choice.control == idcScreen) continue;
+        // A row that names its words in short (rows:1 to rows:16) shows the
+        // first and last of a run of numbered words.
+        const auto numbered = [](const ChoiceEntry& entry) { return entry.token.find(':') != std::string_view::npos; };
+        for (std::size_t i = 0; i < choice.entries.size(); ++i) {
+            const ChoiceEntry& entry = choice.entries[i];
+            const bool inner = !choice.words.empty() && numbered(entry) && i > 0 && numbered(choice.entries[i - 1]) &&
+                               i + 1 < choice.entries.size() && numbered(choice.entries[i + 1]);
+            if (inner) continue;
+            EXPECT_NE(text.find("`" + std::string(entry.token) + "`"), std::string::npos)
+                << option << ": docs/command.md does not name `" << entry.token << "`";
+        }
+    }
 }
 
 }  // namespace
