@@ -51,12 +51,12 @@ double WallSeconds() {
 }
 
 struct Run {
-    host::RgbImage decoded;
+    imaging::RgbImage decoded;
     double cpu, wall;
 };
 
 // Both passes as a host drives them, row by row, then the model's decode.
-Run Encode(const host::RgbImage& picture, const hamx::EncoderSettings& settings) {
+Run Encode(const imaging::RgbImage& picture, const hamx::EncoderSettings& settings) {
     const double cpu0 = CpuSeconds(), wall0 = WallSeconds();
     const auto rowBytes = 3 * static_cast<std::size_t>(picture.width);
     auto row = [&](int y) {
@@ -92,8 +92,8 @@ Run Encode(const host::RgbImage& picture, const hamx::EncoderSettings& settings)
 
 // Every component rounded to its nearest level: the best any picture on
 // that grid can do.
-host::RgbImage Rounded(const host::RgbImage& picture, const hamx::LevelGrid& grid) {
-    host::RgbImage out = picture;
+imaging::RgbImage Rounded(const imaging::RgbImage& picture, const hamx::LevelGrid& grid) {
+    imaging::RgbImage out = picture;
     for (std::size_t i = 0; i < out.pixels.size(); ++i) {
         const int c = static_cast<int>(i % 3);
         out.pixels[i] = static_cast<std::uint8_t>(grid.Value(c, grid.Nearest(c, out.pixels[i])));
@@ -102,7 +102,7 @@ host::RgbImage Rounded(const host::RgbImage& picture, const hamx::LevelGrid& gri
 }
 
 // The AGA grid with the low bits the encoder would choose for the picture.
-hamx::LevelGrid AgaGridFor(const host::RgbImage& picture, hamx::HamMode mode) {
+hamx::LevelGrid AgaGridFor(const imaging::RgbImage& picture, hamx::HamMode mode) {
     hamx::ChannelCounts counts{};
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) ++counts[i % 3][picture.pixels[i]];
     return hamx::GridOf(mode, display::ChipSet::Aga, hamx::ChooseLowBits(mode, counts));
@@ -117,7 +117,7 @@ std::uint32_t Big(std::span<const std::uint8_t> b, std::size_t at, int bytes) {
 // The plane rows of a HAM file's BODY packed again by the writer.
 int Repack(const std::string& path) {
     std::string error;
-    const auto file = host::ReadFileBytes(path, error);
+    const auto file = imaging::ReadFileBytes(path, error);
     if (!file) {
         std::cerr << path << ": " << error << "\n";
         return 1;
@@ -163,16 +163,16 @@ int main(int argc, char** argv) {
     }
     const std::string path = argv[1];
     std::string error;
-    const auto source = host::OpenImage(path, error);
+    const auto source = imaging::OpenImage(path, error);
     if (!source) {
         std::cerr << path << ": " << error << "\n";
         return 1;
     }
-    const host::RgbImage picture = host::ToRgb(*source);
+    const imaging::RgbImage picture = imaging::ToRgb(*source);
     const double megapixels = 1e-6 * picture.width * picture.height;
     const std::string name = path.substr(path.find_last_of('/') + 1);
-    auto print = [&](const std::string& encoder, const host::RgbImage& image, double cpu, double wall) {
-        const double psnr = host::Psnr(picture, image, error).value_or(0.0);
+    auto print = [&](const std::string& encoder, const imaging::RgbImage& image, double cpu, double wall) {
+        const double psnr = imaging::Psnr(picture, image, error).value_or(0.0);
         const double seen = hamx::SeenPsnr(picture.pixels, image.pixels, picture.width, picture.height);
         std::printf("%s\t%s\t%.3f\t%.3f\t%.4f\t%.4f\n", name.c_str(), encoder.c_str(), psnr, seen, cpu / megapixels,
                     wall / megapixels);
@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         const auto eq = arg.find('=');
         for (const ChipSet chips : {ChipSet::Ocs, ChipSet::Aga}) {
-            const auto decoded = host::ReadHamPicture(arg.substr(eq + 1), chips, error);
+            const auto decoded = imaging::ReadHamPicture(arg.substr(eq + 1), chips, error);
             if (!decoded) continue;  // OCS has no HAM8
             const bool ham6 = decoded->shownOn.planes == kHam6Planes;
             print(arg.substr(0, eq) + (ham6 ? chips == ChipSet::Ocs ? "-ocs" : "-aga" : ""), decoded->image, 0, 0);

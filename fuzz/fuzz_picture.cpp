@@ -2,17 +2,18 @@
 
 namespace ham4q::fuzz {
 
-host::ImageFormat PictureFormat(FuzzBytes& in, int largestSide) {
-    host::ImageFormat format;
-    const host::ColorMode modes[] = {host::ColorMode::Grayscale, host::ColorMode::Indexed, host::ColorMode::Rgb};
+imaging::ImageFormat PictureFormat(FuzzBytes& in, int largestSide) {
+    imaging::ImageFormat format;
+    const imaging::ColorMode modes[] = {imaging::ColorMode::Grayscale, imaging::ColorMode::Indexed,
+                                        imaging::ColorMode::Rgb};
     format.mode = modes[in.Byte() % 3];
     format.width = in.Between(1, largestSide);
     format.height = in.Between(1, largestSide);
     return format;
 }
 
-FuzzPicture PaintPicture(FuzzBytes& in, host::ImageFormat format) {
-    if (format.mode == host::ColorMode::Indexed)
+FuzzPicture PaintPicture(FuzzBytes& in, imaging::ImageFormat format) {
+    if (format.mode == imaging::ColorMode::Indexed)
         for (int k = 0; k < 256; ++k) {
             format.red[k] = in.Byte();
             format.green[k] = in.Byte();

@@ -13,13 +13,13 @@
 namespace ham4q::fuzz {
 
 struct FuzzPicture {
-    host::ImageFormat format;
+    imaging::ImageFormat format;
     std::vector<std::uint8_t> pixels;  // format.RowBytes() per row
 };
 
 // Grey, indexed or RGB, 1 to `largestSide` pixels each way.
-host::ImageFormat PictureFormat(FuzzBytes& in, int largestSide);
+imaging::ImageFormat PictureFormat(FuzzBytes& in, int largestSide);
 // The palette of an indexed picture, then the pixels from the rest.
-FuzzPicture PaintPicture(FuzzBytes& in, host::ImageFormat format);
+FuzzPicture PaintPicture(FuzzBytes& in, imaging::ImageFormat format);
 
 }  // namespace ham4q::fuzz

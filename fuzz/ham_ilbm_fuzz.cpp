@@ -35,7 +35,7 @@ bool StatedSize(std::span<const std::uint8_t> file, int& width, int& height) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> file(data, size);
     std::string error;
-    auto picture = ham4q::host::DecodeHamIlbm(file, error);
+    auto picture = ham4q::imaging::DecodeHamIlbm(file, error);
     if (!picture) {
         if (error.empty()) __builtin_trap();
         return 0;
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!StatedSize(file, width, height) || width != picture->width || height != picture->height) __builtin_trap();
     ham4q::fuzz::ObserveEveryByte(picture->pixels);
     // Every file the default chip set shows, AGA shows too, at the same size.
-    auto onAga = ham4q::host::DecodeHamIlbm(file, error, ham4q::display::ChipSet::Aga);
+    auto onAga = ham4q::imaging::DecodeHamIlbm(file, error, ham4q::display::ChipSet::Aga);
     if (!onAga || onAga->pixels.size() != picture->pixels.size()) __builtin_trap();
     ham4q::fuzz::ObserveEveryByte(onAga->pixels);
     return 0;

@@ -34,8 +34,8 @@ std::string PictureFile(std::span<const std::uint8_t> bytes) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-std::unique_ptr<host::ImageSource> OpenPicture(std::span<const std::uint8_t> bytes, std::string& error) {
-    return host::OpenImage(PictureFile(bytes), error);
+std::unique_ptr<imaging::ImageSource> OpenPicture(std::span<const std::uint8_t> bytes, std::string& error) {
+    return imaging::OpenImage(PictureFile(bytes), error);
 }
 
 }  // namespace ham4q::fuzz

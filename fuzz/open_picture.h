@@ -15,6 +15,6 @@ namespace ham4q::fuzz {
 std::string PictureFile(std::span<const std::uint8_t> bytes);
 
 // The decoded picture, or nullptr with `error` set.
-std::unique_ptr<host::ImageSource> OpenPicture(std::span<const std::uint8_t> bytes, std::string& error);
+std::unique_ptr<imaging::ImageSource> OpenPicture(std::span<const std::uint8_t> bytes, std::string& error);
 
 }  // namespace ham4q::fuzz

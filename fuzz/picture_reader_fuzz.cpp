@@ -27,7 +27,7 @@
 namespace {
 
 // One hash per row, top to bottom; every byte of each row observed.
-std::vector<std::uint64_t> Walk(ham4q::host::ImageSource& image) {
+std::vector<std::uint64_t> Walk(ham4q::imaging::ImageSource& image) {
     std::vector<std::uint8_t> row(image.Format().RowBytes());
     std::vector<std::uint64_t> hashes;
     for (int y = 0; y < image.Format().height; ++y) {
@@ -47,29 +47,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> bytes(data, size);
     const std::string path = fuzz::PictureFile(bytes);
     std::string error;
-    auto image = host::OpenImage(path, error);
+    auto image = imaging::OpenImage(path, error);
     std::vector<std::uint64_t> rows;
     if (!image) {
         if (error.empty()) __builtin_trap();  // refused without a reason
     } else {
-        const host::ImageFormat& format = image->Format();
+        const imaging::ImageFormat& format = image->Format();
         if (format.width < 1 || format.height < 1 || format.width > 32767 || format.height > 32767) __builtin_trap();
-        if (std::uint64_t(format.width) * std::uint64_t(format.height) > host::kDefaultMaxPixels) __builtin_trap();
+        if (std::uint64_t(format.width) * std::uint64_t(format.height) > imaging::kDefaultMaxPixels) __builtin_trap();
         if (auto stated = fuzz::HeaderSize(bytes)) {
             if (stated->width != format.width || stated->height != format.height) __builtin_trap();
         }
         rows = Walk(*image);
         if (Walk(*image) != rows || !image->RowError().empty()) __builtin_trap();
-        if (format.mode == host::ColorMode::Indexed) {
+        if (format.mode == imaging::ColorMode::Indexed) {
             fuzz::ObserveEveryByte(format.red);
             fuzz::ObserveEveryByte(format.green);
             fuzz::ObserveEveryByte(format.blue);
         }
     }
-    if (host::HasPngSignature(bytes)) {
-        auto input = host::OpenInput(path, error);
+    if (imaging::HasPngSignature(bytes)) {
+        auto input = imaging::OpenInput(path, error);
         if (!input) __builtin_trap();  // the file was opened a moment ago
-        auto streamed = host::OpenPng(std::move(input), error, host::PngReadOptions{0, 64, {}});
+        auto streamed = imaging::OpenPng(std::move(input), error, imaging::PngReadOptions{0, 64, {}});
         if (!streamed) {
             if (image) __builtin_trap();  // refused what the whole decoding accepts
             return 0;

@@ -39,7 +39,7 @@ struct Choices {
 }
 
 // One export of `image` with the choices; the file it wrote.
-std::vector<std::uint8_t> Export(const ham4q::host::MemoryImage& image, const Choices& choices) {
+std::vector<std::uint8_t> Export(const ham4q::imaging::MemoryImage& image, const Choices& choices) {
     using namespace ham4q;
     const auto target = fuzz::ScratchDirectory() / "picture.ham";
     win16::NonInteractiveOptions options;
@@ -48,7 +48,7 @@ std::vector<std::uint8_t> Export(const ham4q::host::MemoryImage& image, const Ch
         win16::SelectItem(idcQuality, choices.quality), win16::SetCheck(idcHam8, choices.ham8),
         win16::SelectItem(idcDither, choices.dither),   win16::SetCheck(idcCompress, choices.compress)};
     fuzz::UiForInput ui(std::make_shared<win16::NonInteractiveBackend>(std::move(options)));
-    host::MemoryImage copy = image;
+    imaging::MemoryImage copy = image;
     host::ExportRequest request;
     request.documentName = "picture";
     const std::size_t instances = win16::testing::LiveProcInstances();
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     choices.dither = (options >> 5) % 3;
     const int threads = in.Byte() % 5;
     auto [format, pixels] = fuzz::PaintPicture(in, fuzz::PictureFormat(in, 32));
-    const host::MemoryImage image(format, std::move(pixels));
+    const imaging::MemoryImage image(format, std::move(pixels));
 
     fuzz::UseThreads(threads);
     const auto file = Export(image, choices);
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     }
     std::string error;
-    const auto decoded = host::DecodeHamIlbm(file, error);
+    const auto decoded = imaging::DecodeHamIlbm(file, error);
     if (!decoded || decoded->width != format.width || decoded->height != format.height) {
         std::fprintf(stderr, "view refuses the file: %s\n", error.c_str());
         __builtin_trap();

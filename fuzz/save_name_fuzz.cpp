@@ -78,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.dialogActions.push_back(in.Flag() ? win16::PressButton(IDOK) : win16::KeyEnter());
     fuzz::UiForInput ui(std::make_shared<win16::NonInteractiveBackend>(std::move(options)));
 
-    host::ImageFormat format;
+    imaging::ImageFormat format;
     format.width = format.height = 2;
-    format.mode = host::ColorMode::Rgb;
-    host::MemoryImage image(format, std::vector<std::uint8_t>(12, 0x80));
+    format.mode = imaging::ColorMode::Rgb;
+    imaging::MemoryImage image(format, std::vector<std::uint8_t>(12, 0x80));
     host::ExportRequest request;
     // The dialog starts in the document's directory: confined too, or a
     // document named "/x" would have the export write into "/".

@@ -41,7 +41,7 @@ void Quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 GLogWriterOutput QuietWriter(GLogLevelFlags, const GLogField*, gsize, gpointer) { return G_LOG_WRITER_HANDLED; }
 
 // One hash per row, top to bottom; every byte of each row observed.
-std::vector<std::uint64_t> Walk(host::ImageSource& image) {
+std::vector<std::uint64_t> Walk(imaging::ImageSource& image) {
     std::vector<std::uint8_t> row(image.Format().RowBytes());
     std::vector<std::uint64_t> hashes;
     for (int y = 0; y < image.Format().height; ++y) {
@@ -56,15 +56,15 @@ std::vector<std::uint64_t> Walk(host::ImageSource& image) {
 
 // The checks every accepted picture passes: a size within the side and
 // default pixel limits, every row read twice alike, a palette observed.
-void CheckAccepted(host::ImageSource& image) {
-    const host::ImageFormat& format = image.Format();
-    if (format.width < 1 || format.height < 1 || format.width > host::kMaxImageSide ||
-        format.height > host::kMaxImageSide)
+void CheckAccepted(imaging::ImageSource& image) {
+    const imaging::ImageFormat& format = image.Format();
+    if (format.width < 1 || format.height < 1 || format.width > imaging::kMaxImageSide ||
+        format.height > imaging::kMaxImageSide)
         __builtin_trap();
-    if (std::uint64_t(format.width) * std::uint64_t(format.height) > host::kDefaultMaxPixels) __builtin_trap();
+    if (std::uint64_t(format.width) * std::uint64_t(format.height) > imaging::kDefaultMaxPixels) __builtin_trap();
     const auto rows = Walk(image);
     if (!image.RowError().empty() || Walk(image) != rows || !image.RowError().empty()) __builtin_trap();
-    if (format.mode == host::ColorMode::Indexed) {
+    if (format.mode == imaging::ColorMode::Indexed) {
         fuzz::ObserveEveryByte(format.red);
         fuzz::ObserveEveryByte(format.green);
         fuzz::ObserveEveryByte(format.blue);
@@ -73,9 +73,9 @@ void CheckAccepted(host::ImageSource& image) {
 
 void DecodeWhole(std::span<const std::uint8_t> bytes) {
     std::string error;
-    std::unique_ptr<host::ImageSource> image;
+    std::unique_ptr<imaging::ImageSource> image;
     try {
-        image = host::DecodeWithVips({bytes.begin(), bytes.end()}, error, host::ImageLimits{});
+        image = imaging::DecodeWithVips({bytes.begin(), bytes.end()}, error, imaging::ImageLimits{});
     } catch (const std::bad_alloc&) {
         return;  // the command's out-of-memory ending
     }
@@ -84,7 +84,7 @@ void DecodeWhole(std::span<const std::uint8_t> bytes) {
         return;
     }
     // libvips's pictures are grey or RGB, never a palette's indices.
-    if (image->Format().mode == host::ColorMode::Indexed) __builtin_trap();
+    if (image->Format().mode == imaging::ColorMode::Indexed) __builtin_trap();
     if (auto stated = fuzz::HeaderSize(bytes)) {
         if (stated->width != image->Format().width || stated->height != image->Format().height) __builtin_trap();
     }
@@ -93,12 +93,12 @@ void DecodeWhole(std::span<const std::uint8_t> bytes) {
 
 void OpenForSmallScreen(std::span<const std::uint8_t> bytes) {
     const std::size_t choice = bytes.size();
-    host::ScreenTarget target;
+    imaging::ScreenTarget target;
     // 12 x 8 is the seeds' own size: an upright seed is taken as made for it.
     const bool seedSized = choice / 18 % 2 != 0;
     target.width = seedSized ? 12 : 20;
     target.height = seedSized ? 8 : 13;
-    target.fit = static_cast<host::ScreenFit>(choice % 3);
+    target.fit = static_cast<imaging::ScreenFit>(choice % 3);
     constexpr double kAspects[] = {1.0, 2.0, 0.5};
     target.pixelAspect = kAspects[choice / 3 % 3];
     target.keepOrientation = choice / 36 % 2 != 0;
@@ -109,9 +109,10 @@ void OpenForSmallScreen(std::span<const std::uint8_t> bytes) {
         if (total != target.height || done <= lastDone || done > total) __builtin_trap();
         lastDone = done;
     };
-    host::OpenedImage opened = host::OpenForScreen(fuzz::PictureFile(bytes), target, host::ImageLimits{}, progress);
+    imaging::OpenedImage opened =
+        imaging::OpenForScreen(fuzz::PictureFile(bytes), target, imaging::ImageLimits{}, progress);
     if (!opened.image) {
-        if (opened.error.empty() || opened.failure == host::OpenFailure::None) __builtin_trap();
+        if (opened.error.empty() || opened.failure == imaging::OpenFailure::None) __builtin_trap();
         return;
     }
     if (opened.orientation < 1 || opened.orientation > 8) __builtin_trap();
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("VIPS_CONCURRENCY", "1", 1);
     g_log_set_default_handler(Quiet, nullptr);
     g_log_set_writer_func(QuietWriter, nullptr, nullptr);
-    host::StartVips();
+    imaging::StartVips();
     vips_concurrency_set(1);
     vips_cache_set_max(0);
     vips_cache_set_max_mem(0);

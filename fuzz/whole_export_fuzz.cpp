@@ -37,15 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace ham4q;
     FuzzBytes in({data, size});
     fuzz::UseThreads(in.Byte() % 5);
-    const host::ImageFormat shape = fuzz::PictureFormat(in, 24);
+    const imaging::ImageFormat shape = fuzz::PictureFormat(in, 24);
     const bool interlaced = in.Flag();
     auto [format, pixels] = fuzz::PaintPicture(in, shape);
 
     std::vector<testing::RgbPixel> model;
     for (std::size_t i = 0; i < static_cast<std::size_t>(format.width) * format.height; ++i) {
-        if (format.mode == host::ColorMode::Rgb) {
+        if (format.mode == imaging::ColorMode::Rgb) {
             model.push_back({pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]});
-        } else if (format.mode == host::ColorMode::Indexed) {
+        } else if (format.mode == imaging::ColorMode::Indexed) {
             const auto k = pixels[i];
             model.push_back({format.red[k], format.green[k], format.blue[k]});
         } else {
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     win16::NonInteractiveOptions options;
     options.dialogActions = {win16::TypeText(edt1, target.string()), win16::SetCheck(chx1, interlaced)};
     fuzz::UiForInput ui(std::make_shared<win16::NonInteractiveBackend>(std::move(options)));
-    host::MemoryImage image(format, std::move(pixels));
+    imaging::MemoryImage image(format, std::move(pixels));
     host::ExportRequest request;
     request.documentName = "picture";
     const host::ExportReport report = host::RunExport(fuzz::Module(), fuzz::Window(), image, request);
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     }
     std::string error;
-    const auto decoded = host::DecodeHamIlbm(file, error);
+    const auto decoded = imaging::DecodeHamIlbm(file, error);
     if (!decoded || decoded->width != format.width || decoded->height != format.height) {
         std::fprintf(stderr, "view refuses the file: %s\n", error.c_str());
         __builtin_trap();

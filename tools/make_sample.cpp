@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    if (!ham4q::host::WritePng(argv[1], ham4q::tools::MakeSamplePicture(), error)) {
+    if (!ham4q::imaging::WritePng(argv[1], ham4q::tools::MakeSamplePicture(), error)) {
         std::fprintf(stderr, "make_sample: %s\n", error.c_str());
         return 1;
     }

@@ -57,8 +57,8 @@ std::uint8_t Level(double v) { return static_cast<std::uint8_t>(std::lround(std:
 
 }  // namespace
 
-host::RgbImage MakeSamplePicture() {
-    host::RgbImage image{kSampleWidth, kSampleHeight, {}};
+imaging::RgbImage MakeSamplePicture() {
+    imaging::RgbImage image{kSampleWidth, kSampleHeight, {}};
     image.pixels.reserve(static_cast<std::size_t>(kSampleWidth) * kSampleHeight * 3);
     for (int y = 0; y < kSampleHeight; ++y)
         for (int x = 0; x < kSampleWidth; ++x) {

@@ -10,6 +10,6 @@ namespace ham4q::tools {
 inline constexpr int kSampleWidth = 320;
 inline constexpr int kSampleHeight = 200;
 
-host::RgbImage MakeSamplePicture();
+imaging::RgbImage MakeSamplePicture();
 
 }  // namespace ham4q::tools

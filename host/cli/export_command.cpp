@@ -120,7 +120,7 @@ std::string ExplainStop(const Job& job, const ExportUi& ui, host::Outcome code,
     return reason;
 }
 
-bool IsLargerThanAnyScreen(const host::ImageFormat& format) {
+bool IsLargerThanAnyScreen(const imaging::ImageFormat& format) {
     int widest = 0, tallest = 0;
     for (const auto& mode : kScreenModes) {
         widest = std::max<int>(widest, mode.width);
@@ -131,7 +131,7 @@ bool IsLargerThanAnyScreen(const host::ImageFormat& format) {
 
 // The picture as the module gets it: upright, and scaled to the chosen
 // screen, the scaling shown as a step of its own.
-host::OpenedImage OpenPicture(const Job& job, const ExportArguments& arguments, bool showProgress) {
+imaging::OpenedImage OpenPicture(const Job& job, const ExportArguments& arguments, bool showProgress) {
     if (!arguments.screen)
         return OpenExportPicture(job.source, std::nullopt, arguments.keepOrientation, arguments.limits);
     ProgressBar bar(job.input + " (scaling)");
@@ -143,7 +143,7 @@ host::OpenedImage OpenPicture(const Job& job, const ExportArguments& arguments, 
 
 // --keep-scaled: the picture the module is given, as a PNG; an existing
 // file is replaced only with --yes.
-Outcome KeepScaled(const Job& job, host::ImageSource& picture, const ExportArguments& arguments) {
+Outcome KeepScaled(const Job& job, imaging::ImageSource& picture, const ExportArguments& arguments) {
     const std::string& path = *arguments.keepScaled;
     std::error_code code;
     if (!arguments.yes && std::filesystem::exists(std::filesystem::symlink_status(path, code))) {
@@ -151,10 +151,11 @@ Outcome KeepScaled(const Job& job, host::ImageSource& picture, const ExportArgum
         std::cerr << Prefix() << reason << "\n";
         return {host::OutcomeStatus(host::Outcome::RefusedToReplace), reason};
     }
-    const host::RgbImage rgb = host::ToRgb(picture);
+    const imaging::RgbImage rgb = imaging::ToRgb(picture);
     std::string error;
     const bool written = WriteThroughTemporaryFile(
-        path, [&](const std::string& temp, std::string& reason) { return host::WritePng(temp, rgb, reason); }, error);
+        path, [&](const std::string& temp, std::string& reason) { return imaging::WritePng(temp, rgb, reason); },
+        error);
     if (!written) {
         std::cerr << Prefix() << path << ": " << error << "\n";
         return {kStopped, path + ": " + error};
@@ -166,10 +167,10 @@ Outcome KeepScaled(const Job& job, host::ImageSource& picture, const ExportArgum
 // One input, start to end, with the module already loaded.
 Outcome ExportOne(const host::LoadedModule& module, const Job& job, const ExportArguments& arguments,
                   bool showProgress) {
-    host::OpenedImage opened = OpenPicture(job, arguments, showProgress);
+    imaging::OpenedImage opened = OpenPicture(job, arguments, showProgress);
     if (!opened.image) {
         if (Interrupted()) return Failed(job, InterruptedStatus(), "interrupted; nothing was written");
-        return Failed(job, opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput,
+        return Failed(job, opened.failure == imaging::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput,
                       opened.error);
     }
     auto& image = opened.image;

@@ -27,8 +27,8 @@ struct ExportArguments {
     bool yes = false;
     bool quiet = false;
     int jobs = 1;
-    std::optional<int> threads;  // for each export; 0: all cores
-    host::ImageLimits limits;    // --max-pixels
+    std::optional<int> threads;   // for each export; 0: all cores
+    imaging::ImageLimits limits;  // --max-pixels
     // The quality module's choices given, each an entry of its row in
     // kQualityChoices, by control; only with --encoder (the Quality row),
     // which loads that module.

@@ -42,9 +42,9 @@ void InstallInterruptHandler() {
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);
     // Pipes, FIFOs and devices are waited for only until a signal comes.
-    host::SetReadStop(&Interrupted);
+    imaging::SetReadStop(&Interrupted);
     // A libvips decoder's process is ended at once.
-    host::SetVipsStopCheck(Interrupted);
+    imaging::SetVipsStopCheck(Interrupted);
 }
 
 bool Interrupted() { return caught != 0; }

@@ -40,7 +40,7 @@ class WordReader {
 
 // The readers' limit is the one modules agree on: they keep their own
 // copy only because they link nothing of the module contract.
-static_assert(host::kMaxImageSide == kLargestPictureSide);
+static_assert(imaging::kMaxImageSide == kLargestPictureSide);
 
 // --max-pixels N: 1 to the module's 32767 x 32767.
 std::optional<std::uint64_t> MaxPixels(const OptionValue& value) {
@@ -48,7 +48,7 @@ std::optional<std::uint64_t> MaxPixels(const OptionValue& value) {
     char* end = nullptr;
     errno = 0;
     const unsigned long long pixels = std::strtoull(value->c_str(), &end, 10);
-    if (*end != '\0' || errno != 0 || pixels < 1 || pixels > host::kMostPixels) return std::nullopt;
+    if (*end != '\0' || errno != 0 || pixels < 1 || pixels > imaging::kMostPixels) return std::nullopt;
     return pixels;
 }
 

@@ -19,14 +19,14 @@ std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
     char x = 0, extra = 0;
     if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &extra) != 3 || (x != 'x' && x != 'X'))
         return std::nullopt;
-    if (!host::FitsImageLimits(width, height)) return std::nullopt;
+    if (!imaging::FitsImageLimits(width, height)) return std::nullopt;
     return std::pair{width, height};
 }
 
-std::optional<host::ScreenFit> ParseFit(const std::string& text) {
-    if (text == "pad") return host::ScreenFit::Pad;
-    if (text == "crop") return host::ScreenFit::Crop;
-    if (text == "stretch") return host::ScreenFit::Stretch;
+std::optional<imaging::ScreenFit> ParseFit(const std::string& text) {
+    if (text == "pad") return imaging::ScreenFit::Pad;
+    if (text == "crop") return imaging::ScreenFit::Crop;
+    if (text == "stretch") return imaging::ScreenFit::Stretch;
     return std::nullopt;
 }
 
@@ -59,30 +59,30 @@ const ScreenMode* ScreenModeNamed(const std::string& name, std::string& nearest)
     return nullptr;
 }
 
-host::OpenedImage OpenExportPicture(const std::string& path, const std::optional<ScreenChoice>& screen,
-                                    bool keepOrientation, const host::ImageLimits& limits,
-                                    const std::function<void(int done, int total)>& progress) {
+imaging::OpenedImage OpenExportPicture(const std::string& path, const std::optional<ScreenChoice>& screen,
+                                       bool keepOrientation, const imaging::ImageLimits& limits,
+                                       const std::function<void(int done, int total)>& progress) {
     if (screen) {
-        host::ScreenTarget target = screen->Target();
+        imaging::ScreenTarget target = screen->Target();
         target.keepOrientation = keepOrientation;
-        return host::OpenForScreen(path, target, limits, progress);
+        return imaging::OpenForScreen(path, target, limits, progress);
     }
-    host::OpenedImage opened = host::OpenImage(path, limits);
-    const int orientation = keepOrientation || !opened.image ? 1 : host::ExifOrientation(path);
+    imaging::OpenedImage opened = imaging::OpenImage(path, limits);
+    const int orientation = keepOrientation || !opened.image ? 1 : imaging::ExifOrientation(path);
     if (orientation == 1) return opened;
     try {
-        opened.image = host::TurnedUpright(*opened.image, orientation, opened.error);
-        if (!opened.image) opened.failure = host::OpenFailure::Unreadable;
+        opened.image = imaging::TurnedUpright(*opened.image, orientation, opened.error);
+        if (!opened.image) opened.failure = imaging::OpenFailure::Unreadable;
         opened.orientation = orientation;
     } catch (const std::bad_alloc&) {
         opened.image.reset();
-        opened.failure = host::OpenFailure::OutOfMemory;
+        opened.failure = imaging::OpenFailure::OutOfMemory;
         opened.error = "not enough memory for the image";
     }
     return opened;
 }
 
-std::string PictureChanges(const host::OpenedImage& opened, const std::optional<ScreenChoice>& screen) {
+std::string PictureChanges(const imaging::OpenedImage& opened, const std::optional<ScreenChoice>& screen) {
     std::string said;
     if (opened.orientation != 1) said = "turned upright from EXIF orientation " + std::to_string(opened.orientation);
     if (screen) {
@@ -124,7 +124,7 @@ std::optional<ScreenChoice> ChooseScreen(const ScreenOptions& options, bool qual
     if (options.size) {
         auto size = ParseSize(*options.size);
         if (!size) {
-            error = "--size needs WIDTHxHEIGHT, each from 1 to " + std::to_string(host::kMaxImageSide);
+            error = "--size needs WIDTHxHEIGHT, each from 1 to " + std::to_string(imaging::kMaxImageSide);
             return std::nullopt;
         }
         std::tie(choice.width, choice.height) = *size;

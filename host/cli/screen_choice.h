@@ -16,9 +16,9 @@ namespace ham4q::cli {
 struct ScreenChoice {
     const ScreenMode* mode = nullptr;  // none for a --size of square pixels
     int width = 0, height = 0;         // --size, else the mode's
-    host::ScreenFit fit = host::ScreenFit::Pad;
+    imaging::ScreenFit fit = imaging::ScreenFit::Pad;
 
-    host::ScreenTarget Target() const { return {width, height, mode ? mode->PixelAspect() : 1.0, fit, false}; }
+    imaging::ScreenTarget Target() const { return {width, height, mode ? mode->PixelAspect() : 1.0, fit, false}; }
 };
 
 // The options as given (each may be missing), checked against each other
@@ -37,14 +37,14 @@ const ScreenMode* ScreenModeNamed(const std::string& name, std::string& nearest)
 // The picture an export gives the module, and `view --compare` compares
 // with: turned upright as its EXIF orientation says (unless
 // `keepOrientation`), then scaled to `screen` when one is chosen.
-host::OpenedImage OpenExportPicture(const std::string& path, const std::optional<ScreenChoice>& screen,
-                                    bool keepOrientation, const host::ImageLimits& limits,
-                                    const std::function<void(int done, int total)>& progress = {});
+imaging::OpenedImage OpenExportPicture(const std::string& path, const std::optional<ScreenChoice>& screen,
+                                       bool keepOrientation, const imaging::ImageLimits& limits,
+                                       const std::function<void(int done, int total)>& progress = {});
 
 // What the opening did to the picture, for a line of its own ("turned
 // upright from EXIF orientation 6; scaled to the pal screen, 320 x 256"),
 // or empty when it is the picture as stored.
-std::string PictureChanges(const host::OpenedImage& opened, const std::optional<ScreenChoice>& screen);
+std::string PictureChanges(const imaging::OpenedImage& opened, const std::optional<ScreenChoice>& screen);
 
 // The table `ham4q modes` prints.
 void PrintScreenModes(std::ostream& out);

@@ -42,7 +42,7 @@ std::optional<int> ApplyThreadSetting(std::optional<int> threadsOption, int runn
     // variable's text by the same rule and takes its own default.
     if (threads) WriteProfileString(kThreadsSection, kThreadsKey, std::to_string(*threads).c_str());
     // libvips's decoders take as many.
-    host::SetVipsThreads(threads.value_or(0));
+    imaging::SetVipsThreads(threads.value_or(0));
     return threads;
 }
 

@@ -62,7 +62,7 @@ bool MayReplace(const std::string& output, bool yes) {
 
 // "screen: pal (CAMG 0x21800, pixel aspect 44:44)", or the id alone when
 // it names none of the screens.
-std::string ScreenLine(const host::IlbmScreen& screen) {
+std::string ScreenLine(const imaging::IlbmScreen& screen) {
     char id[16];
     std::snprintf(id, sizeof id, "0x%X", static_cast<unsigned>(screen.modeId));
     const ScreenMode* mode = ScreenModeOfId(screen.modeId, screen.width);
@@ -90,31 +90,31 @@ int View(const ViewArguments& arguments) {
         return kUsageOrInput;
     }
     std::string error;
-    auto bytes = host::ReadFileBytes(arguments.input, error);
-    auto shown = bytes ? host::DecodeHamPicture(*bytes, arguments.display, error) : std::nullopt;
-    const auto screen = shown ? host::ReadIlbmScreen(*bytes, error) : std::nullopt;
+    auto bytes = imaging::ReadFileBytes(arguments.input, error);
+    auto shown = bytes ? imaging::DecodeHamPicture(*bytes, arguments.display, error) : std::nullopt;
+    const auto screen = shown ? imaging::ReadIlbmScreen(*bytes, error) : std::nullopt;
     if (Interrupted()) return Interruption(arguments.input);
     if (!shown || !screen) {
         std::cerr << Prefix() << arguments.input << ": " << error << "\n";
-        return error == host::kNoMemoryForHamPicture ? kOutOfMemory : kUsageOrInput;
+        return error == imaging::kNoMemoryForHamPicture ? kOutOfMemory : kUsageOrInput;
     }
     const std::string model = "HAM" + std::to_string(shown->shownOn.planes) + " as " +
                               std::string(display::ChipSetName(shown->shownOn.chips)) + " shows it";
-    std::optional<host::RgbImage> picture = std::move(shown->image);
+    std::optional<imaging::RgbImage> picture = std::move(shown->image);
     std::optional<double> psnr;
     std::string compared;  // what was done to the source before comparing
     if (arguments.compare) {
         // The source as export gave it to the module.
-        host::OpenedImage opened =
+        imaging::OpenedImage opened =
             OpenExportPicture(*arguments.compare, arguments.screen, arguments.keepOrientation, arguments.limits);
         if (Interrupted()) return Interruption(arguments.input);
         if (!opened.image) {
             std::cerr << Prefix() << *arguments.compare << ": " << opened.error << "\n";
-            return opened.failure == host::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;
+            return opened.failure == imaging::OpenFailure::OutOfMemory ? kOutOfMemory : kUsageOrInput;
         }
         auto& source = opened.image;
         compared = PictureChanges(opened, arguments.screen);
-        psnr = host::Psnr(*picture, host::ToRgb(*source), error);
+        psnr = imaging::Psnr(*picture, imaging::ToRgb(*source), error);
         if (!psnr) {
             std::cerr << Prefix() << *arguments.compare << ": " << error << "\n";
             return kUsageOrInput;
@@ -122,7 +122,7 @@ int View(const ViewArguments& arguments) {
     }
     // A header without an aspect (0) leaves the preview as it is.
     if (arguments.aspect && screen->xAspect > 0 && screen->yAspect > 0) {
-        picture = host::ShownAtAspect(*picture, double(screen->xAspect) / screen->yAspect, error);
+        picture = imaging::ShownAtAspect(*picture, double(screen->xAspect) / screen->yAspect, error);
         if (!picture) {
             std::cerr << Prefix() << arguments.input << ": " << error << "\n";
             return kUsageOrInput;
@@ -142,7 +142,7 @@ int View(const ViewArguments& arguments) {
         output,
         [&](const std::string& temp, std::string& reason) {
             try {
-                return host::WritePng(temp, *picture, reason) && !Interrupted();
+                return imaging::WritePng(temp, *picture, reason) && !Interrupted();
             } catch (const std::bad_alloc&) {
                 outOfMemory = true;
                 return false;
@@ -160,7 +160,7 @@ int View(const ViewArguments& arguments) {
     if (psnr) {
         if (!arguments.quiet && !compared.empty())
             std::cout << *arguments.compare << " " << compared << ", as export does\n";
-        std::cout << "PSNR against " << *arguments.compare << ": " << host::FormatPsnr(*psnr) << " dB ("
+        std::cout << "PSNR against " << *arguments.compare << ": " << imaging::FormatPsnr(*psnr) << " dB ("
                   << display::ChipSetName(shown->shownOn.chips) << ")\n";
     }
     if (!arguments.quiet) std::cout << ScreenLine(*screen) << "\n";

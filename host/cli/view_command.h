@@ -16,7 +16,7 @@ struct ViewArguments {
     std::optional<std::string> output;
     std::optional<std::string> compare;
     bool yes = false;                         // replace an existing preview without asking
-    host::ImageLimits limits;                 // --max-pixels, for the picture compared with
+    imaging::ImageLimits limits;              // --max-pixels, for the picture compared with
     std::optional<display::ChipSet> display;  // default: HAM6 as OCS, HAM8 as AGA
     bool aspect = false;                      // the preview in the pixel aspect of the file's screen
     bool quiet = false;                       // nothing on success but the PSNR

@@ -9,7 +9,7 @@ DrawableRows::DrawableRows(gint32 image, gint32 drawable) : buffer_(gimp_drawabl
     format_.height = gimp_drawable_height(drawable);
     if (gimp_drawable_is_indexed(drawable)) {
         // The drawable's own format holds the index (and alpha) as stored.
-        format_.mode = host::ColorMode::Indexed;
+        format_.mode = imaging::ColorMode::Indexed;
         pixels_ = gimp_drawable_get_format(drawable);
         gint colors = 0;
         guchar* map = gimp_image_get_colormap(image, &colors);
@@ -20,14 +20,14 @@ DrawableRows::DrawableRows(gint32 image, gint32 drawable) : buffer_(gimp_drawabl
         }
         g_free(map);
     } else if (gimp_drawable_is_gray(drawable)) {
-        format_.mode = host::ColorMode::Grayscale;
+        format_.mode = imaging::ColorMode::Grayscale;
         pixels_ = babl_format("Y' u8");
     } else {
-        format_.mode = host::ColorMode::Rgb;
+        format_.mode = imaging::ColorMode::Rgb;
         pixels_ = babl_format("R'G'B' u8");
     }
     bytesPerPixel_ = babl_format_get_bytes_per_pixel(pixels_);
-    if (format_.mode == host::ColorMode::Indexed && bytesPerPixel_ > 1)
+    if (format_.mode == imaging::ColorMode::Indexed && bytesPerPixel_ > 1)
         indexed_.resize(static_cast<std::size_t>(format_.width) * bytesPerPixel_);
 }
 

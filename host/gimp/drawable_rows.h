@@ -12,18 +12,18 @@
 
 namespace ham4q::gimp {
 
-class DrawableRows final : public host::ImageSource {
+class DrawableRows final : public imaging::ImageSource {
   public:
     DrawableRows(gint32 image, gint32 drawable);
     ~DrawableRows() override;
     DrawableRows(const DrawableRows&) = delete;
     DrawableRows& operator=(const DrawableRows&) = delete;
 
-    const host::ImageFormat& Format() const override { return format_; }
+    const imaging::ImageFormat& Format() const override { return format_; }
     void ReadRow(int row, std::span<std::uint8_t> out) override;
 
   private:
-    host::ImageFormat format_;
+    imaging::ImageFormat format_;
     GeglBuffer* buffer_;
     const Babl* pixels_;                 // the format rows are read in
     int bytesPerPixel_;                  // of that format

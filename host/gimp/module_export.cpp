@@ -85,7 +85,7 @@ win16::UserAction ActionFor(const OptionState& state) {
 // with the choices, for the export to start again.
 class PluginUi final : public win16::UiBackend {
   public:
-    PluginUi(const ModuleExport& request, ExportAnswers& answers, int screen, const host::ImageFormat& picture)
+    PluginUi(const ModuleExport& request, ExportAnswers& answers, int screen, const imaging::ImageFormat& picture)
         : answers_(answers),
           screen_(screen),
           picture_(picture),
@@ -156,7 +156,7 @@ class PluginUi final : public win16::UiBackend {
 
     ExportAnswers& answers_;
     int screen_;
-    host::ImageFormat picture_;
+    imaging::ImageFormat picture_;
     host::DialogPresets presets_;
     host::SaveDialogRecord record_;
     bool declined_ = false;
@@ -190,15 +190,15 @@ class ChosenAnswers final : public ExportAnswers {
 
 // The picture GIMP hands over, lent to the screen scaler, which may give
 // it back as it is.
-class LentImage final : public host::ImageSource {
+class LentImage final : public imaging::ImageSource {
   public:
-    explicit LentImage(host::ImageSource& inner) : inner_(inner) {}
-    const host::ImageFormat& Format() const override { return inner_.Format(); }
+    explicit LentImage(imaging::ImageSource& inner) : inner_(inner) {}
+    const imaging::ImageFormat& Format() const override { return inner_.Format(); }
     void ReadRow(int row, std::span<std::uint8_t> out) override { inner_.ReadRow(row, out); }
     std::string_view RowError() const override { return inner_.RowError(); }
 
   private:
-    host::ImageSource& inner_;
+    imaging::ImageSource& inner_;
 };
 
 std::string WhyStopped(const host::ExportReport& report, const PluginUi& ui) {
@@ -229,7 +229,7 @@ bool HasHamExtension(std::string_view path) {
                       [](char lower, char c) { return lower == std::tolower(static_cast<unsigned char>(c)); });
 }
 
-ExportOutcome RunModuleExport(const ModuleExport& request, host::ImageSource& image, ExportAnswers& answers) {
+ExportOutcome RunModuleExport(const ModuleExport& request, imaging::ImageSource& image, ExportAnswers& answers) {
     ExportOutcome outcome;
     // A missing directory is left to the Save dialog, which says so in its
     // own words.
@@ -249,13 +249,13 @@ ExportOutcome RunModuleExport(const ModuleExport& request, host::ImageSource& im
     std::shared_ptr<PluginUi> ui;
     host::ExportReport report;
     for (;;) {
-        std::unique_ptr<host::ImageSource> made;
-        host::ImageSource* picture = &image;
+        std::unique_ptr<imaging::ImageSource> made;
+        imaging::ImageSource* picture = &image;
         if (screen > 0) {
             const ScreenMode& mode = kScreenModes[static_cast<std::size_t>(screen - 1)];
-            host::OpenedImage opened =
-                host::FitForScreen(std::make_unique<LentImage>(image),
-                                   {mode.width, mode.height, mode.PixelAspect(), host::ScreenFit::Pad}, {});
+            imaging::OpenedImage opened =
+                imaging::FitForScreen(std::make_unique<LentImage>(image),
+                                      {mode.width, mode.height, mode.PixelAspect(), imaging::ScreenFit::Pad}, {});
             if (!opened.image) {
                 outcome.error = opened.error;
                 return outcome;

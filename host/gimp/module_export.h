@@ -77,6 +77,6 @@ bool HasHamExtension(std::string_view path);
 // it and the dialog answered with the same choices; the module's size
 // warning about a picture made for a screen is answered OK, as the
 // command answers it.
-ExportOutcome RunModuleExport(const ModuleExport& request, host::ImageSource& image, ExportAnswers& answers);
+ExportOutcome RunModuleExport(const ModuleExport& request, imaging::ImageSource& image, ExportAnswers& answers);
 
 }  // namespace ham4q::gimp

@@ -18,14 +18,14 @@ namespace {
 constexpr int kLargestSide = kLargestPictureSide;
 
 // The host's modes are the contract's colour modes.
-static_assert(static_cast<std::int16_t>(ColorMode::Grayscale) == colorGrayscale);
-static_assert(static_cast<std::int16_t>(ColorMode::Indexed) == colorIndexed);
-static_assert(static_cast<std::int16_t>(ColorMode::Rgb) == colorRgb);
+static_assert(static_cast<std::int16_t>(imaging::ColorMode::Grayscale) == colorGrayscale);
+static_assert(static_cast<std::int16_t>(imaging::ColorMode::Indexed) == colorIndexed);
+static_assert(static_cast<std::int16_t>(imaging::ColorMode::Rgb) == colorRgb);
 
 }  // namespace
 
-bool RequestIsOneRow(const ExportParamBlock& block, const ImageFormat& format) {
-    const int lastPlane = format.mode == ColorMode::Rgb ? 2 : 0;
+bool RequestIsOneRow(const ExportParamBlock& block, const imaging::ImageFormat& format) {
+    const int lastPlane = format.mode == imaging::ColorMode::Rgb ? 2 : 0;
     return block.requestTop >= 0 && block.requestTop < format.height && block.requestBottom == block.requestTop + 1 &&
            block.requestLeft == 0 && block.requestRight == format.width && block.firstPlane == 0 &&
            block.lastPlane == lastPlane;
@@ -33,7 +33,7 @@ bool RequestIsOneRow(const ExportParamBlock& block, const ImageFormat& format) {
 
 namespace {
 
-void FillBlock(ExportParamBlock& block, const ImageFormat& format, const ExportRequest& request,
+void FillBlock(ExportParamBlock& block, const imaging::ImageFormat& format, const ExportRequest& request,
                const HostServices& services, const HostWindow& window) {
     std::memset(&block, 0, sizeof block);
     block.abortTest = services.abortTest();
@@ -53,8 +53,8 @@ void FillBlock(ExportParamBlock& block, const ImageFormat& format, const ExportR
 
 // Delivers the rows the module asks for until it wants none, fails or the
 // host cannot serve it.
-void DeliverRows(const LoadedModule& module, ImageSource& image, const ImageFormat& format, ExportParamBlock& block,
-                 std::span<std::uint8_t> row, bool& rowFailed, ExportReport& report) {
+void DeliverRows(const LoadedModule& module, imaging::ImageSource& image, const imaging::ImageFormat& format,
+                 ExportParamBlock& block, std::span<std::uint8_t> row, bool& rowFailed, ExportReport& report) {
     // The module walks the image twice; anything beyond that is a fault.
     const long longest = 2L * format.height + 1;
     while (block.requestTop < block.requestBottom) {
@@ -81,9 +81,9 @@ void DeliverRows(const LoadedModule& module, ImageSource& image, const ImageForm
     }
 }
 
-void DriveExport(const LoadedModule& module, const HostWindow& window, ImageSource& image, const ExportRequest& request,
-                 ExportReport& report) {
-    const ImageFormat& format = image.Format();
+void DriveExport(const LoadedModule& module, const HostWindow& window, imaging::ImageSource& image,
+                 const ExportRequest& request, ExportReport& report) {
+    const imaging::ImageFormat& format = image.Format();
     // A row the image could not deliver stops the export the way the user
     // would: the module asks the abort test before it uses the row, and
     // an export stopped there leaves no file.
@@ -127,10 +127,10 @@ void DriveExport(const LoadedModule& module, const HostWindow& window, ImageSour
 
 }  // namespace
 
-ExportReport RunExport(const LoadedModule& module, const HostWindow& window, ImageSource& image,
+ExportReport RunExport(const LoadedModule& module, const HostWindow& window, imaging::ImageSource& image,
                        const ExportRequest& request) {
     ExportReport report;
-    const ImageFormat& format = image.Format();
+    const imaging::ImageFormat& format = image.Format();
     if (format.width < 0 || format.height < 0 || format.width > kLargestSide || format.height > kLargestSide) {
         report.protocolError = "the image is larger than 32767 pixels per side";
         report.result = errBadMode;

@@ -43,10 +43,10 @@ struct ExportReport {
 
 // A request the host serves: one whole row of the image (all its columns),
 // with the planes of the colour mode.
-bool RequestIsOneRow(const ExportParamBlock& block, const ImageFormat& format);
+bool RequestIsOneRow(const ExportParamBlock& block, const imaging::ImageFormat& format);
 
 // Runs one whole export.  Boxes and dialogs go to the installed UI backend.
-ExportReport RunExport(const LoadedModule& module, const HostWindow& window, ImageSource& image,
+ExportReport RunExport(const LoadedModule& module, const HostWindow& window, imaging::ImageSource& image,
                        const ExportRequest& request);
 
 // Shows the module's About box.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 std::span<const std::uint8_t> BlockReader::Bytes(std::uint64_t offset, std::size_t length) {
     const std::uint64_t size = input_.Size();
@@ -23,4 +23,4 @@ std::span<const std::uint8_t> BlockReader::Bytes(std::uint64_t offset, std::size
     return std::span(buffer_).first(length);
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -11,7 +11,7 @@
 
 #include "host/imaging/input_bytes.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 // Large enough that a pass over a file costs few reads, small enough to
 // be nothing beside the module's own buffers.
@@ -57,4 +57,4 @@ class BlockReader {
     std::string error_;
 };
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -7,7 +7,7 @@
 #include "host/imaging/byte_cursor.h"
 #include "host/imaging/image_limits.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 enum Compression : std::uint32_t {
@@ -371,4 +371,4 @@ bool BmpSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error)
     return CheckImageSize(width, height < 0 ? -height : height, limits, error);
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

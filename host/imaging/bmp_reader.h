@@ -13,7 +13,7 @@
 #include "host/imaging/image_limits.h"
 #include "host/imaging/image_source.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 class BlockReader;
 
@@ -32,4 +32,4 @@ bool BmpSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error)
 std::unique_ptr<ImageSource> DecodeBmp(std::span<const std::uint8_t> bytes, std::string& error,
                                        const ImageLimits& limits = {});
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

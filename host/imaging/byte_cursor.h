@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 class ByteCursor {
   public:
@@ -57,4 +57,4 @@ class ByteCursor {
     bool failed_ = false;
 };
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

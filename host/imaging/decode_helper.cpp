@@ -14,7 +14,7 @@
 
 #include "host/imaging/decode_protocol.h"
 
-using namespace ham4q::host::decode;
+using namespace ham4q::imaging::decode;
 
 // Every thread of the helper is started here: one refused tells the
 // command that resources ran out, whatever the decoder then does with

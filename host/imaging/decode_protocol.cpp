@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-namespace ham4q::host::decode {
+namespace ham4q::imaging::decode {
 
 std::uint64_t AddressSpaceFor(std::uint64_t maxPixels) {
     constexpr std::uint64_t kBase = std::uint64_t{1} << 30;
@@ -72,4 +72,4 @@ std::string LastLines(std::string_view text, int lines) {
     return joined;
 }
 
-}  // namespace ham4q::host::decode
+}  // namespace ham4q::imaging::decode

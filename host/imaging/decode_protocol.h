@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-namespace ham4q::host::decode {
+namespace ham4q::imaging::decode {
 
 inline constexpr int kRequestFd = 3;
 inline constexpr int kReplyFd = 4;
@@ -92,4 +92,4 @@ bool ReadAll(int fd, void* data, std::size_t size);
 // 160 characters, repeats dropped), joined by "; ".
 std::string LastLines(std::string_view text, int lines);
 
-}  // namespace ham4q::host::decode
+}  // namespace ham4q::imaging::decode

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 class FileDescriptor {
@@ -242,4 +242,4 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, 
     return input->TakeAll(error);
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

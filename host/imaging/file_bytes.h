@@ -14,7 +14,7 @@
 
 #include "host/imaging/input_bytes.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 // No input is read past this size: pipes and devices have no size to
 // check beforehand, and /dev/zero never ends.
@@ -49,4 +49,4 @@ std::unique_ptr<InputBytes> OpenInput(const std::string& path, std::string& erro
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::string& error,
                                                        std::size_t limit = kMaxInputBytes);
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -10,7 +10,7 @@
 #include "host/imaging/block_reader.h"
 #include "host/imaging/image_limits.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 struct GifBytes {
@@ -264,4 +264,4 @@ bool GifSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error)
     return CheckImageSize(frame[5] | frame[6] << 8, frame[7] | frame[8] << 8, limits, error);
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

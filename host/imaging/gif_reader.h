@@ -10,7 +10,7 @@
 #include "host/imaging/image_limits.h"
 #include "host/imaging/image_source.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 class BlockReader;
 
@@ -32,4 +32,4 @@ bool GifSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error)
 std::unique_ptr<ImageSource> DecodeGif(std::span<const std::uint8_t> bytes, std::string& error,
                                        const ImageLimits& limits = {});
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

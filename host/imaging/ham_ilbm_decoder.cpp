@@ -9,7 +9,7 @@
 #include "host/imaging/file_bytes.h"
 #include "host/imaging/image_limits.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 std::uint32_t Be32(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -401,4 +401,4 @@ std::optional<RgbImage> ReadHamIlbm(const std::string& path, std::string& error,
     return std::move(picture->image);
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -19,7 +19,7 @@
 #include "format/display/ham_display.h"
 #include "host/imaging/rgb_image.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 struct HamPicture {
     RgbImage image;
@@ -54,4 +54,4 @@ std::optional<HamPicture> ReadHamPicture(const std::string& path, std::optional<
 std::optional<RgbImage> ReadHamIlbm(const std::string& path, std::string& error,
                                     std::optional<display::ChipSet> chips = std::nullopt);
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

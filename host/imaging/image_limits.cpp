@@ -1,6 +1,6 @@
 #include "host/imaging/image_limits.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 std::string ImageSizeError(long width, long height) {
     const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
@@ -22,4 +22,4 @@ bool CheckImageSize(long width, long height, const ImageLimits& limits, std::str
     return false;
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 inline constexpr long kMaxImageSide = 32767;
 
@@ -36,4 +36,4 @@ std::string ImageSizeError(long width, long height);
 // module's 32767 x 32767)". Every reader asks before it allocates.
 bool CheckImageSize(long width, long height, const ImageLimits& limits, std::string& error);
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

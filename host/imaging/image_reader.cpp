@@ -16,7 +16,7 @@
 #include "host/imaging/vips_formats.h"
 #include "host/imaging/vips_library.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 bool HasPngExtension(const std::string& path) {
@@ -155,4 +155,4 @@ std::unique_ptr<ImageSource> OpenImage(const std::string& path, std::string& err
     return std::move(opened.image);
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

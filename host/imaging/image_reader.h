@@ -12,7 +12,7 @@
 #include "host/imaging/image_limits.h"
 #include "host/imaging/image_source.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 enum class OpenFailure { None, Unreadable, OutOfMemory };
 
@@ -42,4 +42,4 @@ std::unique_ptr<ImageSource> OpenImage(const std::string& path, std::string& err
 std::unique_ptr<ImageSource> DecodeImage(std::span<const std::uint8_t> bytes, bool namedPng, std::string& error,
                                          const ImageLimits& limits = {});
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

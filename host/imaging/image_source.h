@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 enum class ColorMode : std::int16_t { Grayscale = 1, Indexed = 2, Rgb = 3 };
 
@@ -56,4 +56,4 @@ class MemoryImage final : public ImageSource {
     std::vector<std::uint8_t> pixels_;
 };
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 enum class ReadOutcome {
     Ok,
@@ -47,4 +47,4 @@ class MemoryInput final : public InputBytes {
     std::vector<std::uint8_t> bytes_;
 };
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -13,7 +13,7 @@
 
 #include "host/imaging/image_limits.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 // More scans than any encoder writes; a file with thousands of tiny
@@ -194,4 +194,4 @@ std::unique_ptr<ImageSource> DecodeJpeg(std::span<const std::uint8_t> bytes, std
     return nullptr;
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -12,7 +12,7 @@
 #include "host/imaging/image_limits.h"
 #include "host/imaging/image_source.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 inline bool HasJpegSignature(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
@@ -36,4 +36,4 @@ std::string JpegDamage(std::span<const std::uint8_t> bytes);
 std::unique_ptr<ImageSource> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error,
                                         const ImageLimits& limits = {});
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 // A file read at offsets; a short or failed read gives fewer bytes.
@@ -185,4 +185,4 @@ std::unique_ptr<ImageSource> TurnedUpright(ImageSource& source, int orientation,
     return std::make_unique<MemoryImage>(format, std::move(upright));
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

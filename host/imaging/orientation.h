@@ -10,7 +10,7 @@
 
 #include "host/imaging/image_source.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 // The orientation the file at `path` is tagged with, 1 when it has none,
 // when the tag holds no orientation (0 or past 8), or when the file cannot
@@ -25,4 +25,4 @@ inline bool SwapsSides(int orientation) { return orientation >= 5 && orientation
 // std::bad_alloc when memory runs out.
 std::unique_ptr<ImageSource> TurnedUpright(ImageSource& source, int orientation, std::string& error);
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -9,7 +9,7 @@
 
 #include "host/imaging/image_limits.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 // Where libpng reads from, and the first error it met.
@@ -290,4 +290,4 @@ std::unique_ptr<ImageSource> DecodePng(std::span<const std::uint8_t> bytes, std:
                    options);
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -21,7 +21,7 @@
 #include "host/imaging/image_source.h"
 #include "host/imaging/input_bytes.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 inline bool HasPngSignature(std::span<const std::uint8_t> bytes) {
     static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -44,4 +44,4 @@ std::unique_ptr<ImageSource> OpenPng(std::unique_ptr<InputBytes> input, std::str
 std::unique_ptr<ImageSource> DecodePng(std::span<const std::uint8_t> bytes, std::string& error,
                                        const ImageLimits& limits = {});
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

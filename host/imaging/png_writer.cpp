@@ -9,7 +9,7 @@
 
 #include "host/imaging/image_limits.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 struct PngOutput {
@@ -106,4 +106,4 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string& error
     return true;
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -9,7 +9,7 @@
 
 #include "host/imaging/rgb_image.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 // The PNG file's bytes, or nullopt with `error` set.
 std::optional<std::vector<std::uint8_t>> EncodePng(const RgbImage& image, std::string& error);
@@ -18,4 +18,4 @@ std::optional<std::vector<std::uint8_t>> EncodePng(const RgbImage& image, std::s
 // partial file is left behind.
 bool WritePng(const std::string& path, const RgbImage& image, std::string& error);
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -7,7 +7,7 @@
 #include "host/imaging/image_limits.h"
 #include "host/imaging/sample_scaling.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 // Reads the tokens of a netpbm header (and of a plain raster): numbers
@@ -409,4 +409,4 @@ std::unique_ptr<ImageSource> DecodePnm(std::span<const std::uint8_t> bytes, std:
                    kReadBlockBytes, limits);
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -21,7 +21,7 @@
 #include "host/imaging/image_source.h"
 #include "host/imaging/input_bytes.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 inline bool HasPnmSignature(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '7';
@@ -39,4 +39,4 @@ std::unique_ptr<ImageSource> OpenPnm(std::unique_ptr<InputBytes> input, std::str
 std::unique_ptr<ImageSource> DecodePnm(std::span<const std::uint8_t> bytes, std::string& error,
                                        const ImageLimits& limits = {});
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -8,7 +8,7 @@
 #include "host/imaging/byte_cursor.h"
 #include "host/imaging/image_limits.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 enum Mode : std::uint32_t { kGrey = 1, kIndexed = 2, kRgb = 3, kCmyk = 4 };  // the modes named in messages
@@ -207,4 +207,4 @@ bool PsdSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error)
     return CheckImageSize(u32(18), u32(14), limits, error);
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 std::optional<double> Psnr(const RgbImage& a, const RgbImage& b, std::string& error) {
     if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) {
@@ -34,4 +34,4 @@ std::string FormatPsnr(double psnr) {
     return text;
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

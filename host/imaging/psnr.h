@@ -7,7 +7,7 @@
 
 #include "host/imaging/rgb_image.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 // The PSNR in dB (+infinity for identical pictures), or nullopt with
 // `error` set when the sizes differ.
@@ -16,4 +16,4 @@ std::optional<double> Psnr(const RgbImage& a, const RgbImage& b, std::string& er
 // "inf" for identical pictures, otherwise the figure with two decimals.
 std::string FormatPsnr(double psnr);
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -1,6 +1,6 @@
 #include "host/imaging/rgb_image.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 RgbImage ToRgb(ImageSource& source) {
     const ImageFormat& format = source.Format();
@@ -25,4 +25,4 @@ RgbImage ToRgb(ImageSource& source) {
     return image;
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

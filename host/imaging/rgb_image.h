@@ -7,7 +7,7 @@
 
 #include "host/imaging/image_source.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 struct RgbImage {
     int width = 0;
@@ -21,4 +21,4 @@ struct RgbImage {
 // looked up in the format's tables.
 RgbImage ToRgb(ImageSource& source);
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 // A sample 0..maxval to 0..255, as netpbm rescales (nearest level).
 inline std::uint8_t ScaleToByte(std::uint32_t value, std::uint32_t maxval) {
@@ -16,4 +16,4 @@ inline std::uint8_t Scale16ToByte(std::uint32_t value) {
     return static_cast<std::uint8_t>((value * 255u + 32895u) >> 16);
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

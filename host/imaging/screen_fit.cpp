@@ -5,7 +5,7 @@
 
 #include "host/imaging/screen_scaler.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 ScaledSize ScaledPictureSize(int sourceWidth, int sourceHeight, const ScreenTarget& target) {
     if (target.fit == ScreenFit::Stretch) return {target.width, target.height};
@@ -34,4 +34,4 @@ int JpegShrinkFor(int sourceWidth, int sourceHeight, ScaledSize scaled) {
     return 1;
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

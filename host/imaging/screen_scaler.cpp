@@ -14,7 +14,7 @@
 #include "host/imaging/vips_formats.h"
 #include "host/imaging/vips_reader.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 bool IsScreenSize(int width, int height, const ScreenTarget& target) {
@@ -223,4 +223,4 @@ OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target, c
     return opened;
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

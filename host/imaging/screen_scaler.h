@@ -16,7 +16,7 @@
 #include "host/imaging/image_reader.h"
 #include "host/imaging/rgb_image.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 enum class ScreenFit { Pad, Crop, Stretch };
 
@@ -59,4 +59,4 @@ OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target, c
 OpenedImage FitForScreen(std::unique_ptr<ImageSource> source, const ScreenTarget& target,
                          const std::function<void(int done, int total)>& progress);
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

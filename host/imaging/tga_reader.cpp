@@ -7,7 +7,7 @@
 #include "host/imaging/byte_cursor.h"
 #include "host/imaging/image_limits.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 struct TgaHeader {
@@ -231,4 +231,4 @@ bool TgaSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error)
     return CheckImageSize(h.width, h.height, limits, error);
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -12,7 +12,7 @@
 #include "host/imaging/image_limits.h"
 #include "host/imaging/image_source.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 class BlockReader;
 
@@ -30,4 +30,4 @@ bool TgaSizeFits(BlockReader& in, const ImageLimits& limits, std::string& error)
 std::unique_ptr<ImageSource> DecodeTga(std::span<const std::uint8_t> bytes, std::string& error,
                                        const ImageLimits& limits = {});
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

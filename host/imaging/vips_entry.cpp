@@ -22,7 +22,7 @@
 #include "host/imaging/vips_library.h"
 #include "host/imaging/vips_reader.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 using namespace decode;
@@ -283,6 +283,6 @@ int Serve() {
 }
 
 }  // namespace
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging
 
-extern "C" __attribute__((visibility("default"))) int ham4q_vips_serve() { return ham4q::host::Serve(); }
+extern "C" __attribute__((visibility("default"))) int ham4q_vips_serve() { return ham4q::imaging::Serve(); }

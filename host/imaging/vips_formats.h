@@ -10,7 +10,7 @@
 #include "host/imaging/image_limits.h"
 #include "host/imaging/jpeg_reader.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 enum class VipsFormat { None, Tiff, Webp, Heif, Jpeg2000, JpegXl, Jpeg };
 
@@ -92,4 +92,4 @@ inline bool VipsSizeFits(BlockReader& in, const ImageLimits& limits, std::string
     return CheckImageSize(width, height, limits, error);
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

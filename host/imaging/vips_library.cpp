@@ -32,7 +32,7 @@
 
 extern char** environ;
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 namespace fs = std::filesystem;
@@ -487,4 +487,4 @@ std::optional<RgbImage> ShownAtAspect(const RgbImage& picture, double pixelAspec
     return shown;
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

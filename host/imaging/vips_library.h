@@ -26,7 +26,7 @@
 #include "host/imaging/image_reader.h"
 #include "host/imaging/image_source.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 // The whole file of one of libvips's formats decoded, for image_reader;
 // nullptr with `error` set when it is damaged, larger than `limits`, or
@@ -41,7 +41,7 @@ void SetVipsThreads(int threads);
 // says true, the helper is ended at once and the call fails ("stopped").
 void SetVipsStopCheck(bool (*stop)());
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging
 
 // The libvips module's one export, which ham4q-decode calls: reads the
 // request on its descriptors (decode_protocol.h), does it, replies, and

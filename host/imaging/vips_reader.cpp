@@ -14,7 +14,7 @@
 #include "host/imaging/sample_scaling.h"
 #include "host/imaging/vips_formats.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 // The loader of each format; all take the bytes and then their options.
@@ -289,4 +289,4 @@ std::unique_ptr<ImageSource> DecodeWithVips(std::vector<std::uint8_t> bytes, std
     return DecodeVipsPicture(picture, error);
 }
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

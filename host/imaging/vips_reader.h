@@ -21,7 +21,7 @@
 
 using VipsImage = struct _VipsImage;
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 
 // A libvips picture and the bytes it reads from (a file's, or pixels).
 class VipsPicture {
@@ -71,4 +71,4 @@ VipsPicture LoadWithVips(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
 std::unique_ptr<MemoryImage> DecodeVipsPicture(const VipsPicture& picture, std::string& error,
                                                const std::function<void(int done, int total)>& progress = {});
 
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

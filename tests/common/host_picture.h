@@ -8,11 +8,11 @@
 
 namespace ham4q::pictures {
 
-inline host::MemoryImage AsMemoryImage(Picture picture) {
-    host::ImageFormat format;
+inline imaging::MemoryImage AsMemoryImage(Picture picture) {
+    imaging::ImageFormat format;
     format.width = picture.width;
     format.height = picture.height;
-    format.mode = host::ColorMode::Rgb;
+    format.mode = imaging::ColorMode::Rgb;
     return {format, std::move(picture.rgb)};
 }
 

@@ -86,9 +86,9 @@ std::vector<std::uint8_t> ModelPixels(const HamDisplay& display, const std::vect
     return pixels;
 }
 
-host::testing::HamFileSpec FileOf(const HamDisplay& display, std::optional<std::vector<std::uint8_t>> colourMap,
-                                  const std::vector<std::vector<std::uint8_t>>& rows) {
-    host::testing::HamFileSpec spec;
+imaging::testing::HamFileSpec FileOf(const HamDisplay& display, std::optional<std::vector<std::uint8_t>> colourMap,
+                                     const std::vector<std::vector<std::uint8_t>>& rows) {
+    imaging::testing::HamFileSpec spec;
     spec.width = static_cast<int>(rows.front().size());
     spec.planes = display.planes;
     spec.colorMap = std::move(colourMap);
@@ -155,14 +155,14 @@ TEST(HamRowsOnBothLayers, RowsStartFromColourZero) {
     for (const Case& c : cases) {
         EXPECT_EQ(ModelPixels(c.display, c.colourMap, c.rows), c.expected) << c.what << ", display model";
         std::string error;
-        const auto decoded =
-            host::DecodeHamIlbm(host::testing::BuildHamFile(FileOf(c.display, c.colourMap, c.rows)), error, c.asked);
+        const auto decoded = imaging::DecodeHamIlbm(
+            imaging::testing::BuildHamFile(FileOf(c.display, c.colourMap, c.rows)), error, c.asked);
         ASSERT_TRUE(decoded) << c.what << ", decoder: " << error;
         EXPECT_EQ(decoded->pixels, c.expected) << c.what << ", decoder";
     }
 }
 
-class HamRowsAgainstIlbmtoppm : public host::testing::ScratchDirTest {};
+class HamRowsAgainstIlbmtoppm : public imaging::testing::ScratchDirTest {};
 
 // Random code streams, long enough to reach every code, in every pairing of
 // display and compression, against ilbmtoppm. Rows start with a base
@@ -207,13 +207,13 @@ TEST_F(HamRowsAgainstIlbmtoppm, RandomCodeStreams) {
                 codes.push_back(y == 3 ? codes.back() : static_cast<std::uint8_t>(random() % (1u << c.display.planes)));
             rows.push_back(codes);
         }
-        host::testing::HamFileSpec spec = FileOf(c.display, colourMap, rows);
+        imaging::testing::HamFileSpec spec = FileOf(c.display, colourMap, rows);
         spec.compression = c.compression;
         spec.masking = c.masking;
-        const auto file = host::testing::BuildHamFile(spec);
+        const auto file = imaging::testing::BuildHamFile(spec);
         Write("in.ilbm", file);
         ASSERT_TRUE(Run("ilbmtoppm in.ilbm > out.ppm 2>/dev/null"));
-        const auto reference = host::testing::ParsePpm(Read("out.ppm"));
+        const auto reference = imaging::testing::ParsePpm(Read("out.ppm"));
         ASSERT_TRUE(reference);
         // AGA HAM6: a gun set by a modify code since the last base colour
         // is 17 times ilbmtoppm's top nibble (ilbmtoppm keeps the base
@@ -240,7 +240,7 @@ TEST_F(HamRowsAgainstIlbmtoppm, RandomCodeStreams) {
             EXPECT_EQ(ModelPixels(c.display, *colourMap, rows), expected) << "display model";
         }
         std::string error;
-        const auto decoded = host::DecodeHamIlbm(file, error, c.display.chips);
+        const auto decoded = imaging::DecodeHamIlbm(file, error, c.display.chips);
         ASSERT_TRUE(decoded) << "decoder: " << error;
         ASSERT_EQ(decoded->pixels.size(), expected.size()) << "decoder";
         for (std::size_t i = 0; i < expected.size(); ++i) {

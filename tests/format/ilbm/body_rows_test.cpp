@@ -86,12 +86,12 @@ TEST(Bitplanes, ByteRun1ReadsBackExactly) {
     }
 }
 
-class ByteRun1AgainstPpmtoilbm : public host::testing::ScratchDirTest {};
+class ByteRun1AgainstPpmtoilbm : public imaging::testing::ScratchDirTest {};
 
 // Unpacks ppmtoilbm's own compressed BODY and packs the same plane rows
 // again: the result may not be longer.
 TEST_F(ByteRun1AgainstPpmtoilbm, NeverLongerForTheSameRows) {
-    host::RgbImage source{181, 40, {}};
+    imaging::RgbImage source{181, 40, {}};
     for (int y = 0; y < source.height; ++y)
         for (int x = 0; x < source.width; ++x) {
             const bool flat = (x / 30 + y / 10) % 2 == 0;  // flat patches give long runs
@@ -99,7 +99,7 @@ TEST_F(ByteRun1AgainstPpmtoilbm, NeverLongerForTheSameRows) {
             source.pixels.push_back(static_cast<std::uint8_t>(flat ? 40 : (x * y) & 255));
             source.pixels.push_back(static_cast<std::uint8_t>(flat ? 90 : 255 - x));
         }
-    Write("source.ppm", host::testing::MakePpm(source));
+    Write("source.ppm", imaging::testing::MakePpm(source));
     for (const int planes : {6, 8}) {
         const std::string command = "ppmtoilbm -ham" + std::to_string(planes) + " -compress source.ppm > ham.ilbm";
         ASSERT_TRUE(Run(command)) << command;

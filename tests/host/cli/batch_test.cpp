@@ -16,7 +16,7 @@
 #include "run_command.h"
 
 namespace fs = std::filesystem;
-using ham4q::host::RgbImage;
+using ham4q::imaging::RgbImage;
 
 namespace {
 
@@ -45,7 +45,7 @@ class Batch : public ::testing::Test {
   public:  // the table's set-ups reach them
     void Picture(const std::string& name, int width = 64, int height = 48) {
         std::string error;
-        ASSERT_TRUE(ham4q::host::WritePng(dir / name, Ramp(width, height), error)) << error;
+        ASSERT_TRUE(ham4q::imaging::WritePng(dir / name, Ramp(width, height), error)) << error;
     }
     // A PNG cut in its pixel data: damaged.
     void Damaged(const std::string& name) {

@@ -27,7 +27,7 @@ TEST_F(Cli, ExportGivesTheBytesTheHostLibraryMakes) {
     win16::NonInteractiveOptions options;
     options.dialogActions = {win16::TypeText(edt1, dir / "direct.ham")};
     win16::SetUiBackend(std::make_shared<win16::NonInteractiveBackend>(options));
-    auto image = ham4q::host::OpenImage(input.string(), error);
+    auto image = ham4q::imaging::OpenImage(input.string(), error);
     ASSERT_TRUE(image) << error;
     ham4q::host::HostWindow window;
     ham4q::host::ExportRequest request;

@@ -43,8 +43,8 @@ inline void Spit(const fs::path& path, const std::string& bytes) { std::ofstream
 
 // Smooth ramps with a few hard coloured bars: the kind of picture HAM suits
 // and where it fringes.
-inline ham4q::host::RgbImage TestPicture(int width, int height) {
-    ham4q::host::RgbImage image{width, height, std::vector<std::uint8_t>(3u * width * height)};
+inline ham4q::imaging::RgbImage TestPicture(int width, int height) {
+    ham4q::imaging::RgbImage image{width, height, std::vector<std::uint8_t>(3u * width * height)};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             std::uint8_t* p = &image.pixels[3u * (static_cast<std::size_t>(y) * width + x)];
@@ -96,7 +96,7 @@ class Cli : public ::testing::Test {
     fs::path WritePicture(const std::string& name, int width, int height) {
         std::string error;
         fs::path path = dir / name;
-        EXPECT_TRUE(ham4q::host::WritePng(path.string(), TestPicture(width, height), error)) << error;
+        EXPECT_TRUE(ham4q::imaging::WritePng(path.string(), TestPicture(width, height), error)) << error;
         return path;
     }
     CommandResult Ham4q(std::vector<std::string> args) {
@@ -127,7 +127,7 @@ inline std::string Spelled(const std::vector<std::string>& args) {
 // A HAM8 picture large enough that writing its preview takes a while.
 inline void MakeLargeHam(const fs::path& directory) {
     std::string error;
-    ASSERT_TRUE(ham4q::host::WritePng((directory / "src.png").string(), TestPicture(1280, 512), error)) << error;
+    ASSERT_TRUE(ham4q::imaging::WritePng((directory / "src.png").string(), TestPicture(1280, 512), error)) << error;
     const CommandResult run = RunCommand({kHam4q, "export", "src.png", "-o", "q.ham", "--yes", "--quiet", "--mode",
                                           "pal-superhires-lace", "--encoder", "good", "--ham8"},
                                          directory.string());

@@ -40,11 +40,11 @@ TEST_F(Cli, ViewAgreesWithIlbmtoppm) {
         EXPECT_NE(run.out.find(c.ocs ? "as OCS shows it" : "as AGA shows it"), std::string::npos) << run.out;
         ASSERT_EQ(Shell("ilbmtoppm " + (dir / c.file) + " > " + (dir / "theirs.ppm") + " 2>/dev/null"), 0);
         std::string error;
-        auto ours = ham4q::host::OpenImage(dir / "shown.png", error);
-        auto theirs = ham4q::host::OpenImage(dir / "theirs.ppm", error);
+        auto ours = ham4q::imaging::OpenImage(dir / "shown.png", error);
+        auto theirs = ham4q::imaging::OpenImage(dir / "theirs.ppm", error);
         ASSERT_TRUE(ours && theirs) << error;
-        ham4q::host::RgbImage expected = ham4q::host::ToRgb(*theirs);
-        ham4q::host::RgbImage shown = ham4q::host::ToRgb(*ours);
+        ham4q::imaging::RgbImage expected = ham4q::imaging::ToRgb(*theirs);
+        ham4q::imaging::RgbImage shown = ham4q::imaging::ToRgb(*ours);
         if (c.ocs)
             for (auto& v : expected.pixels) v = static_cast<std::uint8_t>(17 * (v >> 4));
         if (!c.ocs && c.file != "ham8.ilbm")

@@ -18,7 +18,7 @@
 #include "run_command.h"
 
 namespace fs = std::filesystem;
-using ham4q::host::RgbImage;
+using ham4q::imaging::RgbImage;
 
 namespace {
 
@@ -97,7 +97,7 @@ class ScreenModes : public ::testing::Test {
   protected:
     std::string Write(const std::string& name, const RgbImage& image) {
         std::string error;
-        EXPECT_TRUE(ham4q::host::WritePng(dir / name, image, error)) << error;
+        EXPECT_TRUE(ham4q::imaging::WritePng(dir / name, image, error)) << error;
         return name;
     }
     CommandResult Ham4q(std::vector<std::string> args) {
@@ -112,9 +112,9 @@ class ScreenModes : public ::testing::Test {
         EXPECT_EQ(run.status, 0) << run.err;
         if (out) *out = run.out;
         std::string error;
-        auto image = ham4q::host::OpenImage(dir / (file + ".png"), error);
+        auto image = ham4q::imaging::OpenImage(dir / (file + ".png"), error);
         EXPECT_TRUE(image) << error;
-        return image ? ham4q::host::ToRgb(*image) : RgbImage{};
+        return image ? ham4q::imaging::ToRgb(*image) : RgbImage{};
     }
     static int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -234,7 +234,7 @@ TEST_F(ScreenModes, EveryModeAndFitWritesItsScreen) {
         }
         ASSERT_EQ(Shell("ilbmtoppm " + (dir / "out.ham") + " > " + (dir / "out.ppm") + " 2>/dev/null"), 0);
         std::string error;
-        auto decoded = ham4q::host::OpenImage(dir / "out.ppm", error);
+        auto decoded = ham4q::imaging::OpenImage(dir / "out.ppm", error);
         ASSERT_TRUE(decoded) << error;
         EXPECT_EQ(decoded->Format().width, mode.width);
         EXPECT_EQ(decoded->Format().height, mode.height);

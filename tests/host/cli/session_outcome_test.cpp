@@ -22,9 +22,9 @@ namespace {
 const std::string kHam4q = HAM4Q_BUILD_DIR "/ham4q";
 
 void Picture(const std::string& path, int width = 64, int height = 48) {
-    ham4q::host::RgbImage image{width, height, std::vector<std::uint8_t>(3u * width * height, 90)};
+    ham4q::imaging::RgbImage image{width, height, std::vector<std::uint8_t>(3u * width * height, 90)};
     std::string error;
-    ASSERT_TRUE(ham4q::host::WritePng(path, image, error)) << error;
+    ASSERT_TRUE(ham4q::imaging::WritePng(path, image, error)) << error;
 }
 
 TEST(SessionOutcome, TheCommandSaysWhatTheTableSays) {

@@ -32,10 +32,10 @@ class Terminal : public ::testing::Test {
         close(master);
     }
     void WritePicture(const std::string& name, int width, int height) {
-        ham4q::host::RgbImage image{width, height, std::vector<std::uint8_t>(3u * width * height)};
+        ham4q::imaging::RgbImage image{width, height, std::vector<std::uint8_t>(3u * width * height)};
         for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i * 7 / 3);
         std::string error;
-        ASSERT_TRUE(ham4q::host::WritePng(dir / name, image, error)) << error;
+        ASSERT_TRUE(ham4q::imaging::WritePng(dir / name, image, error)) << error;
     }
     std::unique_ptr<PtyCommand> Ham4q(std::vector<std::string> args, int columns = 80) {
         args.insert(args.begin(), kHam4q);

@@ -58,7 +58,7 @@ ModuleExport Request(const char* procedure, const std::string& output) {
 
 // 20 x 40: taller than wide, so the modules tick Interlace; not a standard
 // size, so they warn first.
-ham4q::host::MemoryImage TallPicture() { return ham4q::pictures::AsMemoryImage(ham4q::pictures::Smooth(20, 40, 3)); }
+ham4q::imaging::MemoryImage TallPicture() { return ham4q::pictures::AsMemoryImage(ham4q::pictures::Smooth(20, 40, 3)); }
 
 // The display mode of a written file: its CAMG chunk's value.
 std::uint32_t ViewModes(const std::string& path) {

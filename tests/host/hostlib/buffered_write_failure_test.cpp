@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 640, kHeight = 400;
 constexpr std::uintmax_t kFileBytes = 168 + 480u * kHeight;
 
-ham4q::host::MemoryImage Picture() {
+ham4q::imaging::MemoryImage Picture() {
     return ham4q::pictures::AsMemoryImage(ham4q::pictures::Noise(kWidth, kHeight, 7));
 }
 

@@ -35,7 +35,7 @@ using win16::testing::Faults;
 constexpr int kWidth = 40, kHeight = 12;
 const std::string kOld = "the user's earlier picture";
 
-ham4q::host::MemoryImage SmallPicture() {
+ham4q::imaging::MemoryImage SmallPicture() {
     return ham4q::pictures::AsMemoryImage(ham4q::pictures::Noise(kWidth, kHeight, 7));
 }
 
@@ -239,12 +239,12 @@ std::string MakeFixture(const TempDir& dir, const std::string& extension) {
 
 // The picture's rows, or why there is none.
 struct Read {
-    ham4q::host::OpenFailure failure;
+    ham4q::imaging::OpenFailure failure;
     std::string error;
     std::vector<std::uint8_t> pixels;
 };
 
-Read ReadAll(ham4q::host::OpenedImage opened) {
+Read ReadAll(ham4q::imaging::OpenedImage opened) {
     Read read{opened.failure, opened.error, {}};
     if (!opened.image) return read;
     const auto& format = opened.image->Format();
@@ -263,12 +263,12 @@ TEST_P(ReaderFaultSweep, EveryFailureIsOutOfMemoryOrThePicture) {
         GTEST_SKIP() << "a sanitizer keeps its own malloc";
     TempDir dir;
     const std::string path = MakeFixture(dir, GetParam().extension);
-    const Read plain = ReadAll(ham4q::host::OpenImage(path));
+    const Read plain = ReadAll(ham4q::imaging::OpenImage(path));
     ASSERT_FALSE(plain.pixels.empty()) << plain.error;
     int injected = 0, outOfMemory = 0;
     for (long n = 1;; ++n) {
         ham4q::testing::InjectFault(GetParam().fault, n);
-        ham4q::host::OpenedImage opened = ham4q::host::OpenImage(path);
+        ham4q::imaging::OpenedImage opened = ham4q::imaging::OpenImage(path);
         ham4q::testing::StopInjecting();
         const bool failed = ham4q::testing::FaultInjected();
         const Read read = ReadAll(std::move(opened));
@@ -276,7 +276,7 @@ TEST_P(ReaderFaultSweep, EveryFailureIsOutOfMemoryOrThePicture) {
         ++injected;
         if (read.pixels.empty()) {
             ++outOfMemory;
-            EXPECT_EQ(read.failure, ham4q::host::OpenFailure::OutOfMemory)
+            EXPECT_EQ(read.failure, ham4q::imaging::OpenFailure::OutOfMemory)
                 << GetParam().faultName << " " << n << ": expected out of memory, got \"" << read.error << "\"";
         } else {
             EXPECT_EQ(read.pixels, plain.pixels) << GetParam().faultName << " " << n << ": another picture";
@@ -346,9 +346,9 @@ TEST_P(HelperFaultSweep, EveryFailureIsOutOfMemoryOrThePicture) {
     TempDir dir, temporary;
     const std::string path = MakeFixture(dir, c.extension), report = dir / "injected";
     auto read = [&] {
-        return ReadAll(
-            c.screen ? ham4q::host::OpenForScreen(path, {320, 256, 44.0 / 52, ham4q::host::ScreenFit::Pad}, {}, {})
-                     : ham4q::host::OpenImage(path));
+        return ReadAll(c.screen ? ham4q::imaging::OpenForScreen(
+                                      path, {320, 256, 44.0 / 52, ham4q::imaging::ScreenFit::Pad}, {}, {})
+                                : ham4q::imaging::OpenImage(path));
     };
     const Read plain = read();
     ASSERT_FALSE(plain.pixels.empty()) << plain.error;
@@ -370,7 +370,7 @@ TEST_P(HelperFaultSweep, EveryFailureIsOutOfMemoryOrThePicture) {
         ++injected;
         if (result.pixels.empty()) {
             ++outOfMemory;
-            EXPECT_EQ(result.failure, ham4q::host::OpenFailure::OutOfMemory)
+            EXPECT_EQ(result.failure, ham4q::imaging::OpenFailure::OutOfMemory)
                 << c.kind << " " << n << ": expected out of memory, got \"" << result.error << "\"";
         } else {
             EXPECT_EQ(result.pixels, plain.pixels) << c.kind << " " << n << ": another picture";

@@ -9,8 +9,8 @@
 namespace {
 
 using ham4q::ExportParamBlock;
-using ham4q::host::ColorMode;
-using ham4q::host::ImageFormat;
+using ham4q::imaging::ColorMode;
+using ham4q::imaging::ImageFormat;
 
 TEST(RowRequest, OnlyOneWholeRowWithTheModesPlanesIsServed) {
     ImageFormat format;

@@ -22,7 +22,7 @@
 #include "host/imaging/scratch_dir.h"
 #include "win16/backends.h"
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,30 +73,30 @@ class DamageDuringExportTest : public ScratchDirTest {
   protected:
     void SetUp() override {
         std::string error;
-        module_ = LoadedModule::Load(HAM4Q_BUILD_DIR "/HAM.4QE", error);
+        module_ = host::LoadedModule::Load(HAM4Q_BUILD_DIR "/HAM.4QE", error);
         ASSERT_TRUE(module_) << error;
     }
 
     // Exports `input` onto out.ham with Yes to every question, calling
     // `damage` once the census pass has had every row.
-    ExportReport ExportDamagedBetweenPasses(ImageSource& image, const std::string& input,
-                                            const std::function<void()>& damage) {
+    host::ExportReport ExportDamagedBetweenPasses(ImageSource& image, const std::string& input,
+                                                  const std::function<void()>& damage) {
         win16::NonInteractiveOptions options;
         options.yesToAll = true;
         options.dialogActions = {win16::TypeText(edt1, Path("out.ham"))};
         win16::SetUiBackend(std::make_shared<win16::NonInteractiveBackend>(options));
-        HostWindow window;
-        ExportRequest request;
+        host::HostWindow window;
+        host::ExportRequest request;
         request.documentName = Path(input);
         request.progress = [&](std::int32_t done, std::int32_t) {
             if (done == kHeight) damage();
         };
-        ExportReport report = RunExport(*module_, window, image, request);
+        host::ExportReport report = host::RunExport(*module_, window, image, request);
         win16::SetUiBackend(nullptr);
         return report;
     }
 
-    std::unique_ptr<LoadedModule> module_;
+    std::unique_ptr<host::LoadedModule> module_;
 };
 
 TEST_F(DamageDuringExportTest, DamageFoundInTheEncodingPassWritesNothing) {
@@ -146,7 +146,7 @@ TEST_F(DamageDuringExportTest, DamageFoundInTheEncodingPassWritesNothing) {
                              ? OpenPng(OpenInput(path, error), error, PngReadOptions{0, kReadBlockBytes, {}})
                              : OpenImage(path, error);
             ASSERT_TRUE(image) << error;
-            const ExportReport report = ExportDamagedBetweenPasses(*image, c.input, [&] { c.damage(path); });
+            const host::ExportReport report = ExportDamagedBetweenPasses(*image, c.input, [&] { c.damage(path); });
             EXPECT_EQ(report.inputError, c.error);
             EXPECT_GT(report.rowsDelivered, kHeight) << "the census pass read the whole file";
             EXPECT_FALSE(report.completed);
@@ -180,4 +180,4 @@ TEST_F(DamageDuringExportTest, TheCommandNamesTheFileAndEndsWithStatusTwo) {
 }
 
 }  // namespace
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing

@@ -30,7 +30,7 @@
 #include "host/imaging/rgb_image.h"
 #include "host/imaging/scratch_dir.h"
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -617,4 +617,4 @@ TEST_F(DamagedInputTest, AHeaderOverTheLimitIsRefusedBeforeTheRestIsRead) {
 }
 
 }  // namespace
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing

@@ -2,7 +2,7 @@
 
 #include "common/iff_chunks.h"
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 std::vector<std::uint8_t> TestColorMap(int entries) {
     std::vector<std::uint8_t> map;
     for (int i = 0; i < entries * 3; ++i) map.push_back(static_cast<std::uint8_t>((i * 37 + 5) & 0xFF));
@@ -87,4 +87,4 @@ std::vector<std::uint8_t> BuildHamFile(const HamFileSpec& spec) {
     return file;
 }
 
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 
 struct ExtraChunk {
     std::string id;
@@ -36,4 +36,4 @@ std::vector<std::uint8_t> TestColorMap(int entries);
 std::vector<std::uint8_t> PackByteRun1(std::span<const std::uint8_t> row);
 std::vector<std::uint8_t> BuildHamFile(const HamFileSpec& spec);
 
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing

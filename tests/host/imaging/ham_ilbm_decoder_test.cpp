@@ -11,7 +11,7 @@
 #include "host/imaging/ham_file_builder.h"
 #include "host/imaging/scratch_dir.h"
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 namespace {
 
 // Codes that walk through every control and level, mixing base colours in,
@@ -320,4 +320,4 @@ TEST_F(HamDecoderTest, ReadsFromDiskAndReportsFileErrors) {
 }
 
 }  // namespace
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing

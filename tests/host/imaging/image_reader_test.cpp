@@ -12,7 +12,7 @@
 #include "host/imaging/png_fixture.h"
 #include "host/imaging/scratch_dir.h"
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 namespace {
 
 // All rows of a source, read bottom row first to show that any order works.
@@ -273,4 +273,4 @@ TEST_F(ImageReaderTest, RandomDamageToAPngNeverCrashes) {
 }
 
 }  // namespace
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing

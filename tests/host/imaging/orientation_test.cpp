@@ -117,18 +117,18 @@ TEST(ExifOrientation, IsFoundInEachContainer) {
         const std::string path = dir / "picture";
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
-        EXPECT_EQ(ham4q::host::ExifOrientation(path), c.expected) << c.name;
+        EXPECT_EQ(ham4q::imaging::ExifOrientation(path), c.expected) << c.name;
     }
-    EXPECT_EQ(ham4q::host::ExifOrientation(dir / "missing"), 1);
-    EXPECT_EQ(ham4q::host::ExifOrientation(dir.path().string()), 1) << "a directory";
+    EXPECT_EQ(ham4q::imaging::ExifOrientation(dir / "missing"), 1);
+    EXPECT_EQ(ham4q::imaging::ExifOrientation(dir.path().string()), 1) << "a directory";
 }
 
 // A 3 x 2 picture whose pixels are numbered 0 1 2 / 3 4 5, turned as a
 // viewer shows it for each orientation.
 TEST(TurnedUpright, EachOrientation) {
-    using ham4q::host::ColorMode;
-    using ham4q::host::ImageFormat;
-    using ham4q::host::MemoryImage;
+    using ham4q::imaging::ColorMode;
+    using ham4q::imaging::ImageFormat;
+    using ham4q::imaging::MemoryImage;
     struct Case {
         int orientation;
         int width, height;
@@ -147,7 +147,7 @@ TEST(TurnedUpright, EachOrientation) {
         format.width = 3, format.height = 2, format.mode = ColorMode::Grayscale;
         MemoryImage stored(format, {0, 1, 2, 3, 4, 5});
         std::string error;
-        auto upright = ham4q::host::TurnedUpright(stored, c.orientation, error);
+        auto upright = ham4q::imaging::TurnedUpright(stored, c.orientation, error);
         ASSERT_TRUE(upright) << error;
         ASSERT_EQ(upright->Format().width, c.width) << "orientation " << c.orientation;
         ASSERT_EQ(upright->Format().height, c.height) << "orientation " << c.orientation;
@@ -164,7 +164,7 @@ TEST(TurnedUpright, EachOrientation) {
     rgb.width = 2, rgb.height = 1, rgb.mode = ColorMode::Rgb;
     MemoryImage pair(rgb, {1, 2, 3, 4, 5, 6});
     std::string error;
-    auto turned = ham4q::host::TurnedUpright(pair, 2, error);
+    auto turned = ham4q::imaging::TurnedUpright(pair, 2, error);
     ASSERT_TRUE(turned);
     std::vector<std::uint8_t> row(6);
     turned->ReadRow(0, row);

@@ -5,7 +5,7 @@
 #include <csetjmp>
 #include <stdexcept>
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 namespace {
 
 void Append(png_structp png, png_bytep data, png_size_t length) {
@@ -69,4 +69,4 @@ std::vector<std::uint8_t> MakePng(const PngFixture& fixture) {
     return out;
 }
 
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 
 struct PngFixture {
     int width = 0;
@@ -23,4 +23,4 @@ std::vector<std::uint8_t> MakePng(const PngFixture& fixture);
 // whatever its size in pixels.
 std::vector<std::uint8_t> MakeFlatPng(int width, int height, std::uint8_t level);
 
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing

@@ -7,7 +7,7 @@
 #include "host/imaging/image_reader.h"
 #include "host/imaging/scratch_dir.h"
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 namespace {
 
 using PngWriterTest = ScratchDirTest;
@@ -40,4 +40,4 @@ TEST_F(PngWriterTest, RefusesBadPicturesAndUnwritablePaths) {
 }
 
 }  // namespace
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing

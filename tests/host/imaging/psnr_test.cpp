@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 TEST(Psnr, KnownPictures) {
@@ -52,4 +52,4 @@ TEST(ToRgb, GrayAndIndexedBecomeRgb) {
 }
 
 }  // namespace
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -15,7 +15,7 @@
 #include "host/imaging/rgb_image.h"
 #include "host/imaging/scratch_dir.h"
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 namespace {
 
 // ImageMagick keeps a TGA's rows in file order and only notes where the
@@ -251,4 +251,4 @@ TEST_F(ReferenceDecodingTest, SixteenBitGradients) {
 }
 
 }  // namespace
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing

@@ -5,7 +5,7 @@
 
 #include "host/imaging/image_reader.h"
 
-namespace ham4q::host {
+namespace ham4q::imaging {
 namespace {
 
 TEST(SamplePicture, CommittedFileMatchesTheGenerator) {
@@ -20,4 +20,4 @@ TEST(SamplePicture, CommittedFileMatchesTheGenerator) {
 }
 
 }  // namespace
-}  // namespace ham4q::host
+}  // namespace ham4q::imaging

@@ -6,7 +6,7 @@
 #include <sstream>
 #include "common/file_contents.h"
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 
 std::string ScratchDirTest::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
     std::ofstream out(Path(name), std::ios::binary);
@@ -44,4 +44,4 @@ std::optional<RgbImage> ParsePpm(const std::vector<std::uint8_t>& bytes) {
     return image;
 }
 
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing

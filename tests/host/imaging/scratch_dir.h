@@ -11,7 +11,7 @@
 #include "common/temp_dir.h"
 #include "host/imaging/rgb_image.h"
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 
 // A fresh folder for one test, removed afterwards.
 class ScratchDirTest : public ::testing::Test {
@@ -31,4 +31,4 @@ std::vector<std::uint8_t> MakePpm(const RgbImage& image);
 // Parses a binary PPM with maxval 255; nullopt if it is anything else.
 std::optional<RgbImage> ParsePpm(const std::vector<std::uint8_t>& bytes);
 
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing

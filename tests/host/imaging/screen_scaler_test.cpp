@@ -12,7 +12,7 @@
 #include "host/imaging/scratch_dir.h"
 #include "host/imaging/screen_scaler.h"
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 namespace {
 
 TEST(ScaledPictureSize, KeepsTheShapeOnTheScreensPixels) {
@@ -118,4 +118,4 @@ TEST_F(ScreenScalerTest, ProgressCountsTheScreensRows) {
 }
 
 }  // namespace
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing

@@ -14,7 +14,7 @@
 #include "host/imaging/pnm_reader.h"
 #include "host/imaging/scratch_dir.h"
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -189,4 +189,4 @@ TEST_F(StreamedInputTest, AFileCutBetweenWalksIsARowError) {
 }
 
 }  // namespace
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing

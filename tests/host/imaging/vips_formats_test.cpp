@@ -13,7 +13,7 @@
 #include "host/imaging/rgb_image.h"
 #include "host/imaging/scratch_dir.h"
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 namespace {
 
 RgbImage SourcePicture() {
@@ -175,9 +175,9 @@ TEST_F(VipsFormatsTest, ALyingHeaderIsRefusedBeforeDecoding) {
 }
 
 }  // namespace
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 namespace {
 
 // The command's pixel limit holds for libvips's formats as for the
@@ -205,9 +205,9 @@ TEST_F(VipsFormatsTest, ThePixelLimitIsCheckedFromTheHeader) {
 }
 
 }  // namespace
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 namespace {
 
 // Pictures in other colour spaces than RGB are converted to sRGB, never
@@ -266,9 +266,9 @@ TEST_F(VipsFormatsTest, OtherColourSpacesAreConvertedToSrgb) {
 }
 
 }  // namespace
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 namespace {
 
 // A damaged file is refused in the same words whether the command reads
@@ -310,9 +310,9 @@ TEST_F(VipsFormatsTest, ADamagedFileIsRefusedInTheSameWordsForAScreen) {
 }
 
 }  // namespace
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing
 
-namespace ham4q::host::testing {
+namespace ham4q::imaging::testing {
 namespace {
 
 // Every 16-bit level, 0 to 65535, as a TIFF is read as the same samples
@@ -346,4 +346,4 @@ TEST_F(VipsFormatsTest, SixteenBitSamplesAreRoundedAsInAPgm) {
 }
 
 }  // namespace
-}  // namespace ham4q::host::testing
+}  // namespace ham4q::imaging::testing

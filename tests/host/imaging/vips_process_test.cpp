@@ -26,7 +26,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace ham4q::host;
+using namespace ham4q::imaging;
 
 // The environment a test changes, put back when it ends.
 class Variable {

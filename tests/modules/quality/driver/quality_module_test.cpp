@@ -39,7 +39,7 @@ std::vector<std::string> PaletteItems() {
 }
 
 // Smooth ramps, an edge and noise.
-host::MemoryImage Photo(int width, int height) {
+imaging::MemoryImage Photo(int width, int height) {
     std::vector<std::uint8_t> rgb;
     std::mt19937 random(11);
     for (int y = 0; y < height; ++y)
@@ -49,18 +49,18 @@ host::MemoryImage Photo(int width, int height) {
             rgb.push_back(static_cast<std::uint8_t>(x < width / 2 ? y * 255 / height : 220 - noise));
             rgb.push_back(static_cast<std::uint8_t>((x * y / 3 + noise) & 255));
         }
-    host::ImageFormat format;
+    imaging::ImageFormat format;
     format.width = width, format.height = height;
-    return host::MemoryImage(format, std::move(rgb));
+    return imaging::MemoryImage(format, std::move(rgb));
 }
 
 // The most threads beyond `before` the process has while the module asks
 // for the rows of its second pass.
-class ThreadWatchingImage final : public host::ImageSource {
+class ThreadWatchingImage final : public imaging::ImageSource {
   public:
-    ThreadWatchingImage(host::ImageSource& inner, const std::set<std::string>& before)
+    ThreadWatchingImage(imaging::ImageSource& inner, const std::set<std::string>& before)
         : inner_(inner), before_(before) {}
-    const host::ImageFormat& Format() const override { return inner_.Format(); }
+    const imaging::ImageFormat& Format() const override { return inner_.Format(); }
     void ReadRow(int row, std::span<std::uint8_t> out) override {
         if (++rowsRead > Format().height)
             mostInSecondPass = std::max(mostInSecondPass, ham4q::testing::ThreadsSince(before_).size());
@@ -70,15 +70,15 @@ class ThreadWatchingImage final : public host::ImageSource {
     std::size_t mostInSecondPass = 0;
 
   private:
-    host::ImageSource& inner_;
+    imaging::ImageSource& inner_;
     const std::set<std::string>& before_;
 };
 
 // Counts the rows the module asks for.
-class CountingImage final : public host::ImageSource {
+class CountingImage final : public imaging::ImageSource {
   public:
-    explicit CountingImage(host::ImageSource& inner) : inner_(inner) {}
-    const host::ImageFormat& Format() const override { return inner_.Format(); }
+    explicit CountingImage(imaging::ImageSource& inner) : inner_(inner) {}
+    const imaging::ImageFormat& Format() const override { return inner_.Format(); }
     void ReadRow(int row, std::span<std::uint8_t> out) override {
         ++rowsRead;
         inner_.ReadRow(row, out);
@@ -86,7 +86,7 @@ class CountingImage final : public host::ImageSource {
     int rowsRead = 0;
 
   private:
-    host::ImageSource& inner_;
+    imaging::ImageSource& inner_;
 };
 
 // The non-interactive backend, recording the dialog as it first shows.
@@ -131,7 +131,7 @@ class QualityModule : public ::testing::Test {
 
     // One export with these dialog actions; the file's bytes, empty when
     // none was written.
-    std::string Export(host::ImageSource& image, std::vector<win16::UserAction> actions,
+    std::string Export(imaging::ImageSource& image, std::vector<win16::UserAction> actions,
                        host::ExportReport* reportOut = nullptr, std::function<bool()> abort = {}) {
         const std::string path = dir / "out.ham";
         std::filesystem::remove(path);
@@ -157,7 +157,7 @@ class QualityModule : public ::testing::Test {
 };
 
 TEST_F(QualityModule, DialogOpensWithItsControlsAtTheirDefaults) {
-    host::MemoryImage image = Photo(40, 12);
+    imaging::MemoryImage image = Photo(40, 12);
     Export(image, {});
     ASSERT_TRUE(ui->first);
     const win16::DialogView& view = *ui->first;
@@ -231,8 +231,8 @@ TEST_F(QualityModule, ControlsChooseTheFile) {
          {HamMode::Ham8, Quality::Good, Dither::None, 1, display::ChipSet::Aga},
          false},
     };
-    host::MemoryImage image = Photo(53, 17);
-    const host::RgbImage rgb = host::ToRgb(image);
+    imaging::MemoryImage image = Photo(53, 17);
+    const imaging::RgbImage rgb = imaging::ToRgb(image);
     for (const auto& c : cases) {
         const std::string file = Export(image, c.actions);
         ASSERT_GT(file.size(), 48u) << c.what;
@@ -330,8 +330,8 @@ TEST_F(QualityModule, PaletteChoiceWritesItsChunk) {
          2,
          16},
     };
-    host::MemoryImage image = Photo(41, 13);
-    const host::RgbImage rgb = host::ToRgb(image);
+    imaging::MemoryImage image = Photo(41, 13);
+    const imaging::RgbImage rgb = imaging::ToRgb(image);
     for (const auto& c : cases) {
         const std::string file = Export(image, c.actions);
         ASSERT_GT(file.size(), 48u) << c.what;
@@ -395,14 +395,14 @@ TEST_F(QualityModule, PaletteChoiceWritesItsChunk) {
             << c.what << ": CMAP";
         std::string error;
         const std::vector<std::uint8_t> bytes(file.begin(), file.end());
-        const auto shown = host::DecodeHamIlbm(bytes, error, settings.chips);
+        const auto shown = imaging::DecodeHamIlbm(bytes, error, settings.chips);
         ASSERT_TRUE(shown) << c.what << ": " << error;
         EXPECT_EQ(shown->pixels, meant) << c.what << ": the view decoder shows other pixels than the encoder meant";
     }
 }
 
 TEST_F(QualityModule, SameFileForOneThreadAndMany) {
-    host::MemoryImage image = Photo(29, 40);
+    imaging::MemoryImage image = Photo(29, 40);
     const std::vector<std::vector<win16::UserAction>> settings = {
         {win16::SelectItem(kDitherList, 0)},
         {win16::SetCheck(kHam8Box, true), win16::SetCheck(kCompressBox, true), win16::SelectItem(kQualityList, 2),
@@ -430,7 +430,7 @@ TEST_F(QualityModule, OneWorkerUnderTwoProcessorsKeptUntilTheExportEnds) {
     ham4q::testing::AffinityMask mask;
     if (mask.Count() < 2) GTEST_SKIP() << "needs two processors";
     ASSERT_TRUE(mask.Narrow(2));
-    host::MemoryImage photo = Photo(61, 40);
+    imaging::MemoryImage photo = Photo(61, 40);
     const std::vector<win16::UserAction> best = {win16::SelectItem(kQualityList, 2), win16::SelectItem(kDitherList, 0)};
     for (const int abortAtRow : {0, 40 + 20}) {
         SCOPED_TRACE(abortAtRow ? "aborted in the second pass" : "complete");
@@ -448,7 +448,7 @@ TEST_F(QualityModule, OneWorkerUnderTwoProcessorsKeptUntilTheExportEnds) {
 // The rows come from the host twice, one per pass; the module never asks
 // for the picture at once.
 TEST_F(QualityModule, AsksForEveryRowOncePerPass) {
-    host::MemoryImage photo = Photo(30, 25);
+    imaging::MemoryImage photo = Photo(30, 25);
     CountingImage image(photo);
     host::ExportReport report;
     ASSERT_FALSE(Export(image, {win16::SelectItem(kQualityList, 2)}, &report).empty());
@@ -509,14 +509,14 @@ TEST_F(QualityModule, PictureThatFitsThePaletteIsLossless) {
             const auto& colour = colours[random() % colours.size()];
             rgb.insert(rgb.end(), colour.begin(), colour.end());
         }
-        host::ImageFormat format;
+        imaging::ImageFormat format;
         format.width = width, format.height = height;
-        host::MemoryImage image(format, rgb);
+        imaging::MemoryImage image(format, rgb);
         const std::string file = Export(image, c.actions);
         ASSERT_FALSE(file.empty()) << c.what;
         std::string error;
-        auto decoded = host::DecodeHamIlbm(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()),
-                                           error, c.chips);
+        auto decoded = imaging::DecodeHamIlbm(
+            std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), error, c.chips);
         ASSERT_TRUE(decoded) << c.what << ": " << error;
         EXPECT_EQ(decoded->pixels, rgb) << c.what;
         const std::string ppm = dir / "decoded.ppm";
@@ -564,8 +564,8 @@ TEST_F(QualityModule, PaddedPictureHasBlackColourZeroAndBlackBars) {
         const int top = std::max(b.top, 0), bottom = b.top < 0 ? 0 : b.top;
         const int width = innerWidth + 2 * b.left, height = innerHeight + top + bottom + (b.top < 0 ? 1 : 0);
         const int firstRow = b.top < 0 ? 1 : top;
-        host::MemoryImage inner = Photo(innerWidth, innerHeight);
-        const host::RgbImage content = host::ToRgb(inner);
+        imaging::MemoryImage inner = Photo(innerWidth, innerHeight);
+        const imaging::RgbImage content = imaging::ToRgb(inner);
         std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3, 0);
         std::vector<bool> bar(static_cast<std::size_t>(width) * height, true);
         for (int y = 0; y < innerHeight; ++y)
@@ -576,9 +576,9 @@ TEST_F(QualityModule, PaddedPictureHasBlackColourZeroAndBlackBars) {
                     rgb[3 * to + c] = static_cast<std::uint8_t>(64 + content.pixels[3 * from + c] * 3 / 4);
                 bar[to] = false;
             }
-        host::ImageFormat format;
+        imaging::ImageFormat format;
         format.width = width, format.height = height;
-        host::MemoryImage image(format, rgb);
+        imaging::MemoryImage image(format, rgb);
         for (const auto& c : cases) {
             const std::string what = std::string(b.what) + ", " + c.what;
             const std::string file = Export(image, c.actions);
@@ -587,7 +587,7 @@ TEST_F(QualityModule, PaddedPictureHasBlackColourZeroAndBlackBars) {
             ASSERT_GE(cmap.length, 3u) << what;
             EXPECT_EQ(file.substr(cmap.at, 3), std::string(3, '\0')) << what << ": colour 0 is not black";
             std::string error;
-            auto decoded = host::DecodeHamIlbm(
+            auto decoded = imaging::DecodeHamIlbm(
                 std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), error, c.chips);
             ASSERT_TRUE(decoded) << what << ": " << error;
             int shownOtherwise = 0;
@@ -674,9 +674,9 @@ TEST_F(QualityModule, BlackColourZeroOnlyWhereItCostsNothingWithoutBars) {
             const auto& colour = colours[static_cast<std::size_t>(p + p / width) % colours.size()];
             rgb.insert(rgb.end(), colour.begin(), colour.end());
         }
-        host::ImageFormat format;
+        imaging::ImageFormat format;
         format.width = width, format.height = height;
-        host::MemoryImage image(format, rgb);
+        imaging::MemoryImage image(format, rgb);
         const std::string file = Export(image, c.actions);
         ASSERT_FALSE(file.empty()) << c.what;
         const Chunk cmap = FindChunk(file, "CMAP");
@@ -684,8 +684,8 @@ TEST_F(QualityModule, BlackColourZeroOnlyWhereItCostsNothingWithoutBars) {
         EXPECT_EQ(blackFirst, c.withBlack)
             << c.what << ": expected colour 0 " << (c.withBlack ? "" : "not ") << "black";
         std::string error;
-        auto decoded = host::DecodeHamIlbm(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()),
-                                           error, c.chips);
+        auto decoded = imaging::DecodeHamIlbm(
+            std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), error, c.chips);
         ASSERT_TRUE(decoded) << c.what << ": " << error;
         EXPECT_EQ(decoded->pixels, rgb) << c.what << ": not lossless";
     }
@@ -716,9 +716,9 @@ TEST_F(QualityModule, BlackColourZeroWhereItCostsLittle) {
             rgb.push_back(static_cast<std::uint8_t>(x * y / 8));
             rgb.push_back(static_cast<std::uint8_t>((x + 2 * y) % 40 + (x > 40 ? 120 : 0)));
         }
-    host::ImageFormat format;
+    imaging::ImageFormat format;
     format.width = width, format.height = height;
-    host::MemoryImage image(format, rgb);
+    imaging::MemoryImage image(format, rgb);
     for (const auto& c : cases) {
         const std::string file = Export(image, c.actions);
         ASSERT_FALSE(file.empty()) << c.what;
@@ -731,7 +731,7 @@ TEST_F(QualityModule, BlackColourZeroWhereItCostsLittle) {
 }
 
 TEST_F(QualityModule, CancelInTheDialogWritesNothing) {
-    host::MemoryImage image = Photo(20, 10);
+    imaging::MemoryImage image = Photo(20, 10);
     win16::NonInteractiveOptions options;
     options.dialogActions = {win16::SetCheck(kHam8Box, true), win16::KeyEscape()};
     win16::SetUiBackend(std::make_shared<win16::NonInteractiveBackend>(std::move(options)));
@@ -756,7 +756,7 @@ namespace {
 // an abort in the encoding pass, after the wavefront has run some batches
 // and with a batch held, that leaves no file and no thread behind.
 TEST_F(QualityModule, DiffusedBeamsOnAWavefrontWriteTheSameFileAndStopOnAbort) {
-    host::MemoryImage photo = Photo(150, 40);
+    imaging::MemoryImage photo = Photo(150, 40);
     for (const int quality : {1, 2}) {
         const std::vector<win16::UserAction> choices = {win16::SelectItem(kQualityList, quality)};
         WriteProfileString("HAM4Q", "Threads", "1");

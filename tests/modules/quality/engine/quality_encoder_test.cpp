@@ -134,9 +134,9 @@ TEST(HamxEncoder, ViewShowsWhatTheEncoderMeantAndThreadsChangeNothing) {
             ASSERT_EQ(serial.codes[y][0] >> levelBits, 0) << what << ": row " << y << " starts with a modify code";
         for (const bool byteRun1 : {false, true}) {
             std::string error;
-            const auto view =
-                host::DecodeHamIlbm(HamIlbmFile(settings.mode, picture.width, serial.colourMap, serial.codes, byteRun1),
-                                    error, serial.display.chips);
+            const auto view = imaging::DecodeHamIlbm(
+                HamIlbmFile(settings.mode, picture.width, serial.colourMap, serial.codes, byteRun1), error,
+                serial.display.chips);
             ASSERT_TRUE(view) << what << ": " << error;
             EXPECT_EQ(view->pixels, ModelDecode(serial, picture.width)) << what;
         }
