@@ -153,6 +153,22 @@ std::optional<RgbImage> ShownAtAspect(const RgbImage& picture, double pixelAspec
     return RgbImage{target.width, target.height, {pixels.begin(), pixels.end()}};
 }
 
+namespace {
+
+// `picture` fitted to the screen and decoded into `opened`, or the reason
+// it was not there; a picture that failed without a kind of failure is
+// unreadable.
+void FitAndDecode(VipsPicture picture, const ScreenTarget& target, OpenedImage& opened,
+                  const std::function<void(int done, int total)>& progress) {
+    if (picture) picture = FitToScreen(std::move(picture), target, opened.error);
+    if (picture) opened.image = DecodeVipsPicture(picture, opened.error, progress);
+    if (!opened.image && opened.failure == OpenFailure::None) opened.failure = OpenFailure::Unreadable;
+}
+
+OpenedImage OutOfMemory() { return {nullptr, OpenFailure::OutOfMemory, "not enough memory for the image"}; }
+
+}  // namespace
+
 OpenedImage FitForScreen(std::unique_ptr<ImageSource> source, const ScreenTarget& target,
                          const std::function<void(int done, int total)>& progress) {
     OpenedImage opened;
@@ -160,16 +176,10 @@ OpenedImage FitForScreen(std::unique_ptr<ImageSource> source, const ScreenTarget
     if (IsScreenSize(opened.image->Format().width, opened.image->Format().height, target)) return opened;
     try {
         StartVips();
-        VipsPicture picture = PictureOfSource(opened);
-        if (picture) picture = FitToScreen(std::move(picture), target, opened.error);
-        if (picture) opened.image = DecodeVipsPicture(picture, opened.error, progress);
+        FitAndDecode(PictureOfSource(opened), target, opened, progress);
     } catch (const std::bad_alloc&) {
-        opened.image.reset();
-        opened.failure = OpenFailure::OutOfMemory;
-        opened.error = "not enough memory for the image";
-        return opened;
+        return OutOfMemory();
     }
-    if (!opened.image && opened.failure == OpenFailure::None) opened.failure = OpenFailure::Unreadable;
     return opened;
 }
 
@@ -211,15 +221,10 @@ OpenedImage OpenForScreen(const std::string& path, const ScreenTarget& target, c
         // without a screen.
         if (asMade) return OpenImage(path, limits);
         if (opened.image) return opened;
-        if (picture) picture = FitToScreen(std::move(picture), target, opened.error);
-        if (picture) opened.image = DecodeVipsPicture(picture, opened.error, progress);
+        FitAndDecode(std::move(picture), target, opened, progress);
     } catch (const std::bad_alloc&) {
-        opened.image.reset();
-        opened.failure = OpenFailure::OutOfMemory;
-        opened.error = "not enough memory for the image";
-        return opened;
+        return OutOfMemory();
     }
-    if (!opened.image && opened.failure == OpenFailure::None) opened.failure = OpenFailure::Unreadable;
     return opened;
 }
 
