@@ -17,6 +17,7 @@
 #include "common/failing_allocator.h"
 #include "common/file_contents.h"
 #include "common/host_picture.h"
+#include "common/scoped_variable.h"
 #include "common/temp_dir.h"
 #include "common/yes_to_all_ui.h"
 #include "contract/selectors.h"
@@ -322,23 +323,7 @@ void PrintTo(const HelperCase& c, std::ostream* out) {
 
 class HelperFaultSweep : public ::testing::TestWithParam<HelperCase> {};
 
-class Variable {
-  public:
-    Variable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~Variable() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using Variable = ham4q::testing::ScopedVariable;
 
 TEST_P(HelperFaultSweep, EveryFailureIsOutOfMemoryOrThePicture) {
     if (!ham4q::testing::MallocIsReplaced()) GTEST_SKIP() << "a sanitizer keeps its own malloc";

@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "common/scoped_variable.h"
 #include "common/temp_dir.h"
 #include "host/imaging/image_reader.h"
 #include "host/imaging/screen_scaler.h"
@@ -28,24 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ham4q::imaging;
 
-// The environment a test changes, put back when it ends.
-class Variable {
-  public:
-    Variable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~Variable() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using Variable = ham4q::testing::ScopedVariable;
 
 struct Ending {
     const char* name;
