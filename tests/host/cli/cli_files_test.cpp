@@ -311,14 +311,10 @@ TEST_F(Cli, RunningOutOfMemoryIsStatusFourAndKeepsTheOldFile) {
     writePpm("big.ppm", 2000, 1500);
     writePpm("mid.ppm", 640, 400);
     auto underCap = [&](long kilobytes, const std::string& arguments) {
-        const std::string command = "ulimit -v " + std::to_string(kilobytes) + "; exec " + kHam4q + " " + arguments;
-        return RunCommand({"/bin/sh", "-c", command}, dir.path().string());
+        return UnderAddressCap(dir.path(), kilobytes, arguments);
     };
-    long least = 2000;
-    while (underCap(least, "--version").status != 0) {
-        least += 250;
-        ASSERT_LT(least, 200000) << "the command does not start under any cap";
-    }
+    const long least = LeastStartingCap(dir.path());
+    ASSERT_GT(least, 0) << "the command does not start under any cap";
     const std::string old = "the user's old file";
     const std::string cases[] = {
         "export big.ppm -o old.ham --yes --quiet",
@@ -386,14 +382,10 @@ TEST_F(CliFiles, ViewRunningOutOfMemoryIsStatusFour) {
     MakeLargeHam(dir.path());
     if (HasFatalFailure()) return;
     auto underCap = [&](long kilobytes, const std::string& arguments) {
-        const std::string command = "ulimit -v " + std::to_string(kilobytes) + "; exec " + kHam4q + " " + arguments;
-        return RunCommand({"/bin/sh", "-c", command}, dir.path().string());
+        return UnderAddressCap(dir.path(), kilobytes, arguments);
     };
-    long least = 2000;
-    while (underCap(least, "--version").status != 0) {
-        least += 250;
-        ASSERT_LT(least, 200000) << "the command does not start under any cap";
-    }
+    const long least = LeastStartingCap(dir.path());
+    ASSERT_GT(least, 0) << "the command does not start under any cap";
     const std::string old = "the user's old preview";
     for (const std::string arguments :
          {"view q.ham -o w.png --yes --aspect", "view q.ham -o w.png --yes --compare src.png"}) {

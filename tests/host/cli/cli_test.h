@@ -134,6 +134,21 @@ inline void MakeLargeHam(const fs::path& directory) {
     ASSERT_EQ(run.status, 0) << run.err;
 }
 
+// The command run with `arguments` under an address-space cap of
+// `kilobytes`, in `directory`.
+inline CommandResult UnderAddressCap(const fs::path& directory, long kilobytes, const std::string& arguments) {
+    const std::string command = "ulimit -v " + std::to_string(kilobytes) + "; exec " + kHam4q + " " + arguments;
+    return RunCommand({"/bin/sh", "-c", command}, directory.string());
+}
+
+// The least cap, in steps of 250 KB from 2000, under which the command
+// starts at all; 0 when it starts under none below 200000.
+inline long LeastStartingCap(const fs::path& directory) {
+    for (long kilobytes = 2000; kilobytes < 200000; kilobytes += 250)
+        if (UnderAddressCap(directory, kilobytes, "--version").status == 0) return kilobytes;
+    return 0;
+}
+
 inline constexpr std::size_t kHeaderBytes = 168;
 
 class CliFiles : public Cli {
